@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+
+namespace marovelle::test {
+
+// The fresh temporary folder of this test program (HOME points at it).
+QString tempRoot();
+// A folder of the source tree, e.g. sourcePath("resources").
+QString sourcePath(const QString& relative);
+// Parses a JSON literal written in a test; fails the test on a syntax error.
+QJsonValue json(const char* text);
+// Compact text of a JSON value, keys sorted, for comparisons in tests.
+QString jsonText(const QJsonValue& v);
+
+}  // namespace marovelle::test
