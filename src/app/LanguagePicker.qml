@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Marovelle.App
 
 // The interface-language row of the settings; `compact` gives the one-line form.
 ColumnLayout {

@@ -17,13 +17,14 @@ MarovelleApp::MarovelleApp() {
     // The interface language is settled before any store exists, so that every text a
     // store produces while it is built is already in that language.
     AppLanguage::applyToProcess();
-    registerQmlTypes();
     m_engine = new QQmlApplicationEngine(this);
+    prepareEngine(*m_engine);
 }
 
-void MarovelleApp::registerQmlTypes() {
+void MarovelleApp::prepareEngine(QQmlEngine& engine) {
     static std::once_flag once;
     std::call_once(once, [] { qml_register_types_Marovelle_App(); });
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
 MarovelleApp::~MarovelleApp() {

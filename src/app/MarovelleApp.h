@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QQmlApplicationEngine;
+class QQmlEngine;
 class QQuickWindow;
 
 namespace marovelle {
@@ -20,8 +21,9 @@ public:
     bool openMainWindow();
     QQuickWindow* mainWindow() const;
 
-    // Registers the app's view types with QML, once per process.
-    static void registerQmlTypes();
+    // Registers the app's view types with QML (once per process) and lets `engine`
+    // find the app's QML modules.
+    static void prepareEngine(QQmlEngine& engine);
 
     // The process entry: QGuiApplication, the application object and the event loop.
     static int run(int argc, char* argv[]);

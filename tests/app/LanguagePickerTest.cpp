@@ -14,8 +14,10 @@ using namespace marovelle;
 namespace {
 
 std::unique_ptr<QQuickItem> loadPicker(QQmlEngine& engine, bool compact) {
-    MarovelleApp::registerQmlTypes();
+    MarovelleApp::prepareEngine(engine);
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Marovelle/App/LanguagePicker.qml")));
+    if (component.isError())
+        ADD_FAILURE() << component.errorString().toStdString();
     std::unique_ptr<QObject> object(component.createWithInitialProperties({{QStringLiteral("compact"), compact}}));
     EXPECT_TRUE(object) << component.errorString().toStdString();
     return std::unique_ptr<QQuickItem>(qobject_cast<QQuickItem*>(object.release()));

@@ -1,6 +1,7 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,10 @@ TEST(MainWindow, OpensWithTitleAndDefaultSizeAndClosingItQuits) {
     EXPECT_EQ(window->height(), 760);
     EXPECT_TRUE(window->isVisible());
 
+    // Closing the last window ends the event loop with a clean exit code.
     QSignalSpy lastClosed(qGuiApp, &QGuiApplication::lastWindowClosed);
-    window->close();
+    QTimer::singleShot(0, window, &QQuickWindow::close);
+    QTimer::singleShot(10000, qGuiApp, [] { QGuiApplication::exit(7); });
+    EXPECT_EQ(QGuiApplication::exec(), 0);
     EXPECT_EQ(lastClosed.count(), 1);
 }

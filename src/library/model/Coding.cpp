@@ -1,11 +1,15 @@
 #include "library/model/Coding.h"
 
+#include "library/model/JsonSplit.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QVariant>
 
 #include <cmath>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace marovelle {
 
@@ -19,6 +23,9 @@ QString CodingError::description() const {
 }
 
 std::expected<QJsonValue, CodingError> parseJson(const QByteArray& bytes) {
+    // Large documents (the library) are parsed on all cores where they allow it.
+    if (auto split = coding::splitParse(bytes))
+        return *std::move(split);
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError)
@@ -34,13 +41,41 @@ std::expected<QJsonValue, CodingError> parseJson(const QByteArray& bytes) {
 QByteArray compactJson(const QJsonValue& v) {
     if (v.isArray())
         return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
-    return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+    const QJsonObject object = v.toObject();
+    if (auto split = coding::splitWrite(object))
+        return *std::move(split);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 namespace coding {
 
 void fail(CodingError::Kind kind, const QString& debugDescription) {
     throw CodingError{kind, {}, debugDescription};
+}
+
+void prefixPath(CodingError& e, const QString& component) {
+    e.codingPath = e.codingPath.isEmpty() ? component : component + u'.' + e.codingPath;
+}
+
+void runChunks(qsizetype chunks, const std::function<void(qsizetype)>& work) {
+    std::atomic<qsizetype> next{0};
+    const auto drain = [&] {
+        for (qsizetype c = next.fetch_add(1); c < chunks; c = next.fetch_add(1))
+            work(c);
+    };
+    // Threads of our own rather than a shared pool: a caller that runs on a pool thread
+    // could otherwise wait for work queued behind itself. The caller drains too, so the
+    // chunks get done even when no thread can be started.
+    std::vector<std::jthread> helpers;
+    const qsizetype wanted = std::min<qsizetype>(std::max(1u, std::thread::hardware_concurrency()), chunks) - 1;
+    for (qsizetype i = 0; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(drain);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    drain();
 }
 
 QString jsonTypeName(const QJsonValue& v) {
@@ -61,19 +96,35 @@ static void mismatch(const char* expected, const QJsonValue& v) {
          QStringLiteral("Expected to decode %1 but found %2 instead.").arg(QLatin1StringView(expected), jsonTypeName(v)));
 }
 
+static int hexDigit(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 std::optional<QUuid> parseUuid(QStringView text) {
     if (text.size() != 36)
         return std::nullopt;
-    for (qsizetype i = 0; i < 36; ++i) {
-        const QChar c = text[i];
+    // Read straight into the 16 bytes: every track and playlist entry holds identifiers.
+    uchar bytes[16];
+    int n = 0;
+    for (qsizetype i = 0; i < 36; i += 2) {
         if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != u'-')
+            if (text[i] != u'-')
                 return std::nullopt;
-        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {
-            return std::nullopt;
+            ++i;
         }
+        const int hi = hexDigit(text[i].unicode());
+        const int lo = hexDigit(text[i + 1].unicode());
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        bytes[n++] = uchar(hi << 4 | lo);
     }
-    return QUuid::fromString(text);
+    return QUuid::fromRfc4122(QByteArrayView(bytes, 16));
 }
 
 QString uuidText(const QUuid& id) {
@@ -96,11 +147,13 @@ qint64 Coder<qint64>::decode(const QJsonValue& v) {
     if (!v.isDouble())
         mismatch("Int", v);
     // Integers written without a fraction arrive as integers; a number with a fraction
-    // counts only when it is whole and in range.
-    const QVariant var = v.toVariant();
-    if (var.typeId() == QMetaType::LongLong)
-        return var.toLongLong();
+    // counts only when it is whole and in range. Both come back from toInteger, which
+    // falls back to the default for anything else.
+    if (const qint64 i = v.toInteger(0); i != 0)
+        return i;
     const double d = v.toDouble();
+    if (d == 0)
+        return 0;
     if (!isFinite(d) || std::trunc(d) != d || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
         fail(CodingError::Kind::dataCorrupted, QStringLiteral("Parsed JSON number <%1> does not fit in Int.").arg(d));
     return qint64(d);

@@ -20,8 +20,12 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
+#include <atomic>
 #include <concepts>
+#include <exception>
 #include <expected>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -46,13 +50,35 @@ namespace coding {
 
 [[noreturn]] void fail(CodingError::Kind kind, const QString& debugDescription);
 
+void prefixPath(CodingError& e, const QString& component);
+
 // Prefixes the coding path of an error that passes through a nested decode.
 template <class F>
 auto nested(const QString& component, F&& f) -> decltype(f()) {
     try {
         return f();
     } catch (CodingError& e) {
-        e.codingPath = e.codingPath.isEmpty() ? component : component + u'.' + e.codingPath;
+        prefixPath(e, component);
+        throw;
+    }
+}
+// The same for a key or a list index; the text is built only when an error passes,
+// since documents decode millions of members.
+template <class F>
+auto nested(QLatin1StringView key, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (CodingError& e) {
+        prefixPath(e, QString(key));
+        throw;
+    }
+}
+template <class F>
+auto nested(qsizetype index, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (CodingError& e) {
+        prefixPath(e, QString::number(index));
         throw;
     }
 }
@@ -165,7 +191,7 @@ struct Coder<std::vector<T>> {
         out.reserve(size_t(a.size()));
         qsizetype i = 0;
         for (const QJsonValue& e : a) {
-            out.push_back(nested(QString::number(i), [&] { return Coder<T>::decode(e); }));
+            out.push_back(nested(i, [&] { return Coder<T>::decode(e); }));
             ++i;
         }
         return out;
@@ -201,6 +227,88 @@ struct Coder<std::map<QString, T>> {
 
 QString jsonTypeName(const QJsonValue& v);
 
+// Runs `work(chunk)` for every chunk in [0, chunks) on the cores of the machine, the
+// calling thread included, and returns when all are done. `work` must not throw.
+void runChunks(qsizetype chunks, const std::function<void(qsizetype)>& work);
+
+// A long list encoded on all cores, for the long lists of a document; the element
+// encoder must be safe on several threads at once.
+template <class T>
+QJsonValue encodeListConcurrently(const std::vector<T>& list) {
+    constexpr qsizetype chunkSize = 128;
+    const qsizetype n = qsizetype(list.size());
+    if (n < 4 * chunkSize)
+        return Coder<std::vector<T>>::encode(list);
+    const qsizetype chunks = (n + chunkSize - 1) / chunkSize;
+    std::vector<QJsonArray> parts(static_cast<size_t>(chunks));
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(chunks));
+    runChunks(chunks, [&](qsizetype c) {
+        try {
+            for (qsizetype i = c * chunkSize; i < std::min(n, (c + 1) * chunkSize); ++i)
+                parts[size_t(c)].append(Coder<T>::encode(list[size_t(i)]));
+        } catch (...) {
+            errors[size_t(c)] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr& e : errors) {
+        if (e)
+            std::rethrow_exception(e);
+    }
+    QJsonArray out;
+    for (const QJsonArray& part : parts) {
+        for (const QJsonValue& e : part)
+            out.append(e);
+    }
+    return out;
+}
+
+// A strict list decoded on all cores: the same list, and for a broken document the same
+// first error, as the plain list coder. Meant for the long lists of a document (the
+// library's tracks); the element decoder must be safe on several threads at once, as
+// decoders that only read their JSON are.
+template <class T>
+std::vector<T> decodeListConcurrently(const QJsonValue& v) {
+    constexpr qsizetype chunkSize = 128;
+    if (!v.isArray() || v.toArray().size() < 4 * chunkSize)
+        return Coder<std::vector<T>>::decode(v);
+    const QJsonArray a = v.toArray();
+    const qsizetype n = a.size();
+    const qsizetype chunks = (n + chunkSize - 1) / chunkSize;
+    std::vector<std::vector<T>> parts(static_cast<size_t>(chunks));
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(chunks));
+    std::atomic<qsizetype> firstFailure{n};
+    runChunks(chunks, [&](qsizetype c) {
+        const qsizetype begin = c * chunkSize;
+        const qsizetype end = std::min(n, begin + chunkSize);
+        if (begin > firstFailure.load(std::memory_order_relaxed))
+            return;  // an earlier element failed already; its error is the one reported
+        std::vector<T>& part = parts[size_t(c)];
+        part.reserve(size_t(end - begin));
+        for (qsizetype i = begin; i < end; ++i) {
+            try {
+                part.push_back(nested(i, [&] { return Coder<T>::decode(a.at(i)); }));
+            } catch (...) {
+                errors[size_t(c)] = std::current_exception();
+                qsizetype seen = firstFailure.load(std::memory_order_relaxed);
+                while (i < seen && !firstFailure.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+                }
+                return;
+            }
+        }
+    });
+    for (const std::exception_ptr& e : errors) {
+        if (e)
+            std::rethrow_exception(e);
+    }
+    std::vector<T> out;
+    out.reserve(size_t(n));
+    for (std::vector<T>& part : parts) {
+        for (T& e : part)
+            out.push_back(std::move(e));
+    }
+    return out;
+}
+
 template <class T>
 QString Coder<std::vector<T>>::typeName(const QJsonValue& v) {
     return jsonTypeName(v);
@@ -221,12 +329,17 @@ public:
     // Missing key: keyNotFound; null: valueNotFound; wrong type: typeMismatch.
     template <class T>
     T required(QLatin1StringView key) const {
+        return required<T>(key, Coder<T>::decode);
+    }
+    // The same with a decoder of the value's own.
+    template <class T, class Decode>
+    T required(QLatin1StringView key, Decode&& decode) const {
         const QJsonValue v = m_object.value(key);
         if (v.isUndefined())
             fail(CodingError::Kind::keyNotFound, QStringLiteral("No value associated with key \"%1\".").arg(key));
         if (v.isNull())
             fail(CodingError::Kind::valueNotFound, QStringLiteral("Expected a value for key \"%1\" but found null instead.").arg(key));
-        return nested(QString(key), [&] { return Coder<T>::decode(v); });
+        return nested(key, [&] { return decode(v); });
     }
 
     // Absent or null: nullopt; present with the wrong type: fails.
@@ -235,7 +348,7 @@ public:
         const QJsonValue v = m_object.value(key);
         if (v.isUndefined() || v.isNull())
             return std::nullopt;
-        return nested(QString(key), [&] { return Coder<T>::decode(v); });
+        return nested(key, [&] { return Coder<T>::decode(v); });
     }
 
     // Absent or null: `fallback`.

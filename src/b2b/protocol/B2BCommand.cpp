@@ -1,0 +1,32 @@
+#include "b2b/protocol/B2BCommand.h"
+
+#include "library/model/Coding.h"
+
+namespace marovelle {
+
+using namespace Qt::Literals::StringLiterals;
+
+B2BCommand B2BCommand::fromJson(const QJsonValue& v) {
+    const coding::Reader r(v);
+    B2BCommand c;
+    c.epoch = r.required<QUuid>("epoch"_L1);
+    c.sequence = r.required<quint64>("sequence"_L1);
+    c.revision = r.required<quint64>("revision"_L1);
+    c.generation = r.optional<QUuid>("generation"_L1);
+    c.action = r.required<B2BAction>("action"_L1);
+    c.generations = r.required<std::map<QString, QUuid>>("generations"_L1);
+    return c;
+}
+
+QJsonValue B2BCommand::toJson() const {
+    coding::Writer w;
+    w.put("epoch"_L1, epoch);
+    w.put("sequence"_L1, sequence);
+    w.put("revision"_L1, revision);
+    w.putIfPresent("generation"_L1, generation);
+    w.put("action"_L1, action);
+    w.put("generations"_L1, generations);
+    return w;
+}
+
+}  // namespace marovelle

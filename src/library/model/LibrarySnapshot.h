@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "library/maintenance/PersonalPreparation.h"
+#include "library/model/Job.h"
+#include "library/model/UserPlaylist.h"
+#include "library/playlists/PlaylistFolder.h"
+#include "library/playlists/SmartPlaylist.h"
+
+namespace marovelle {
+
+// The root record of "library.json". Tracks and playlists are read strictly: one that
+// fails makes the whole document unreadable. Folders and smart playlists are read
+// leniently, so a broken one costs only itself.
+struct LibrarySnapshot {
+    // Account key, then track key.
+    using PreparationAccounts = std::map<QString, std::map<QString, PersonalPreparation>>;
+
+    qint64 version = 1;
+    std::vector<Job> jobs;
+    std::vector<UserPlaylist> playlists;
+    std::optional<bool> queuePaused;
+    std::optional<std::vector<PlaylistFolder>> folders;
+    std::optional<std::vector<SmartPlaylist>> smartPlaylists;
+    std::optional<PreparationAccounts> preparationAccounts;
+    std::optional<QString> legacyPreparationOwner;
+
+    enum class CodingKeys {
+        version, jobs, playlists, queuePaused, folders, smartPlaylists, preparationAccounts, legacyPreparationOwner
+    };
+    static constexpr std::array<CodingKeys, 8> allCodingKeys{
+        CodingKeys::version,        CodingKeys::jobs,          CodingKeys::playlists,
+        CodingKeys::queuePaused,    CodingKeys::folders,       CodingKeys::smartPlaylists,
+        CodingKeys::preparationAccounts, CodingKeys::legacyPreparationOwner};
+    static QLatin1StringView keyText(CodingKeys key);
+    // Any other text maps to no key.
+    static std::optional<CodingKeys> codingKey(QStringView text);
+
+    // Tracks are decoded and encoded on all cores: `Job`'s coders must stay safe to run
+    // on several threads at once.
+    static LibrarySnapshot fromJson(const QJsonValue& v);
+    QJsonValue toJson() const;
+};
+
+}  // namespace marovelle

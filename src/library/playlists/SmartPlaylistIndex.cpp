@@ -1,0 +1,71 @@
+#include "library/playlists/SmartPlaylistIndex.h"
+
+#include <cmath>
+
+#include "library/playlists/TrackQuery.h"
+
+namespace marovelle {
+
+const SmartPlaylistIndex::Members& SmartPlaylistIndex::membership(const std::vector<Job>& jobs, qint64 jobsRevision,
+                                                                  const std::vector<SmartPlaylist>& smartPlaylists,
+                                                                  qint64 smartRevision, Date now) {
+    if (smartPlaylists.empty())
+        return m_none;
+    const Key key{jobsRevision, smartRevision, qint64(std::trunc(now.unixSeconds() / 3600))};
+    if (m_key == key)
+        return m_members;
+
+    // Compare the finished tracks with the last ones in place; the equal lead is kept as it is.
+    size_t same = 0;
+    size_t count = 0;
+    for (const Job& job : jobs) {
+        if (!SmartPlaylist::isFinished(job))
+            continue;
+        if (same == count && same < m_finished.size() && *m_finished[same] == job)
+            ++same;
+        ++count;
+    }
+    const bool unchanged = same == count && count == m_finished.size();
+    // A new track revision that left the finished tracks alone (an import moving on) only re-keys.
+    if (unchanged && m_key && m_key->rules == key.rules && m_key->hour == key.hour) {
+        m_key = key;
+        return m_members;
+    }
+
+    if (!unchanged) {
+        std::vector<Track> finished(m_finished.begin(), m_finished.begin() + qsizetype(same));
+        finished.reserve(count);
+        size_t seen = 0;
+        for (const Job& job : jobs) {
+            if (!SmartPlaylist::isFinished(job))
+                continue;
+            if (seen++ >= same)
+                finished.push_back(std::make_shared<const Job>(job));
+        }
+        m_finished = std::move(finished);
+    }
+
+    Members members;
+    for (const SmartPlaylist& playlist : smartPlaylists) {
+        if (members.contains(playlist.id))
+            continue;
+        const TrackQuery query = TrackQuery::parse(playlist.query);
+        std::vector<Track> matching;
+        for (const size_t i : query.matchingPositions(m_finished, now))
+            matching.push_back(m_finished[i]);
+        members.emplace(playlist.id, playlist.sorted(std::move(matching)));
+    }
+    m_members = std::move(members);
+    m_key = key;
+    return m_members;
+}
+
+std::vector<Job> SmartPlaylistIndex::jobs(const std::vector<Track>& tracks) {
+    std::vector<Job> out;
+    out.reserve(tracks.size());
+    for (const Track& t : tracks)
+        out.push_back(*t);
+    return out;
+}
+
+}  // namespace marovelle
