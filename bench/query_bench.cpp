@@ -126,16 +126,28 @@ void BM_Query(benchmark::State& state) {
     state.SetLabel(QStringLiteral("%1 (%2 matches)").arg(text).arg(matches).toStdString());
 }
 
+// The library in lists short enough to be tested on the calling thread alone.
+const std::vector<std::vector<Job>>& librarySlices() {
+    static const std::vector<std::vector<Job>> slices = [] {
+        const std::vector<Job>& jobs = library();
+        std::vector<std::vector<Job>> out;
+        for (size_t i = 0; i < jobs.size(); i += 8192)
+            out.emplace_back(jobs.begin() + qsizetype(i), jobs.begin() + qsizetype(std::min(jobs.size(), i + 8192)));
+        return out;
+    }();
+    return slices;
+}
+
 // The same pass on one core, for comparison with the parallel pass above.
 void BM_QueryOneCore(benchmark::State& state) {
-    const std::vector<Job>& jobs = library();
+    const auto& slices = librarySlices();
     const QString text = QString::fromUtf8(kQueries[state.range(0)]);
     size_t matches = 0;
     for (auto _ : state) {
         const TrackQuery query = TrackQuery::parse(text);
         matches = 0;
-        for (const Job& job : jobs)
-            matches += query.matches(job, kNow) ? 1 : 0;
+        for (const std::vector<Job>& slice : slices)
+            matches += query.matchingPositions(slice, kNow).size();
         benchmark::DoNotOptimize(matches);
     }
     state.SetLabel(QStringLiteral("%1 (%2 matches)").arg(text).arg(matches).toStdString());
@@ -220,7 +232,7 @@ BENCHMARK(BM_SmartIndexRekey)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    library();  // generated once, outside the timings
+    librarySlices();  // generated once, outside the timings
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -43,25 +43,15 @@ QJsonValue encodeUInt64(quint64 value);
 QJsonValue encodeData(const QByteArray& bytes);
 QJsonValue encodeFloats(const std::vector<float>& values);
 
-// Member access with an explicit decoder, keeping the coding layer's rules:
-// missing → keyNotFound, null → valueNotFound; optional: missing or null → absent.
+// Member access with an explicit decoder, keeping the coding layer's rules.
 template <class F>
 auto required(const coding::Reader& r, QLatin1StringView key, F&& decoder) {
-    const QJsonValue v = r.raw(key);
-    if (v.isUndefined())
-        coding::fail(CodingError::Kind::keyNotFound, QStringLiteral("No value associated with key \"%1\".").arg(key));
-    if (v.isNull())
-        coding::fail(CodingError::Kind::valueNotFound,
-                     QStringLiteral("Expected a value for key \"%1\" but found null instead.").arg(key));
-    return coding::nested(QString(key), [&] { return decoder(v); });
+    return r.requiredWith(key, std::forward<F>(decoder));
 }
 
 template <class F>
-auto optional(const coding::Reader& r, QLatin1StringView key, F&& decoder) -> std::optional<decltype(decoder(QJsonValue()))> {
-    const QJsonValue v = r.raw(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    return coding::nested(QString(key), [&] { return decoder(v); });
+auto optional(const coding::Reader& r, QLatin1StringView key, F&& decoder) {
+    return r.optionalWith(key, std::forward<F>(decoder));
 }
 
 // Writes a number as it is (see the header comment).

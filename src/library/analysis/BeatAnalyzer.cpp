@@ -30,6 +30,12 @@ void BeatAnalyzer::completeHop() {
     highEnvelope_.push_back(std::sqrt(energyHigh_ / hop));
     energyFull_ = energyLow_ = energyHigh_ = 0.0f;
     count_ = 0;
+    // In digital silence the one-pole states sink into (and can stick at) subnormal values,
+    // which are very slow on x86; states this small change no envelope value.
+    if (std::abs(lowState_) < 1e-30f)
+        lowState_ = 0.0f;
+    if (std::abs(highState_) < 1e-30f)
+        highState_ = 0.0f;
 }
 
 std::optional<double> BeatAnalyzer::estimateTempo() const {
@@ -42,13 +48,20 @@ std::optional<double> BeatAnalyzer::estimateTempo() const {
     if (n <= std::int64_t(fps * 8.0))
         return std::nullopt;
 
-    std::vector<float> novelty(size_t(n), 0.0f);
-    const auto rise = [](const std::vector<float>& e, std::int64_t i) {
-        return std::log(1.0f + 100.0f * e[size_t(i)]) - std::log(1.0f + 100.0f * e[size_t(i - 1)]);
+    // Each hop's compressed level is needed twice (as the rise's end and as the next one's start).
+    const auto compressed = [n](const std::vector<float>& e) {
+        std::vector<float> c(static_cast<size_t>(n));
+        for (std::int64_t i = 0; i < n; ++i)
+            c[size_t(i)] = std::log(1.0f + 100.0f * e[size_t(i)]);
+        return c;
     };
+    const std::vector<float> full = compressed(fullEnvelope_), low = compressed(lowEnvelope_),
+                             high = compressed(highEnvelope_);
+    std::vector<float> novelty(static_cast<size_t>(n), 0.0f);
+    const auto rise = [](const std::vector<float>& c, std::int64_t i) { return c[size_t(i)] - c[size_t(i - 1)]; };
     for (std::int64_t i = 1; i < n; ++i) {
-        novelty[size_t(i)] = 0.4f * std::max(rise(fullEnvelope_, i), 0.0f) + std::max(rise(lowEnvelope_, i), 0.0f)
-                             + 0.5f * std::max(rise(highEnvelope_, i), 0.0f);
+        novelty[size_t(i)] = 0.4f * std::max(rise(full, i), 0.0f) + std::max(rise(low, i), 0.0f)
+                             + 0.5f * std::max(rise(high, i), 0.0f);
     }
 
     // Local mean removal over half a second.

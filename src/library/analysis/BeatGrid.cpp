@@ -35,6 +35,15 @@ struct Biquad {
         return q;
     }
 
+    // Digital silence lets the states sink into subnormal numbers, which are very slow on x86;
+    // values this small affect nothing downstream.
+    void flushTiny() {
+        for (double* v : {&x1, &x2, &y1, &y2}) {
+            if (std::abs(*v) < 1e-150)
+                *v = 0.0;
+        }
+    }
+
     double operator()(double x) {
         const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
         x2 = x1;
@@ -65,7 +74,7 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
                               const std::atomic<bool>* cancelled) {
     const auto isCancelled = [cancelled] { return cancelled && cancelled->load(std::memory_order_acquire); };
 
-    // 1. Preconditions.
+    // Preconditions.
     if (!std::isfinite(hint) || !(hint > 40.0 && hint < 400.0))
         return std::nullopt;
     if (!std::isfinite(sampleRate) || sampleRate < 8000.0)
@@ -73,7 +82,7 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
     if (!(frameCount > std::int64_t(sampleRate * 4.0)))
         return std::nullopt;
 
-    // 2. Hop of about 1 ms.
+    // Hop of about 1 ms.
     const std::int64_t hop = std::max<std::int64_t>(std::int64_t(sampleRate * 0.001), 1);
     const double hopDuration = double(hop) / sampleRate;
     std::array<std::vector<float>, bandCount> envelope, energy;
@@ -82,7 +91,7 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
         energy[b].reserve(size_t(frameCount / hop + 1));
     }
 
-    // 3. Filter bank.
+    // Filter bank.
     Biquad lp90 = Biquad::design(90, sampleRate, false);
     Biquad lp150 = Biquad::design(150, sampleRate, false);
     Biquad hp150 = Biquad::design(150, sampleRate, true);
@@ -92,7 +101,7 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
     Biquad hp6000 = Biquad::design(6000, sampleRate, true);
     const double decay = std::exp(-1.0 / (0.012 * sampleRate));
 
-    // 4. Sample loop.
+    // Sample loop.
     std::array<double, bandCount> env{}, sum{};
     std::int64_t inHop = 0;
     std::vector<float> scratch(static_cast<size_t>(blockFrames));
@@ -114,23 +123,27 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
                     envelope[b].push_back(float(env[b]));
                     energy[b].push_back(float(sum[b] / double(hop)));
                     sum[b] = 0.0;
+                    if (env[b] < 1e-150)
+                        env[b] = 0.0;
                 }
+                for (Biquad* q : {&lp90, &lp150, &hp150, &lp400, &hp1000, &lp4000, &hp6000})
+                    q->flushTiny();
                 inHop = 0;
             }
         }
     }
 
-    // 5. Length gate: more than eight beats at the hint.
+    // Length gate: more than eight beats at the hint.
     const std::int64_t n = std::int64_t(envelope[0].size());
     if (!(std::int64_t((60.0 / hint) / hopDuration * 8.0) < n))
         return std::nullopt;
 
-    // 6. Silence gate.
+    // Silence gate.
     const auto peakOf = [](const std::vector<float>& v) { return *std::max_element(v.begin(), v.end()); };
     if (!(peakOf(envelope[1]) > 1e-5f || peakOf(envelope[3]) > 1e-5f))
         return std::nullopt;
 
-    // 7. Band onsets: normalised logarithmic rise over three hops.
+    // Band onsets: normalised logarithmic rise over three hops.
     std::array<std::vector<float>, bandCount> onset;
     for (int b = 0; b < bandCount; ++b) {
         onset[b].assign(size_t(n), 0.0f);
@@ -140,9 +153,12 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
         const float eps = std::max(0.003f * m, 1e-7f);
         const auto& e = envelope[b];
         auto& o = onset[b];
+        std::vector<float> level(static_cast<size_t>(n));
+        for (std::int64_t i = 0; i < n; ++i)
+            level[size_t(i)] = std::log(e[size_t(i)] + eps);
         double total = 0.0;
         for (std::int64_t i = 3; i < n; ++i) {
-            o[size_t(i)] = std::max(std::log(e[size_t(i)] + eps) - std::log(e[size_t(i - 3)] + eps), 0.0f);
+            o[size_t(i)] = std::max(level[size_t(i)] - level[size_t(i - 3)], 0.0f);
             total += o[size_t(i)];
         }
         const float mean = float(total / double(n));
@@ -152,7 +168,7 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
         }
     }
 
-    // 8. Combined, low and pooled onsets.
+    // Combined, low and pooled onsets.
     std::vector<float> combined(static_cast<size_t>(n)), low(static_cast<size_t>(n));
     for (std::int64_t i = 0; i < n; ++i) {
         const size_t s = size_t(i);
@@ -172,7 +188,7 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
     Details details;
     const double frameDuration = 4.0 * hopDuration;
 
-    // 11. Ratio test: 4/3 and 3/4 of the hint.
+    // Ratio test: 4/3 and 3/4 of the hint.
     double tempo = refineTempo(pooled, hint, frameDuration);
     const float hintScore = phaseScore(pooled, 4.0, tempo, frameDuration).best;
     for (const double ratio : {4.0 / 3.0, 3.0 / 4.0}) {
@@ -188,7 +204,7 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
             tempo = refined;
     }
 
-    // 12. Half-tempo test for slow tempos.
+    // Half-tempo test for slow tempos.
     if (tempo < 90.0) {
         const double phase = phaseScore(pooled, 4.0, tempo, frameDuration).phase;
         const std::int64_t r = std::max<std::int64_t>(std::int64_t(0.008 / hopDuration), 2);
@@ -209,11 +225,11 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
     if (isCancelled())
         return std::nullopt;
 
-    // 13. Final phase.
+    // Final phase.
     const PhaseScore finalPhase = phaseScore(pooled, 4.0, tempo, frameDuration);
     const double period = 60.0 / tempo / hopDuration;
 
-    // 14. Beat anchors on the strongest low onset near each predicted beat.
+    // Beat anchors on the strongest low onset near each predicted beat.
     std::vector<Anchor> anchors;
     {
         const std::int64_t w = std::max<std::int64_t>(std::int64_t(0.03 / hopDuration), 3);
@@ -234,7 +250,7 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
         }
     }
 
-    // 15. Robust weighted line fit through the anchors.
+    // Robust weighted line fit through the anchors.
     double first = finalPhase.phase;
     double slope = period;
     double fittedTempo = tempo;
@@ -274,7 +290,7 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
         fittedTempo = 60.0 / (hopDuration * slope);
     }
 
-    // 16. Move the grid onto the attack of the kick (150–400 Hz envelope).
+    // Move the grid onto the attack of the kick (150–400 Hz envelope).
     const std::int64_t w1 = std::int64_t(0.06 / hopDuration);
     const std::int64_t w2 = std::int64_t(0.08 / hopDuration);
     std::vector<double> profile(size_t(w1 + w2), 0.0);
@@ -320,7 +336,7 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
     }
     double aligned = first + offset;
 
-    // 17. Timing score against the fitted line (before alignment).
+    // Timing score against the fitted line (before alignment).
     double medianError = 1.0;
     if (!anchors.empty()) {
         std::vector<double> errors;
@@ -331,7 +347,7 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
     }
     const double timing = std::exp(-(medianError / 0.014) * (medianError / 0.014));
 
-    // 18. Off-beat test: kicks between the beats and hats on them mean the grid sits half a beat off.
+    // Off-beat test: kicks between the beats and hats on them mean the grid sits half a beat off.
     if (counted >= 8) {
         const std::int64_t r = std::max<std::int64_t>(std::int64_t(0.006 / hopDuration), 2);
         double kickOn = 0.0, kickOff = 0.0, airOn = 0.0, airOff = 0.0;
@@ -350,12 +366,12 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
         }
     }
 
-    // 19. Start of the grid within the first beat.
+    // Start of the grid within the first beat.
     double phase0 = std::fmod(aligned, slope);
     if (phase0 < 0.0)
         phase0 += slope;
 
-    // 20. Per-beat band energies and kick values.
+    // Per-beat band energies and kick values.
     struct BeatFeatures {
         std::array<double, bandCount> band;
         float kick0, kick1;
@@ -378,7 +394,7 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
         }
     }
 
-    // 21. Downbeat: the bar slot where the sound changes most, helped by the kick and the first clear kick.
+    // Downbeat: the bar slot where the sound changes most, helped by the kick and the first clear kick.
     std::array<double, 4> noveltySums{}, kickSums{};
     std::array<std::int64_t, 4> noveltyCounts{}, kickCounts{};
     for (size_t i = 0; i < beats.size(); ++i) {
@@ -425,7 +441,7 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
     }
     details.result.downbeatConfidence = std::clamp((details.downbeatScores[downbeatSlot] - second) * 0.5, 0.0, 1.0);
 
-    // 22. Grid confidence.
+    // Grid confidence.
     const double contrast = finalPhase.mean <= 0.0f
                                 ? 0.0
                                 : std::clamp((double(finalPhase.best / finalPhase.mean) - 1.0) / 1.5, 0.0, 1.0);
@@ -433,7 +449,7 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
     const double coverage = std::min(double(anchors.size()) / expected, 1.0);
     details.result.confidence = timing * contrast * coverage;
 
-    // 23. Result.
+    // Result.
     details.result.bpm = fittedTempo;
     details.result.firstBeat =
         std::fmod(hopDuration * (phase0 + slope * double(downbeatSlot)), 60.0 / fittedTempo * 4.0);

@@ -334,6 +334,10 @@ public:
     // The same with a decoder of the value's own.
     template <class T, class Decode>
     T required(QLatin1StringView key, Decode&& decode) const {
+        return requiredWith(key, std::forward<Decode>(decode));
+    }
+    template <class Decode>
+    auto requiredWith(QLatin1StringView key, Decode&& decode) const -> decltype(decode(QJsonValue())) {
         const QJsonValue v = m_object.value(key);
         if (v.isUndefined())
             fail(CodingError::Kind::keyNotFound, QStringLiteral("No value associated with key \"%1\".").arg(key));
@@ -345,10 +349,14 @@ public:
     // Absent or null: nullopt; present with the wrong type: fails.
     template <class T>
     std::optional<T> optional(QLatin1StringView key) const {
+        return optionalWith(key, Coder<T>::decode);
+    }
+    template <class Decode>
+    auto optionalWith(QLatin1StringView key, Decode&& decode) const -> std::optional<decltype(decode(QJsonValue()))> {
         const QJsonValue v = m_object.value(key);
         if (v.isUndefined() || v.isNull())
             return std::nullopt;
-        return nested(key, [&] { return Coder<T>::decode(v); });
+        return nested(key, [&] { return decode(v); });
     }
 
     // Absent or null: `fallback`.

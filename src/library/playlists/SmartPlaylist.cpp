@@ -2,9 +2,11 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextBoundaryFinder>
 
 #include "app/text/TextLookup.h"
 #include "library/model/Coding.h"
+#include "library/model/UnicodeText.h"
 #include "library/playlists/TrackQuery.h"
 
 namespace marovelle {
@@ -34,13 +36,17 @@ QJsonValue SmartPlaylist::toJson() const {
 }
 
 QString SmartPlaylist::defaultName(const QString& query) {
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     const QString joined = query.split(whitespace, Qt::SkipEmptyParts).join(u' ');
     if (joined.isEmpty())
         return localizedText(QStringLiteral("Neue Smart Playlist"));
-    if (joined.size() >= 41)
-        return joined.left(39) + QChar(0x2026);
-    return joined;
+    if (characterCount(joined) < 41)
+        return joined;
+    // Cut between user-perceived characters, never inside one.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, joined);
+    for (int i = 0; i < 39; ++i)
+        finder.toNextBoundary();
+    return joined.left(finder.position()) + QChar(0x2026);
 }
 
 const std::vector<TrackSort::Value>& SmartPlaylist::sortChoices() {

@@ -1,7 +1,10 @@
 #include "library/playlists/SmartPlaylistIndex.h"
 
+#include <QSet>
+
 #include <cmath>
 
+#include "library/model/Coding.h"
 #include "library/playlists/TrackQuery.h"
 
 namespace marovelle {
@@ -45,16 +48,41 @@ const SmartPlaylistIndex::Members& SmartPlaylistIndex::membership(const std::vec
         m_finished = std::move(finished);
     }
 
-    Members members;
+    // Only the first record of an id counts.
+    std::vector<const SmartPlaylist*> distinct;
+    QSet<QUuid> seen;
     for (const SmartPlaylist& playlist : smartPlaylists) {
-        if (members.contains(playlist.id))
-            continue;
+        if (!seen.contains(playlist.id)) {
+            seen.insert(playlist.id);
+            distinct.push_back(&playlist);
+        }
+    }
+    const auto evaluate = [this, now](const SmartPlaylist& playlist, bool onAllCores) {
         const TrackQuery query = TrackQuery::parse(playlist.query);
         std::vector<Track> matching;
-        for (const size_t i : query.matchingPositions(m_finished, now))
-            matching.push_back(m_finished[i]);
-        members.emplace(playlist.id, playlist.sorted(std::move(matching)));
+        if (onAllCores) {
+            for (const size_t i : query.matchingPositions(m_finished, now))
+                matching.push_back(m_finished[i]);
+        } else {
+            for (const Track& track : m_finished) {
+                if (query.matches(*track, now))
+                    matching.push_back(track);
+            }
+        }
+        return playlist.sorted(std::move(matching));
+    };
+    // Several smart playlists are evaluated side by side, one per core; a few each on all cores.
+    std::vector<std::vector<Track>> lists(distinct.size());
+    if (distinct.size() < 4) {
+        for (size_t i = 0; i < distinct.size(); ++i)
+            lists[i] = evaluate(*distinct[i], true);
+    } else {
+        coding::runChunks(qsizetype(distinct.size()), [&](qsizetype i) { lists[size_t(i)] = evaluate(*distinct[size_t(i)], false); });
     }
+    Members members;
+    members.reserve(qsizetype(distinct.size()));
+    for (size_t i = 0; i < distinct.size(); ++i)
+        members.emplace(distinct[i]->id, std::move(lists[i]));
     m_members = std::move(members);
     m_key = key;
     return m_members;

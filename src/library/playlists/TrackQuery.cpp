@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <locale.h>
+#include <stdlib.h>
 
 #include "library/model/Coding.h"
 #include "library/model/UnicodeText.h"
@@ -82,21 +84,18 @@ std::optional<double> plainNumber(QStringView text) {
     }
     if (i != n)
         return std::nullopt;
-    // Only ASCII is left here; from_chars takes no "+", strtod needs a terminated text.
+    // Only ASCII is left here. from_chars takes no "+"; out of range (endless or zero) and very
+    // long texts go to strtod, in the C locale whatever the process's number format is.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     std::array<char, 64> buffer{};
-    if (n >= qsizetype(buffer.size())) {
-        const double v = std::strtod(text.toLatin1().constData(), nullptr);
-        return std::isfinite(v) ? std::optional(v) : std::nullopt;
-    }
+    if (n >= qsizetype(buffer.size()))
+        return strtod_l(text.toLatin1().constData(), nullptr, cLocale);
     for (qsizetype k = 0; k < n; ++k)
         buffer[size_t(k)] = char(text[k].unicode());
     const char* begin = buffer.data() + (buffer[0] == '+' ? 1 : 0);
     double v = 0;
     if (std::from_chars(begin, buffer.data() + n, v).ec != std::errc())
-        return std::nullopt;
-    // An overflowing exponent would give an endless bound; such a number is no number.
-    if (!std::isfinite(v))
-        return std::nullopt;
+        v = strtod_l(buffer.data(), nullptr, cLocale);
     return v;
 }
 
@@ -574,14 +573,19 @@ bool TrackQuery::matches(const Job& job, Date now) const {
 namespace {
 
 template <class At>
+void matchRange(const TrackQuery& query, size_t begin, size_t end, At& at, Date now, std::vector<size_t>& out) {
+    for (size_t i = begin; i < end; ++i) {
+        if (query.matches(at(i), now))
+            out.push_back(i);
+    }
+}
+
+template <class At>
 std::vector<size_t> positionsOf(const TrackQuery& query, size_t count, At at, Date now) {
     constexpr size_t chunkSize = 4096;
     std::vector<size_t> out;
     if (count <= 2 * chunkSize) {
-        for (size_t i = 0; i < count; ++i) {
-            if (query.matches(at(i), now))
-                out.push_back(i);
-        }
+        matchRange(query, 0, count, at, now, out);
         return out;
     }
     const size_t chunks = (count + chunkSize - 1) / chunkSize;
@@ -589,11 +593,7 @@ std::vector<size_t> positionsOf(const TrackQuery& query, size_t count, At at, Da
     coding::runChunks(qsizetype(chunks), [&](qsizetype c) {
         const size_t begin = size_t(c) * chunkSize;
         const size_t end = std::min(count, begin + chunkSize);
-        std::vector<size_t>& part = parts[size_t(c)];
-        for (size_t i = begin; i < end; ++i) {
-            if (query.matches(at(i), now))
-                part.push_back(i);
-        }
+        matchRange(query, begin, end, at, now, parts[size_t(c)]);
     });
     size_t total = 0;
     for (const auto& part : parts)

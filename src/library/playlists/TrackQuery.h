@@ -37,6 +37,7 @@ struct TrackQuery {
         bool operator==(const Comparison&) const = default;
     };
 
+    // Made by `parse` or the factories below, which prepare the folded search text.
     struct Term {
         // `negated` is the language's "not" (a reserved word in C++).
         enum class Kind { text, exact, empty, number, mixableBPM, key, harmonicKey, negated };

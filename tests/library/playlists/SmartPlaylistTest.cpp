@@ -58,6 +58,13 @@ TEST(SmartPlaylistTest, DefaultNames) {
     const QString forty(40, u'x');
     EXPECT_EQ(SmartPlaylist::defaultName(forty), forty);
     EXPECT_EQ(SmartPlaylist::defaultName(QString(60, u'y')), QString(39, u'y') + QChar(0x2026));
+    // Counted in user-perceived characters: an accent written as a combining mark is part of its letter.
+    QString accented;
+    for (int i = 0; i < 40; ++i)
+        accented += QStringLiteral("e\u0301");
+    EXPECT_EQ(SmartPlaylist::defaultName(accented), accented);
+    EXPECT_EQ(SmartPlaylist::defaultName(accented + QStringLiteral("\u2003x")),
+              accented.left(78) + QChar(0x2026));
 }
 
 TEST(SmartPlaylistTest, SortChoicesAndDirections) {
@@ -130,6 +137,31 @@ TEST(SmartPlaylistIndexTest, RecomputesOnlyWhenItsKeyChanges) {
     members = index.membership(jobs, 3, rules, 1, now);
     EXPECT_EQ(titles(members[idA]), QStringList{"Techno"});
     EXPECT_EQ(titles(members[idB]), QStringList{"House one"});
+}
+
+TEST(SmartPlaylistIndexTest, HoldsWhatEachSmartPlaylistEvaluatesTo) {
+    std::vector<Job> jobs;
+    for (int i = 0; i < 40; ++i) {
+        Job j = finished(QStringLiteral("Track %1 %2").arg(i).arg(i % 3 ? "house" : "techno"), i % 6);
+        j.playCount = i % 5;
+        if (i % 7 == 0)
+            j.state = Job::State::queued;
+        jobs.push_back(j);
+    }
+    std::vector<SmartPlaylist> rules;
+    const char* const queries[] = {"house", "techno", "rating:>=3", "", "plays:0 | rating:5", "-house"};
+    const char* const sorts[] = {"rating", "title", "", "plays", "manual", "title"};
+    for (int i = 0; i < 6; ++i) {
+        rules.push_back(smart(QUuid::createUuid(), QString::fromLatin1(queries[i]), QString::fromLatin1(sorts[i]),
+                              i == 5 ? std::optional(false) : std::nullopt));
+    }
+    rules.push_back(smart(rules[0].id, "techno"));
+
+    SmartPlaylistIndex index;
+    const auto& members = index.membership(jobs, 1, rules, 1, Date(0));
+    ASSERT_EQ(members.size(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(titles(members.value(rules[size_t(i)].id)), titles(rules[size_t(i)].matchingJobs(jobs, Date(0)))) << i;
 }
 
 TEST(SmartPlaylistIndexTest, ANewHourEvaluatesRelativeRulesAfresh) {

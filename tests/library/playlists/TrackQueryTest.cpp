@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 #include "library/playlists/TrackQuery.h"
 
@@ -202,7 +203,8 @@ TEST(TrackQueryTest, ParsedForms) {
         {"added:2w-1m", {{T::number(N::added, C::range(14, 30))}}},
         {"lufs:<-9", {{T::number(N::loudness, C::less(-9, false))}}},
         {"~key:8A", {{T::harmonicKey(21)}}},
-        {"bpm:1e999", {}},
+        {"plays:00000000000000000000000000000000000000000000000000000000000000000007.5", {{T::number(N::plays, C::range(7.5, 7.5))}}},
+        {"plays:<1e999", {{T::number(N::plays, C::less(std::numeric_limits<double>::infinity(), false))}}},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_TRUE(TrackQuery::parse(QString::fromUtf8(text)).alternatives == expected) << text;

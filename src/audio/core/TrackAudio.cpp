@@ -1,0 +1,164 @@
+#include "audio/core/TrackAudio.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "library/analysis/BeatAnalyzer.h"
+#include "library/analysis/ThreeBandCrossover.h"
+#include "platform/audio/AudioFileDecoder.h"
+
+namespace marovelle {
+
+void TrackAudio::FreeSamples::operator()(std::int16_t* p) const {
+    std::free(p);
+}
+
+std::expected<std::shared_ptr<TrackAudio>, AudioFileError> TrackAudio::open(const QString& url) {
+    auto decoder = AudioFileDecoder::open(url);
+    if (!decoder)
+        return std::unexpected(decoder.error());
+    return open(url, std::move(*decoder));
+}
+
+std::expected<std::shared_ptr<TrackAudio>, AudioFileError> TrackAudio::open(const QString& url,
+                                                                           std::unique_ptr<AudioFileReader> reader) {
+    if (!reader || reader->channelCount() < 1 || !(reader->sampleRate() > 0))
+        return std::unexpected(AudioFileError::unsupportedCodec);
+    const std::int64_t capacity = std::max<std::int64_t>(reader->frameLength(), 0);
+    // Zeroed memory straight from the system: untouched pages cost nothing, and a reader running
+    // ahead of the decoder finds silence rather than stale bytes.
+    constexpr std::int64_t maxFrames = std::int64_t(1) << 40;
+    void* memory = capacity < maxFrames ? std::calloc(size_t(capacity + guardFrames) * 2, sizeof(std::int16_t))
+                                        : nullptr;
+    if (!memory)
+        return std::unexpected(AudioFileError::outOfMemory);
+    const double rate = reader->sampleRate();
+    return std::shared_ptr<TrackAudio>(
+        new TrackAudio(url, std::move(reader), rate, capacity, SampleMemory(static_cast<std::int16_t*>(memory))));
+}
+
+TrackAudio::TrackAudio(QString url, std::unique_ptr<AudioFileReader> reader, double sampleRate,
+                       std::int64_t frameCapacity, SampleMemory samples)
+    : url_(std::move(url)),
+      sampleRate_(sampleRate),
+      frameCapacity_(frameCapacity),
+      samples_(std::move(samples)),
+      decoded_(std::make_unique<std::atomic<std::int64_t>>(0)),
+      complete_(std::make_unique<std::atomic<int>>(0)),
+      file_(std::move(reader)) {}
+
+TrackAudio::~TrackAudio() = default;
+
+void TrackAudio::decode() {
+    std::lock_guard lock(decodeLock_);
+    if (complete_->load(std::memory_order_acquire) == 1)
+        return;
+    auto finish = [this](std::int64_t frames) {
+        std::fill_n(samples_.get() + frames * 2, guardFrames * 2, std::int16_t(0));
+        decoded_->store(frames, std::memory_order_release);
+        complete_->store(1, std::memory_order_release);
+        file_.reset();
+    };
+    if (!file_ || frameCapacity_ < 1) {
+        complete_->store(1, std::memory_order_release);
+        file_.reset();
+        return;
+    }
+    const int channels = file_->channelCount();
+    std::vector<float> buffer;
+    try {
+        buffer.resize(size_t(chunkFrames) * size_t(channels));
+    } catch (const std::bad_alloc&) {
+        complete_->store(1, std::memory_order_release);
+        file_.reset();
+        return;
+    }
+    std::int16_t* out = samples_.get();
+    std::int64_t n = 0;
+    while (!cancelled_.load(std::memory_order_relaxed) && n < frameCapacity_) {
+        const std::int64_t want = std::min(chunkFrames, frameCapacity_ - n);
+        const auto got = file_->read(std::span<float>(buffer.data(), size_t(want) * size_t(channels)));
+        // A read error ends the track here; what was decoded stays valid.
+        if (!got || *got <= 0)
+            break;
+        const std::int64_t count = std::min(*got, want);
+        const int right = channels > 1 ? 1 : 0;
+        for (std::int64_t i = 0; i < count; ++i) {
+            const float* frame = buffer.data() + i * channels;
+            out[(n + i) * 2] = sampleFromFloat(frame[0]);
+            out[(n + i) * 2 + 1] = sampleFromFloat(frame[right]);
+        }
+        n += count;
+        decoded_->store(n, std::memory_order_release);
+    }
+    finish(n);
+}
+
+std::int64_t TrackAudio::waveformBinSize(double sampleRate, double binsPerSecond) {
+    const double size = sampleRate / binsPerSecond;
+    const std::int64_t frames = std::isfinite(size) && size < 1e15 ? std::int64_t(size) : 0;
+    return std::max<std::int64_t>(frames, 64);
+}
+
+TrackAudio::WaveformResult TrackAudio::makeWaveform(double binsPerSecond, bool estimateTempo) const {
+    const std::int64_t available = decoded_->load(std::memory_order_acquire);
+    if (available <= std::int64_t(sampleRate_))
+        return {};
+    const std::int64_t binSize = waveformBinSize(sampleRate_, binsPerSecond);
+    const std::int64_t bins = available / binSize;
+
+    std::optional<BeatAnalyzer> beats;
+    if (estimateTempo)
+        beats.emplace(sampleRate_);
+    ThreeBandCrossover bands(sampleRate_);
+    std::vector<float> amplitude, low, mid, high;
+    amplitude.reserve(size_t(bins));
+    low.reserve(size_t(bins));
+    mid.reserve(size_t(bins));
+    high.reserve(size_t(bins));
+
+    // The mean of both channels, back on the float scale.
+    constexpr float monoScale = 1.7125987e-5f;
+    const std::int16_t* in = samples_.get();
+    for (std::int64_t bin = 0; bin < bins; ++bin) {
+        if (cancelled_.load(std::memory_order_relaxed))
+            return {};
+        float full = 0, sumLow = 0, sumMid = 0, sumHigh = 0;
+        const std::int16_t* frame = in + bin * binSize * 2;
+        for (std::int64_t i = 0; i < binSize; ++i, frame += 2) {
+            const float x = (float(frame[0]) + float(frame[1])) * monoScale;
+            if (beats)
+                beats->process(x);
+            const auto split = bands.split(x);
+            full += x * x;
+            sumLow += split.low * split.low;
+            sumMid += split.mid * split.mid;
+            sumHigh += split.high * split.high;
+        }
+        const float size = float(binSize);
+        amplitude.push_back(std::sqrt(full / size));
+        low.push_back(std::sqrt(sumLow / size));
+        mid.push_back(std::sqrt(sumMid / size));
+        high.push_back(std::sqrt(sumHigh / size));
+    }
+    WaveformResult result;
+    if (beats)
+        result.estimatedBPM = beats->estimateTempo();
+    if (bins >= 3)
+        result.waveform = Waveform::fromRawPoints(std::move(amplitude), std::move(low), std::move(mid), std::move(high));
+    return result;
+}
+
+std::optional<BeatGrid::Result> TrackAudio::detectBeatGrid(double tempoHint) const {
+    const std::int64_t available = decoded_->load(std::memory_order_acquire);
+    const std::int64_t frames = std::min(available, std::int64_t(sampleRate_ * 150));
+    const std::span<const std::int16_t> all(samples_.get(), size_t(frameCapacity_ + guardFrames) * 2);
+    const auto details = BeatGrid::detectInTrackAudio(all, frames, sampleRate_, tempoHint, &cancelled_);
+    if (!details)
+        return std::nullopt;
+    return details->result;
+}
+
+}  // namespace marovelle

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "platform/audio/AudioFileReader.h"
+
+namespace marovelle {
+
+// Any audio file FFmpeg can read (WAV, AIFF, MP3, FLAC, Ogg, M4A, …), decoded in order into
+// interleaved floats with the file's channels at the rate of its first decoded packets.
+class AudioFileDecoder final : public AudioFileReader {
+public:
+    // Opens the file and its best sound track; nothing is decoded yet.
+    static std::expected<std::unique_ptr<AudioFileDecoder>, AudioFileError> open(const QString& path);
+
+    ~AudioFileDecoder() override;
+    AudioFileDecoder(const AudioFileDecoder&) = delete;
+    AudioFileDecoder& operator=(const AudioFileDecoder&) = delete;
+
+    double sampleRate() const override;
+    int channelCount() const override;
+    std::int64_t frameLength() const override;
+    std::expected<std::int64_t, AudioFileError> read(std::span<float> out) override;
+
+private:
+    struct State;
+    explicit AudioFileDecoder(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace marovelle
