@@ -118,7 +118,7 @@ TEST(AudioFileDecoder, RefusesWhatIsNotAudio) {
     file.write("Das ist keine Musik, nur ein Text mit der falschen Endung.\n");
     file.close();
 
-    const QString image = QDir(test::tempRoot()).filePath(QStringLiteral("generated-audio/picture.png"));
+    const QString image = QDir(test::tempRoot()).filePath(QStringLiteral("picture.png"));
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
                                             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),

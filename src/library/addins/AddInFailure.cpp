@@ -1,0 +1,11 @@
+#include "library/addins/AddInFailure.h"
+
+#include "app/text/TextLookup.h"
+
+namespace marovelle {
+
+AddInFailure AddInFailure::cancellation() {
+    return AddInFailure{localizedText(QStringLiteral("Abgebrochen")), true};
+}
+
+}  // namespace marovelle

@@ -1,0 +1,864 @@
+#include "library/addins/AddInManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "app/text/TextLookup.h"
+#include "library/addins/AddInRequest.h"
+#include "library/addins/AddInResponse.h"
+#include "library/addins/AddInSignature.h"
+#include "library/addins/BundleFingerprint.h"
+#include "library/addins/SourceURL.h"
+#include "library/model/Coding.h"
+#include "library/model/UnicodeText.h"
+#include "library/settings/AppSettings.h"
+#include "platform/crypto/Sha256.h"
+
+namespace marovelle {
+
+namespace {
+
+const QString kRegistryName = QStringLiteral("registry.json");
+const QString kBundleName = QStringLiteral("Extension.app");
+const QString kManifestPath = QStringLiteral("Contents/Resources/MarovelleAddIn.json");
+const QString kInfoPath = QStringLiteral("Contents/Info.json");
+const QString kProgramFolder = QStringLiteral("/Contents/MacOS/");
+
+AddInFailure failure(const QString& key) {
+    return AddInFailure{localizedText(key)};
+}
+
+AddInFailure systemError(int error) {
+    return AddInFailure{QString::fromLocal8Bit(std::strerror(error))};
+}
+
+std::optional<QString> resolved(const QString& path) {
+    char buffer[PATH_MAX];
+    if (!::realpath(QFile::encodeName(path).constData(), buffer))
+        return std::nullopt;
+    return QFile::decodeName(buffer);
+}
+
+QString withoutTrailingSlash(QString path) {
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+// Creates the folder and any missing parents with 0700; an existing folder is fine.
+AddInManager::Outcome createPrivateFolder(const QString& path) {
+    QString current;
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        current += u'/' + part;
+        if (::mkdir(QFile::encodeName(current).constData(), 0700) != 0 && errno != EEXIST)
+            return std::unexpected(systemError(errno));
+    }
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::unexpected(systemError(errno));
+    if (!S_ISDIR(info.st_mode))
+        return std::unexpected(systemError(ENOTDIR));
+    return {};
+}
+
+template <class R>
+QFuture<R> readyFuture(R value) {
+    QPromise<R> promise;
+    promise.start();
+    promise.addResult(std::move(value));
+    promise.finish();
+    return promise.future();
+}
+
+// Runs `work` on the thread pool.
+template <class F>
+auto runDetached(F work) -> QFuture<std::invoke_result_t<F>> {
+    using R = std::invoke_result_t<F>;
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work]() mutable {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+
+// Copies a bundle as it is: folders, files with their permissions, links as links.
+AddInManager::Outcome copyTree(const QByteArray& from, const QByteArray& to) {
+    struct stat info {};
+    if (::lstat(from.constData(), &info) != 0)
+        return std::unexpected(systemError(errno));
+    if (S_ISLNK(info.st_mode)) {
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(from.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            return std::unexpected(systemError(errno));
+        target.truncate(n);
+        if (::symlink(target.constData(), to.constData()) != 0)
+            return std::unexpected(systemError(errno));
+        return {};
+    }
+    if (S_ISDIR(info.st_mode)) {
+        if (::mkdir(to.constData(), 0700) != 0)
+            return std::unexpected(systemError(errno));
+        const QStringList names = QDir(QFile::decodeName(from))
+                                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : names) {
+            const QByteArray encoded = QFile::encodeName(name);
+            if (auto copied = copyTree(from + '/' + encoded, to + '/' + encoded); !copied)
+                return copied;
+        }
+        if (::chmod(to.constData(), info.st_mode & 07777) != 0)
+            return std::unexpected(systemError(errno));
+        return {};
+    }
+    if (!S_ISREG(info.st_mode))
+        return std::unexpected(systemError(EINVAL));
+    QFile source(QFile::decodeName(from));
+    if (!source.open(QIODevice::ReadOnly))
+        return std::unexpected(AddInFailure{source.errorString()});
+    QFile target(QFile::decodeName(to));
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return std::unexpected(AddInFailure{target.errorString()});
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(bundleLimits::chunkBytes);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
+            return std::unexpected(AddInFailure{source.errorString()});
+        if (target.write(chunk) != chunk.size())
+            return std::unexpected(AddInFailure{target.errorString()});
+    }
+    target.close();
+    if (::chmod(to.constData(), info.st_mode & 07777) != 0)
+        return std::unexpected(systemError(errno));
+    return {};
+}
+
+std::optional<QByteArray> readSmallFile(const QString& path, qint64 cap);
+
+struct BundleInfo {
+    std::optional<QString> identifier;
+    QString executable;
+};
+
+std::optional<BundleInfo> readBundleInfo(const QString& bundle) {
+    const auto bytes = readSmallFile(bundle + u'/' + kInfoPath, AddInManager::maxManifestBytes);
+    if (!bytes)
+        return std::nullopt;
+    const auto document = parseJson(*bytes);
+    if (!document || !document->isObject())
+        return std::nullopt;
+    const QJsonObject object = document->toObject();
+    const QJsonValue executable = object.value(QLatin1StringView("CFBundleExecutable"));
+    const QJsonValue identifier = object.value(QLatin1StringView("CFBundleIdentifier"));
+    if (!executable.isString() || executable.toString().isEmpty())
+        return std::nullopt;
+    return BundleInfo{identifier.isString() ? std::optional<QString>(identifier.toString()) : std::nullopt,
+                      executable.toString()};
+}
+
+pid_t processGroupTarget(pid_t pid) {
+    const pid_t group = ::getpgid(pid);
+    return (group == pid && group != ::getpgrp()) ? -pid : pid;
+}
+
+// Signals a child, or its group when it leads one of its own. The pid is pinned with a
+// pidfd taken while the child is known to be unreaped, so a recycled id is never hit.
+void signalChild(const ProcessStreamer& streamer, int signal) {
+    const pid_t pid = streamer.processId();
+    if (pid <= 0)
+        return;
+#if defined(SYS_pidfd_open) && defined(SYS_pidfd_send_signal)
+    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd >= 0) {
+        if (streamer.processId() == pid) {
+            const pid_t target = processGroupTarget(pid);
+            if (target < 0)
+                ::kill(target, signal);
+            else
+                ::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0);
+        }
+        ::close(fd);
+        return;
+    }
+#endif
+    ::kill(processGroupTarget(pid), signal);
+}
+
+// Reads a plain file of at most `cap` bytes. Opened without following a link and
+// without blocking, then judged by what was opened: the add-in runs meanwhile and may
+// swap the file for a link or a pipe at any moment.
+std::optional<QByteArray> readSmallFile(const QString& path, qint64 cap) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::optional<QByteArray> result;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= cap) {
+        QByteArray bytes(qsizetype(cap + 1), Qt::Uninitialized);
+        qsizetype filled = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            filled += n;
+            if (filled == bytes.size())
+                break;
+        }
+        if (filled <= cap) {
+            bytes.truncate(filled);
+            result = bytes;
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+// A document the add-in wrote into the request folder, read only when it is a plain file
+// there (no link, not even one back into the folder) of at most `cap` bytes.
+std::optional<QByteArray> guardedRead(const QString& folder, const QString& name, qint64 cap) {
+    const QString path = folder + u'/' + name;
+    const auto resolvedFolder = resolved(folder);
+    const auto resolvedPath = resolved(path);
+    if (!resolvedFolder || !resolvedPath || *resolvedPath != *resolvedFolder + u'/' + name)
+        return std::nullopt;
+    return readSmallFile(path, cap);
+}
+
+}  // namespace
+
+struct AddInManager::ImportRun {
+    QUuid jobID;
+    QString source;
+    InstalledAddIn entry;
+    QString bundle;
+    QString folder;
+    ProgressHandler progress;
+    std::shared_ptr<QPromise<DeliveredFiles>> promise;
+    bool registered = false;
+    bool keepFolder = false;
+    bool ended = false;
+    bool progressCapability = false;
+    std::chrono::steady_clock::duration runningTime{};
+    std::chrono::steady_clock::duration sinceProgress{};
+    std::chrono::steady_clock::time_point lastTick;
+    std::optional<AddInDownloadProgress> lastProgress;
+
+    bool taskCancelled() const { return promise->isCanceled(); }
+};
+
+AddInManager::AddInManager(const QString& root, QObject* parent) : QObject(parent), m_root(withoutTrailingSlash(root)) {
+    loadRegistry();
+}
+
+AddInManager::~AddInManager() {
+    for (auto& [id, child] : m_processes)
+        killAndWait(child);
+    for (auto& [id, child] : m_queryProcesses)
+        killAndWait(child);
+}
+
+AddInManager& AddInManager::shared() {
+    static AddInManager* manager = new AddInManager(AppSettings::dataFolder() + QStringLiteral("/AddIns"));
+    return *manager;
+}
+
+QString AddInManager::requestFolder(const QUuid& requestID) const {
+    return m_root + QStringLiteral("/Requests/") + coding::uuidText(requestID);
+}
+
+void AddInManager::loadRegistry() {
+    QFile file(m_root + u'/' + kRegistryName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const auto list = decodeDocument<std::vector<InstalledAddIn>>(file.readAll());
+    if (!list)
+        return;
+    std::vector<InstalledAddIn> kept;
+    for (const InstalledAddIn& entry : *list) {
+        if (coding::parseUuid(entry.folder) && entry.manifest.validate() && entry.id == entry.manifest.id)
+            kept.push_back(entry);
+    }
+    m_installed = std::move(kept);
+}
+
+void AddInManager::setInstalled(std::vector<InstalledAddIn> list) {
+    m_installed = std::move(list);
+    emit installedChanged();
+}
+
+void AddInManager::setBusy(bool busy) {
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+void AddInManager::setMessage(const QString& text) {
+    m_message = text;
+    emit messageChanged();
+}
+
+bool AddInManager::hasEnabledAddIn() const {
+    return std::any_of(m_installed.begin(), m_installed.end(), [](const InstalledAddIn& a) { return a.enabled; });
+}
+
+AddInManager::ResolvedLinks AddInManager::resolveLinks(const QString& text, const std::vector<InstalledAddIn>& addIns) {
+    static const QRegularExpression linkPattern(QStringLiteral("https?://[^\\s\"'<>]+"),
+                                                QRegularExpression::UseUnicodePropertiesOption);
+    ResolvedLinks result;
+    auto matches = linkPattern.globalMatch(text);
+    while (matches.hasNext()) {
+        QString link = matches.next().captured(0);
+        while (!link.isEmpty() && (link.endsWith(u',') || link.endsWith(u'.') || link.endsWith(u';') || link.endsWith(u')')))
+            link.chop(1);
+        if (std::find(result.links.begin(), result.links.end(), link) == result.links.end())
+            result.links.push_back(link);
+    }
+    for (const QString& link : result.links) {
+        std::vector<const InstalledAddIn*> serving;
+        if (const auto url = validatedSourceURL(link)) {
+            const QString host = url->host().toLower();
+            for (const InstalledAddIn& addIn : addIns) {
+                const auto& hosts = addIn.manifest.sourceHosts;
+                if (addIn.enabled && std::find(hosts.begin(), hosts.end(), host) != hosts.end())
+                    serving.push_back(&addIn);
+            }
+        }
+        if (serving.size() != 1) {
+            result.unmatched.push_back(link);
+            continue;
+        }
+        const bool known = std::any_of(result.providers.begin(), result.providers.end(),
+                                       [&](const InstalledAddIn& p) { return p.id == serving.front()->id; });
+        if (!known)
+            result.providers.push_back(*serving.front());
+    }
+    return result;
+}
+
+std::optional<InstalledAddIn> AddInManager::provider(const QString& link) const {
+    const auto url = validatedSourceURL(link);
+    if (!url)
+        return std::nullopt;
+    const QString host = url->host().toLower();
+    std::optional<InstalledAddIn> found;
+    for (const InstalledAddIn& addIn : m_installed) {
+        const auto& hosts = addIn.manifest.sourceHosts;
+        if (!addIn.enabled || std::find(hosts.begin(), hosts.end(), host) == hosts.end())
+            continue;
+        if (found)
+            return std::nullopt;
+        found = addIn;
+    }
+    return found;
+}
+
+AddInManager::Outcome AddInManager::saveRegistry(const std::vector<InstalledAddIn>& list) const {
+    if (auto created = createPrivateFolder(m_root); !created)
+        return created;
+    QSaveFile file(m_root + u'/' + kRegistryName);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(AddInFailure{file.errorString()});
+    // Set on the temporary file, so the registry is never readable by others.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(compactJson(encode(list)));
+    if (!file.commit())
+        return std::unexpected(AddInFailure{file.errorString()});
+    if (!QFile::setPermissions(m_root + u'/' + kRegistryName, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return std::unexpected(systemError(EPERM));
+    return {};
+}
+
+void AddInManager::setEnabled(const QString& id, bool enabled) {
+    if (!m_processes.empty() || !m_queryProcesses.empty()) {
+        setMessage(localizedText(QStringLiteral("Beende zuerst den laufenden Add-in-Import.")));
+        return;
+    }
+    auto list = m_installed;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const InstalledAddIn& a) { return a.id == id; });
+    if (it == list.end())
+        return;
+    it->enabled = enabled;
+    if (const auto saved = saveRegistry(list); !saved) {
+        setMessage(saved.error().message);
+        return;
+    }
+    setInstalled(std::move(list));
+}
+
+void AddInManager::remove(const QString& id) {
+    if (!m_processes.empty() || !m_queryProcesses.empty()) {
+        setMessage(localizedText(QStringLiteral("Beende zuerst den laufenden Add-in-Import.")));
+        return;
+    }
+    const auto it = std::find_if(m_installed.begin(), m_installed.end(), [&](const InstalledAddIn& a) { return a.id == id; });
+    if (it == m_installed.end())
+        return;
+    const QString folder = it->folder;
+    std::vector<InstalledAddIn> list;
+    std::copy_if(m_installed.begin(), m_installed.end(), std::back_inserter(list),
+                 [&](const InstalledAddIn& a) { return a.id != id; });
+    if (const auto saved = saveRegistry(list); !saved) {
+        setMessage(saved.error().message);
+        return;
+    }
+    setInstalled(std::move(list));
+    // The folder name came from the registry: never let it reach outside the add-ins folder.
+    if (!coding::parseUuid(folder))
+        return;
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(m_root + u'/' + folder).toStdString()), error);
+    if (error)
+        setMessage(QString::fromLocal8Bit(error.message()));
+}
+
+void AddInManager::setPaused(bool paused, int signal) {
+    m_paused = paused;
+    for (const auto& [id, child] : m_processes) {
+        if (child.isRunning())
+            signalChild(*child.streamer, signal);
+    }
+}
+
+void AddInManager::pauseAll() {
+    setPaused(true, SIGSTOP);
+}
+
+void AddInManager::resumeAll() {
+    setPaused(false, SIGCONT);
+}
+
+void AddInManager::killAndWait(Child& child) {
+    if (!child.isRunning())
+        return;
+    signalChild(*child.streamer, SIGKILL);
+    child.exit.waitForFinished();
+}
+
+void AddInManager::cancel(const QUuid& requestID) {
+    m_grants.erase(requestID);
+    m_cancelled.insert(requestID);
+    if (const auto it = m_processes.find(requestID); it != m_processes.end())
+        killAndWait(it->second);
+}
+
+void AddInManager::finish(const QUuid& requestID) {
+    QDir(requestFolder(requestID)).removeRecursively();
+    m_cancelled.erase(requestID);
+}
+
+std::optional<QUuid> AddInManager::grant(const QUuid& requestID) const {
+    const auto it = m_grants.find(requestID);
+    return it == m_grants.end() ? std::nullopt : std::optional<QUuid>(it->second);
+}
+
+std::optional<QString> AddInManager::bundleExecutable(const QString& bundlePath) {
+    const QString bundle = withoutTrailingSlash(bundlePath);
+    const auto info = readBundleInfo(bundle);
+    const auto resolvedBundle = resolved(bundle);
+    if (!info || !resolvedBundle)
+        return std::nullopt;
+    const QString executable = bundle + kProgramFolder + info->executable;
+    const auto resolvedExecutable = resolved(executable);
+    if (!resolvedExecutable || !resolvedExecutable->startsWith(*resolvedBundle + kProgramFolder))
+        return std::nullopt;
+    const QFileInfo file(*resolvedExecutable);
+    if (!file.isFile() || !file.isExecutable())
+        return std::nullopt;
+    return executable;
+}
+
+AddInManager::Inspection AddInManager::verifyBundle(const QString& bundlePath, bool allowLocal) {
+    const QString bundle = withoutTrailingSlash(bundlePath);
+    const QString name = bundle.section(u'/', -1);
+    const AddInFailure notABundle = failure(MV_TEXT("Wähle ein macOS-Add-in als signierte .app-Datei."));
+    if (!name.contains(u'.') || name.section(u'.', -1) != QLatin1StringView("app") || !QFileInfo(bundle).isDir())
+        return std::unexpected(notABundle);
+    const auto info = readBundleInfo(bundle);
+    const auto resolvedBundle = resolved(bundle);
+    if (!info || !resolvedBundle || !bundleExecutable(bundle))
+        return std::unexpected(notABundle);
+
+    // The detached signature stands for the code signature, its key for the signing team.
+    const auto signature = AddInSignature::read(bundle);
+    if (!signature)
+        return std::unexpected(signature.error());
+    std::optional<QString> localBundleHash;
+    QString teamID;
+    if (*signature) {
+        const auto fingerprint = bundleFingerprint(bundle);
+        if (!fingerprint || !(*signature)->verifies(*fingerprint))
+            return std::unexpected(failure(MV_TEXT("Die Signatur des Add-ins ist ungültig. Es wurde nichts installiert.")));
+        teamID = (*signature)->publisherKey();
+    } else if (allowLocal) {
+        const auto fingerprint = bundleFingerprint(bundle);
+        if (!fingerprint)
+            return std::unexpected(fingerprint.error());
+        localBundleHash = *fingerprint;
+    } else {
+        return std::unexpected(failure(MV_TEXT("Das Add-in benötigt eine überprüfbare Developer-ID-Signatur.")));
+    }
+
+    const AddInFailure badManifest = failure(MV_TEXT("Das Add-in-Manifest fehlt oder ist zu groß."));
+    const QString manifestPath = bundle + u'/' + kManifestPath;
+    const auto resolvedManifest = resolved(manifestPath);
+    if (!resolvedManifest || !resolvedManifest->startsWith(*resolvedBundle + u'/'))
+        return std::unexpected(badManifest);
+    struct stat manifestInfo {};
+    if (::stat(QFile::encodeName(*resolvedManifest).constData(), &manifestInfo) != 0)
+        return std::unexpected(systemError(errno));
+    if (!S_ISREG(manifestInfo.st_mode) || manifestInfo.st_size > maxManifestBytes)
+        return std::unexpected(badManifest);
+    const auto manifestRead = readSmallFile(*resolvedManifest, maxManifestBytes);
+    if (!manifestRead)
+        return std::unexpected(badManifest);
+    const QByteArray manifestBytes = *manifestRead;
+    const auto manifest = decodeDocument<AddInManifest>(manifestBytes);
+    if (!manifest)
+        return std::unexpected(AddInFailure{manifest.error().description()});
+    if (const auto valid = manifest->validate(); !valid)
+        return std::unexpected(valid.error());
+
+    if (info->identifier != manifest->id)
+        return std::unexpected(failure(MV_TEXT("Die Kennung des Add-ins stimmt nicht mit seiner Signatur überein.")));
+
+    const auto hash = Sha256::hash(manifestBytes);
+    if (!hash)
+        return std::unexpected(AddInFailure{Sha256::description(hash.error())});
+    return AddInCandidate{QUuid::createUuid(), bundlePath, *manifest, teamID, Sha256::hex(*hash), localBundleHash};
+}
+
+QFuture<AddInManager::Inspection> AddInManager::inspect(const QString& bundlePath, bool allowLocal) const {
+    return runDetached([bundlePath, allowLocal] { return verifyBundle(bundlePath, allowLocal); });
+}
+
+QFuture<AddInManager::Outcome> AddInManager::install(const AddInCandidate& candidate) {
+    const bool installed = std::any_of(m_installed.begin(), m_installed.end(),
+                                       [&](const InstalledAddIn& a) { return a.id == candidate.manifest.id; });
+    if (m_busy || installed)
+        return readyFuture<Outcome>(
+            std::unexpected(failure(MV_TEXT("Dieses Add-in ist bereits installiert. Entferne es vor einem Austausch."))));
+    setBusy(true);
+    if (auto created = createPrivateFolder(m_root); !created) {
+        setBusy(false);
+        return readyFuture<Outcome>(created);
+    }
+    const QString folderName = coding::uuidText(QUuid::createUuid());
+    const QString folder = m_root + u'/' + folderName;
+    const QString destination = folder + u'/' + kBundleName;
+    if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0) {
+        const int error = errno;
+        setBusy(false);
+        return readyFuture<Outcome>(std::unexpected(systemError(error)));
+    }
+
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    QFuture<Outcome> future = promise->future();
+    promise->start();
+    const auto fail = [this, promise, folder](const AddInFailure& error) {
+        QDir(folder).removeRecursively();
+        setBusy(false);
+        promise->addResult(std::unexpected(error));
+        promise->finish();
+    };
+
+    const QString source = withoutTrailingSlash(candidate.url);
+    runDetached([source, destination]() -> Outcome {
+        if (auto copied = copyTree(QFile::encodeName(source), QFile::encodeName(destination)); !copied)
+            return copied;
+        const QString signature = AddInSignature::pathFor(source);
+        if (QFileInfo::exists(signature))
+            return copyTree(QFile::encodeName(signature), QFile::encodeName(AddInSignature::pathFor(destination)));
+        return {};
+    }).then(this, [this, candidate, destination, folderName, promise, fail](const Outcome& copied) {
+        if (!copied) {
+            fail(copied.error());
+            return;
+        }
+        inspect(destination, candidate.localBundleHash.has_value())
+            .then(this, [this, candidate, folderName, promise, fail](const Inspection& copy) {
+                if (!copy) {
+                    fail(copy.error());
+                    return;
+                }
+                if (copy->teamID != candidate.teamID || copy->manifestHash != candidate.manifestHash ||
+                    copy->localBundleHash != candidate.localBundleHash) {
+                    fail(failure(MV_TEXT("Das Add-in wurde während der Installation verändert.")));
+                    return;
+                }
+                auto list = m_installed;
+                list.push_back(InstalledAddIn{copy->manifest.id, folderName, copy->manifest, copy->teamID,
+                                              copy->manifestHash, true, copy->localBundleHash});
+                if (const auto saved = saveRegistry(list); !saved) {
+                    fail(saved.error());
+                    return;
+                }
+                setInstalled(std::move(list));
+                setBusy(false);
+                promise->addResult(Outcome());
+                promise->finish();
+            });
+    });
+    return future;
+}
+
+QFuture<AddInManager::DeliveredFiles> AddInManager::runImport(const QString& source, const QUuid& jobID,
+                                                             ProgressHandler progress) {
+    auto run = std::make_shared<ImportRun>();
+    run->jobID = jobID;
+    run->source = source;
+    run->progress = std::move(progress);
+    run->promise = std::make_shared<QPromise<DeliveredFiles>>();
+    QFuture<DeliveredFiles> future = run->promise->future();
+    run->promise->start();
+
+    const auto entry = provider(source);
+    if (!entry) {
+        endImport(run, std::unexpected(failure(MV_TEXT("Kein eindeutiges aktiviertes Add-in für diese Quelle."))));
+        return future;
+    }
+    run->entry = *entry;
+    run->bundle = m_root + u'/' + entry->folder + u'/' + kBundleName;
+    inspect(run->bundle, entry->localBundleHash.has_value()).then(this, [this, run](const Inspection& inspection) {
+        continueImport(run, inspection);
+    });
+    return future;
+}
+
+void AddInManager::continueImport(const std::shared_ptr<ImportRun>& run, const Inspection& inspection) {
+    if (!inspection) {
+        endImport(run, std::unexpected(inspection.error()));
+        return;
+    }
+    const auto current = std::find_if(m_installed.begin(), m_installed.end(), [&](const InstalledAddIn& a) {
+        return a.id == run->entry.id && a.enabled;
+    });
+    const auto executable = bundleExecutable(run->bundle);
+    // The publisher key is checked here again: a bundle re-signed with another key stops.
+    if (m_cancelled.contains(run->jobID) || current == m_installed.end() ||
+        inspection->manifestHash != run->entry.manifestHash || inspection->teamID != run->entry.teamID ||
+        inspection->localBundleHash != run->entry.localBundleHash || !executable) {
+        endImport(run, std::unexpected(failure(MV_TEXT("Das Add-in wurde verändert oder deaktiviert."))));
+        return;
+    }
+
+    run->folder = requestFolder(run->jobID);
+    if (auto created = createPrivateFolder(run->folder); !created) {
+        endImport(run, std::unexpected(created.error()));
+        return;
+    }
+    std::optional<QUuid> grant;
+    if (const auto it = m_grants.find(run->jobID); it != m_grants.end()) {
+        grant = it->second;
+        m_grants.erase(it);
+    }
+    const QString requestPath = run->folder + QStringLiteral("/request.json");
+    const AddInRequest request{1,
+                               run->jobID,
+                               QString(addInCapability::importAudio),
+                               run->source,
+                               run->folder,
+                               run->folder + QStringLiteral("/response.json"),
+                               grant};
+    QSaveFile file(requestPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        endImport(run, std::unexpected(AddInFailure{file.errorString()}));
+        return;
+    }
+    file.write(compactJson(request.toJson()));
+    if (!file.commit()) {
+        endImport(run, std::unexpected(AddInFailure{file.errorString()}));
+        return;
+    }
+
+    // The add-in gets exactly three variables, the request folder as working folder and
+    // the null device as its streams. The runner passes its own environment on and keeps
+    // the streams, so env(1) clears the one and a fixed shell line (the paths travel as
+    // arguments, never as shell text) redirects the others; both exec, so the add-in keeps
+    // the child's process id.
+    Child child{ProcessStreamer::create(), {}};
+    const QStringList arguments{
+        QStringLiteral("-i"),
+        QStringLiteral("-C"),
+        run->folder,
+        QStringLiteral("PATH=/usr/bin:/bin:/usr/sbin:/sbin"),
+        QStringLiteral("TMPDIR=") + run->folder,
+        QStringLiteral("LANG=en_US.UTF-8"),
+        QStringLiteral("/bin/sh"),
+        QStringLiteral("-c"),
+        QStringLiteral("unset PWD; exec \"$0\" \"$@\" </dev/null >/dev/null 2>&1"),
+        *executable,
+        QStringLiteral("--marovelle-request"),
+        requestPath,
+    };
+    run->registered = true;
+    run->keepFolder = false;
+    child.exit = child.streamer->run(QStringLiteral("/usr/bin/env"), arguments, {}, [](const QByteArray&) {});
+    m_processes[run->jobID] = child;
+    // Launching is finished once the child has a process id or has already ended.
+    while (child.streamer->processId() == 0 && !child.exit.isFinished())
+        QThread::usleep(200);
+    if (child.exit.isFinished() && child.exit.result().status == ProcessStreamer::launchFailedStatus) {
+        endImport(run, std::unexpected(AddInFailure{child.exit.result().errorText}));
+        return;
+    }
+    if (m_paused && child.isRunning())
+        signalChild(*child.streamer, SIGSTOP);
+    run->runningTime = {};
+    run->sinceProgress = {};
+    run->lastTick = std::chrono::steady_clock::now();
+    run->lastProgress.reset();
+    run->progressCapability = run->entry.manifest.hasCapability(addInCapability::importProgress);
+    pollImport(run);
+}
+
+void AddInManager::pollImport(const std::shared_ptr<ImportRun>& run) {
+    if (run->ended)
+        return;
+    const auto it = m_processes.find(run->jobID);
+    if (it == m_processes.end()) {
+        endImport(run, std::unexpected(AddInFailure::cancellation()));
+        return;
+    }
+    Child& child = it->second;
+    if (!child.isRunning()) {
+        readAnswer(run, child.exit.result().status);
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_paused) {
+        run->runningTime += now - run->lastTick;
+        run->sinceProgress += now - run->lastTick;
+    }
+    run->lastTick = now;
+
+    if (run->taskCancelled() || m_cancelled.contains(run->jobID)) {
+        killAndWait(child);
+        endImport(run, std::unexpected(AddInFailure::cancellation()));
+        return;
+    }
+    const auto limit = run->progressCapability ? m_limits.runningTimeWithProgress : m_limits.runningTime;
+    if (run->runningTime > limit) {
+        killAndWait(child);
+        endImport(run, std::unexpected(failure(MV_TEXT("Das Add-in hat das Zeitlimit für einen Auftrag überschritten."))));
+        return;
+    }
+    if (run->progressCapability) {
+        if (run->sinceProgress > m_limits.stall) {
+            killAndWait(child);
+            endImport(run, std::unexpected(failure(MV_TEXT("Das Add-in meldet seit fünf Minuten keinen Fortschritt mehr. Der Auftrag wurde beendet."))));
+            return;
+        }
+        if (const auto bytes = guardedRead(run->folder, QStringLiteral("progress.json"), maxProgressBytes)) {
+            const auto progress = decodeDocument<AddInDownloadProgress>(*bytes);
+            if (progress && progress->requestID == run->jobID && progress->isValid() && progress != run->lastProgress) {
+                run->lastProgress = *progress;
+                run->sinceProgress = {};
+                if (run->progress)
+                    run->progress(*progress);
+            }
+        }
+    }
+    QTimer::singleShot(m_limits.pollInterval, Qt::PreciseTimer, this, [this, run] { pollImport(run); });
+}
+
+void AddInManager::readAnswer(const std::shared_ptr<ImportRun>& run, int status) {
+    if (status != 0) {
+        if (const auto bytes = guardedRead(run->folder, QStringLiteral("error.json"), maxErrorBytes)) {
+            const auto document = decodeDocument<std::map<QString, QString>>(*bytes);
+            if (document) {
+                if (const auto it = document->find(QStringLiteral("message"));
+                    it != document->end() && characterCount(it->second) <= 500) {
+                    endImport(run, std::unexpected(AddInFailure{it->second}));
+                    return;
+                }
+            }
+        }
+        endImport(run, std::unexpected(failure(MV_TEXT("Das Add-in konnte den Import nicht abschließen."))));
+        return;
+    }
+
+    const QString responsePath = run->folder + QStringLiteral("/response.json");
+    struct stat info {};
+    if (::lstat(QFile::encodeName(responsePath).constData(), &info) != 0) {
+        endImport(run, std::unexpected(systemError(errno)));
+        return;
+    }
+    const auto resolvedFolder = resolved(run->folder);
+    const auto resolvedResponse = resolved(responsePath);
+    if (!S_ISREG(info.st_mode) || info.st_size > maxResponseBytes || !resolvedFolder || !resolvedResponse ||
+        *resolvedResponse != *resolvedFolder + QStringLiteral("/response.json")) {
+        endImport(run, std::unexpected(failure(MV_TEXT("Die Antwort des Add-ins ist ungültig oder zu groß."))));
+        return;
+    }
+    const auto bytes = readSmallFile(responsePath, maxResponseBytes);
+    if (!bytes) {
+        endImport(run, std::unexpected(failure(MV_TEXT("Die Antwort des Add-ins ist ungültig oder zu groß."))));
+        return;
+    }
+    const auto response = decodeDocument<AddInResponse>(*bytes);
+    if (!response) {
+        endImport(run, std::unexpected(AddInFailure{response.error().description()}));
+        return;
+    }
+    const auto accepted = response->acceptedFiles(run->folder, run->jobID);
+    if (!accepted) {
+        endImport(run, std::unexpected(accepted.error()));
+        return;
+    }
+    if (m_cancelled.contains(run->jobID) || run->taskCancelled()) {
+        endImport(run, std::unexpected(AddInFailure::cancellation()));
+        return;
+    }
+    QStringList files;
+    for (const AddInResponse::AcceptedFile& file : *accepted)
+        files.append(file.location);
+    run->keepFolder = true;
+    endImport(run, files);
+}
+
+void AddInManager::stopImportProcess(const std::shared_ptr<ImportRun>& run) {
+    if (const auto it = m_processes.find(run->jobID); it != m_processes.end()) {
+        killAndWait(it->second);
+        m_processes.erase(it);
+    }
+    if (!run->keepFolder)
+        finish(run->jobID);
+}
+
+void AddInManager::endImport(const std::shared_ptr<ImportRun>& run, const DeliveredFiles& result) {
+    if (run->ended)
+        return;
+    run->ended = true;
+    if (run->registered)
+        stopImportProcess(run);
+    run->promise->addResult(result);
+    run->promise->finish();
+}
+
+}  // namespace marovelle

@@ -1,0 +1,684 @@
+#include "library/store/LibraryManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "library/import/ProcessStreamer.h"
+#include "library/model/Coding.h"
+#include "library/model/CommunityTrack.h"
+#include "library/settings/AppSettings.h"
+
+namespace marovelle {
+
+namespace {
+
+QPointer<LibraryManager> g_current;
+
+bool hasOwnGrid(const Job& job) {
+    return job.dj && job.dj->gridOffset.has_value();
+}
+
+}  // namespace
+
+LibraryManager::LibraryManager(AppSettings& settings, QObject* parent) : LibraryManager(settings, Options(), parent) {}
+
+LibraryManager::LibraryManager(AppSettings& settings, Options options, QObject* parent)
+    : QObject(parent),
+      m_settings(settings),
+      m_hooks(std::move(options.hooks)),
+      m_libraryPath(options.libraryPath.value_or(QDir(AppSettings::dataFolder()).filePath(QStringLiteral("library.json")))),
+      m_automaticallyStart(options.automaticallyStart) {
+    // One thread: writes run in the order they were handed over.
+    m_persistenceQueue.setObjectName(QStringLiteral("app.marovelle.library-save"));
+    m_persistenceQueue.setMaxThreadCount(1);
+
+    m_saveWork.setSingleShot(true);
+    m_saveWork.setInterval(600);
+    connect(&m_saveWork, &QTimer::timeout, this, [this] { saveLibrary(false); });
+    m_memoryWork.setSingleShot(true);
+    m_memoryWork.setInterval(2500);
+    connect(&m_memoryWork, &QTimer::timeout, this, &LibraryManager::flushMemoryWork);
+
+    g_current = this;
+    loadLibrary();
+
+    connect(&m_settings, &AppSettings::maxConcurrentChanged, this,
+            [this, last = m_settings.maxConcurrent()]() mutable {
+                if (m_settings.maxConcurrent() == last)
+                    return;
+                last = m_settings.maxConcurrent();
+                QMetaObject::invokeMethod(this, &LibraryManager::startQueuedJobs, Qt::QueuedConnection);
+            });
+}
+
+LibraryManager::~LibraryManager() {
+    // Writes handed over must finish before the store's state goes away.
+    m_persistenceQueue.waitForDone();
+}
+
+LibraryManager* LibraryManager::current() {
+    return g_current.data();
+}
+
+void LibraryManager::setLastMessage(const std::optional<QString>& message) {
+    if (m_lastMessage == message)
+        return;
+    m_lastMessage = message;
+    emit lastMessageChanged();
+}
+
+// ---------------------------------------------------------------- writes
+
+void LibraryManager::setJobs(std::vector<Job> jobs) {
+    m_jobs = std::move(jobs);
+    ++m_jobsRevision;
+    jobsDidChange();
+}
+
+void LibraryManager::setPlaylists(std::vector<UserPlaylist> playlists) {
+    std::vector<UserPlaylist> previous = std::exchange(m_playlists, std::move(playlists));
+    playlistsDidChange(previous);
+}
+
+void LibraryManager::setFolders(std::vector<PlaylistFolder> folders) {
+    m_folders = std::move(folders);
+    ++m_playlistsRevision;
+    saveSoon();
+    emit foldersChanged();
+}
+
+void LibraryManager::setSmartPlaylists(std::vector<SmartPlaylist> smartPlaylists) {
+    m_smartPlaylists = std::move(smartPlaylists);
+    ++m_playlistsRevision;
+    ++m_smartRevision;
+    saveSoon();
+    emit smartPlaylistsChanged();
+}
+
+// ---------------------------------------------------------------- lookups
+
+const QHash<QUuid, qsizetype>& LibraryManager::jobsByID() const {
+    if (!m_jobIndex || m_jobIndex->first != m_jobsRevision) {
+        QHash<QUuid, qsizetype> byID;
+        byID.reserve(qsizetype(m_jobs.size()));
+        for (qsizetype i = 0; i < qsizetype(m_jobs.size()); ++i)
+            if (!byID.contains(m_jobs[size_t(i)].id))
+                byID.insert(m_jobs[size_t(i)].id, i);
+        m_jobIndex.emplace(m_jobsRevision, std::move(byID));
+    }
+    return m_jobIndex->second;
+}
+
+std::optional<Job> LibraryManager::job(const QUuid& id) const {
+    const auto& byID = jobsByID();
+    const auto it = byID.constFind(id);
+    if (it == byID.cend())
+        return std::nullopt;
+    return m_jobs[size_t(*it)];
+}
+
+std::optional<UserPlaylist> LibraryManager::playlist(const QUuid& id) const {
+    for (const UserPlaylist& p : m_playlists) {
+        if (p.id == id)
+            return p;
+    }
+    return std::nullopt;
+}
+
+std::vector<Job> LibraryManager::tracks(const UserPlaylist& playlist) const {
+    const auto& byID = jobsByID();
+    std::vector<Job> out;
+    out.reserve(playlist.trackIDs.size());
+    for (const QUuid& id : playlist.trackIDs) {
+        const auto it = byID.constFind(id);
+        if (it != byID.cend())
+            out.push_back(m_jobs[size_t(*it)]);
+    }
+    return out;
+}
+
+std::vector<Job> LibraryManager::playableJobs(const std::vector<Job>& jobs) {
+    std::vector<Job> out;
+    for (const Job& j : jobs) {
+        if (j.isPlayable())
+            out.push_back(j);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- change handling
+
+void LibraryManager::jobsDidChange() {
+    emit jobsChanged();
+    refreshCounts();
+    saveSoon();
+    // The import pulse refresh and the queue's idle bookkeeping join here with the queue.
+    if (!m_restoring)
+        continueAnalysis();
+    if (m_hooks.setBadge)
+        m_hooks.setBadge(m_counts.active + m_counts.queued);
+    if (m_hooks.playableChanged)
+        m_hooks.playableChanged(playableJobs(m_jobs));
+    publishQueueStatus();
+}
+
+void LibraryManager::playlistsDidChange(const std::vector<UserPlaylist>& previous) {
+    if (!m_restoring) {
+        if (auto stamped = UserPlaylist::stampModified(m_playlists, previous, Date::now()))
+            setPlaylists(std::move(*stamped));
+    }
+    ++m_playlistsRevision;
+    saveSoon();
+    emit playlistsChanged();
+    if (m_hooks.playlistsChanged)
+        m_hooks.playlistsChanged(m_playlists);
+}
+
+void LibraryManager::updateJob(const QUuid& id, const JobChange& change) {
+    const auto& byID = jobsByID();
+    const auto it = byID.constFind(id);
+    if (it == byID.cend())
+        return;
+    const size_t index = size_t(*it);
+    Job copy = m_jobs[index];
+    change(copy);
+    if (copy == m_jobs[index])
+        return;
+    m_jobs[index] = std::move(copy);
+    ++m_jobsRevision;
+    // Ids and positions did not move: the index stays valid.
+    if (m_jobIndex && m_jobIndex->first == m_jobsRevision - 1)
+        m_jobIndex->first = m_jobsRevision;
+    jobsDidChange();
+}
+
+int LibraryManager::updateJobs(const QSet<QUuid>& ids, const JobChange& change) {
+    if (ids.isEmpty())
+        return 0;
+    int changed = 0;
+    for (Job& j : m_jobs) {
+        if (!ids.contains(j.id))
+            continue;
+        Job copy = j;
+        change(copy);
+        if (copy != j) {
+            j = std::move(copy);
+            ++changed;
+        }
+    }
+    if (changed > 0) {
+        ++m_jobsRevision;
+        if (m_jobIndex && m_jobIndex->first == m_jobsRevision - 1)
+            m_jobIndex->first = m_jobsRevision;
+        jobsDidChange();
+    }
+    return changed;
+}
+
+void LibraryManager::setLiveMode(bool live) {
+    if (m_liveMode == live)
+        return;
+    m_liveMode = live;
+    if (m_hooks.setGovernorLive)
+        m_hooks.setGovernorLive(live);
+    if (!live) {
+        startQueuedJobs();
+        if (m_hooks.scheduleDJPreparationSync)
+            m_hooks.scheduleDJPreparationSync();
+    }
+}
+
+int LibraryManager::applyRemoteRatings(const QHash<QString, std::pair<int, Date>>& ratings,
+                                       const QHash<QUuid, QString>& keys) {
+    int count = 0;
+    for (Job& j : m_jobs) {
+        const auto key = keys.constFind(j.id);
+        if (key == keys.cend())
+            continue;
+        const auto entry = ratings.constFind(*key);
+        if (entry == ratings.cend())
+            continue;
+        const auto [value, date] = *entry;
+        const std::optional<int> remote = value >= 1 && value <= 6 ? std::optional<int>(value) : std::nullopt;
+        if (j.rating == remote)
+            continue;
+        if (!j.ratedAt || date > *j.ratedAt) {
+            j.rating = remote;
+            j.ratedAt = date;
+            ++count;
+        }
+    }
+    if (count > 0) {
+        ++m_jobsRevision;
+        jobsDidChange();
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------- counters
+
+std::pair<LibraryManager::Counts, std::vector<LibraryManager::LoadedPlaylist>> LibraryManager::computeCounts(
+    const std::vector<Job>& jobs, const std::function<bool(const Job&)>& hasGrid) {
+    Counts c;
+    c.total = int(jobs.size());
+    double sum = 0;
+    double running = 0;
+    std::vector<LoadedPlaylist> loaded;
+    QHash<QString, size_t> loadedIndex;
+
+    for (const Job& j : jobs) {
+        const auto kind = j.state.kind;
+        const bool open = kind == Job::State::queued || kind == Job::State::resolving ||
+                          kind == Job::State::downloading || kind == Job::State::converting;
+        if (j.playlistID) {
+            auto it = loadedIndex.constFind(*j.playlistID);
+            if (it == loadedIndex.cend()) {
+                it = loadedIndex.insert(*j.playlistID, loaded.size());
+                loaded.push_back({*j.playlistID, j.playlistTitle.value_or(QStringLiteral("Playlist")), 0, false});
+            }
+            LoadedPlaylist& entry = loaded[*it];
+            ++entry.count;
+            entry.active = entry.active || open;
+        }
+        const double p = std::max(0.0, j.progress);
+        switch (kind) {
+        case Job::State::queued:
+            ++c.queued;
+            break;
+        case Job::State::resolving:
+            ++c.active;
+            break;
+        case Job::State::downloading:
+            ++c.active;
+            sum += 0.8 * p;
+            running += 0.8 * p;
+            break;
+        case Job::State::converting:
+            ++c.active;
+            sum += 0.8 + 0.2 * p;
+            running += 0.8 + 0.2 * p;
+            break;
+        case Job::State::failed:
+            ++c.failed;
+            ++c.clearable;
+            sum += 1;
+            break;
+        case Job::State::cancelled:
+            ++c.cancelled;
+            ++c.clearable;
+            sum += 1;
+            break;
+        case Job::State::done: {
+            ++c.done;
+            sum += 1;
+            if (j.lastPlayedAt && j.isPlayable())
+                ++c.lastPlayed;
+            if (j.fileMissing) {
+                ++c.missing;
+            } else if (j.outputPath) {
+                const bool noBPM = !j.analysis || !j.analysis->bpm;
+                const bool noKey = !j.analysis || !j.analysis->key;
+                const bool noGrid = hasGrid ? !hasGrid(j) : !hasOwnGrid(j);
+                if (noBPM || noKey || noGrid) {
+                    ++c.needsAnalysis;
+                    c.missingBPM += noBPM ? 1 : 0;
+                    c.missingKey += noKey ? 1 : 0;
+                    c.missingGrid += noGrid ? 1 : 0;
+                }
+            }
+            if (j.duration && *j.duration >= 0)
+                c.playtime += *j.duration;
+            break;
+        }
+        }
+    }
+    c.progress = c.total > 0 ? std::min(sum / c.total, 1.0) : 0;
+    c.runningProgress = running;
+    return {c, std::move(loaded)};
+}
+
+void LibraryManager::refreshCounts() {
+    const QString account = activeAccountKey();
+    auto [counts, loaded] =
+        computeCounts(m_jobs, [&](const Job& j) { return hasGridForActiveAccount(j, account); });
+    if (counts != m_counts) {
+        m_counts = counts;
+        emit countsChanged();
+    }
+    if (loaded != m_loadedPlaylists) {
+        m_loadedPlaylists = std::move(loaded);
+        emit loadedPlaylistsChanged();
+    }
+}
+
+// The grid counters read the memory the analysis pass reads: the active account's.
+bool LibraryManager::hasGridForActiveAccount(const Job& job, const QString& account) const {
+    if (account != QLatin1StringView("local")) {
+        const auto accountIt = m_preparationAccounts.find(account);
+        if (accountIt == m_preparationAccounts.end())
+            return false;
+        auto it = accountIt->second.find(preparationKey(job));
+        if (it == accountIt->second.end())
+            it = accountIt->second.find(QStringLiteral("job:") + coding::uuidText(job.id));
+        return it != accountIt->second.end() && it->second.memory.gridOffset.has_value();
+    }
+    const auto pending = m_pendingMemory.constFind(job.id);
+    if (pending != m_pendingMemory.cend())
+        return *pending && (*pending)->gridOffset.has_value();
+    return hasOwnGrid(job);
+}
+
+// ---------------------------------------------------------------- DJ memory per account
+
+QString LibraryManager::activeAccountKey() const {
+    if (m_hooks.signedInUser) {
+        if (const auto user = m_hooks.signedInUser(); user && !user->isNull())
+            return user->toString(QUuid::WithoutBraces).toLower();
+    }
+    return QStringLiteral("local");
+}
+
+std::optional<DJMemory> LibraryManager::djMemory(const QUuid& trackID) const {
+    const QString account = activeAccountKey();
+    if (account != QLatin1StringView("local"))
+        return accountMemory(trackID, account);
+    const auto pending = m_pendingMemory.constFind(trackID);
+    if (pending != m_pendingMemory.cend())
+        return *pending;
+    const auto track = job(trackID);
+    return track ? track->dj : std::nullopt;
+}
+
+void LibraryManager::setDJMemory(const DJMemory& memory, const QUuid& trackID, const std::optional<QString>& account) {
+    const QString key = account.value_or(activeAccountKey());
+    if (key != QLatin1StringView("local")) {
+        storeAccountMemory(memory, trackID, key);
+        return;
+    }
+    // An empty memory without tempo removes the track's memory; the tempo alone is kept.
+    m_pendingMemory.insert(trackID, memory.isEmpty() && !memory.bpm ? std::nullopt : std::optional<DJMemory>(memory));
+    m_memoryWork.start();
+    refreshCounts();
+}
+
+void LibraryManager::flushMemoryWork() {
+    if (m_holdsDJMemory)
+        saveLibrary(true);
+    else
+        flushPendingMemory();
+}
+
+void LibraryManager::setHoldsDJMemory(bool holds) {
+    const bool was = m_holdsDJMemory;
+    m_holdsDJMemory = holds;
+    if (was && !holds)
+        flushPendingMemory();
+}
+
+void LibraryManager::flushPendingMemory() {
+    m_memoryWork.stop();
+    if (m_pendingMemory.isEmpty())
+        return;
+    const auto& byID = jobsByID();
+    bool changed = false;
+    for (auto it = m_pendingMemory.cbegin(); it != m_pendingMemory.cend(); ++it) {
+        const auto position = byID.constFind(it.key());
+        if (position == byID.cend())
+            continue;
+        Job& j = m_jobs[size_t(*position)];
+        const std::optional<DJMemory>& memory = it.value();
+        if (j.dj == memory)
+            continue;
+        j.dj = memory;
+        changed = true;
+        if (!memory)
+            continue;
+        // An automatic grid's tempo mends an analysis tempo of half or double the truth.
+        if (j.analysis && j.analysis->bpm && memory->bpm && memory->gridIsManual == false) {
+            const double a = *j.analysis->bpm;
+            const double m = *memory->bpm;
+            if (a > 0 && m > 0) {
+                const double ratio = m / a;
+                if (std::abs(ratio - 2) < 0.03 || std::abs(ratio - 0.5) < 0.008)
+                    j.analysis->bpm = m;
+            }
+        }
+    }
+    m_pendingMemory.clear();
+    if (changed) {
+        ++m_jobsRevision;
+        if (m_jobIndex && m_jobIndex->first == m_jobsRevision - 1)
+            m_jobIndex->first = m_jobsRevision;
+        jobsDidChange();
+    }
+}
+
+std::vector<Job> LibraryManager::withPendingMemory(std::vector<Job> jobs) const {
+    if (m_pendingMemory.isEmpty())
+        return jobs;
+    const auto& byID = jobsByID();
+    for (auto it = m_pendingMemory.cbegin(); it != m_pendingMemory.cend(); ++it) {
+        const auto position = byID.constFind(it.key());
+        if (position != byID.cend())
+            jobs[size_t(*position)].dj = it.value();
+    }
+    return jobs;
+}
+
+QString LibraryManager::preparationKey(const Job& job) {
+    if (job.audioIdentity && job.audioIdentity->isValid())
+        return job.audioIdentity->sha256;
+    return QStringLiteral("job:") + coding::uuidText(job.id);
+}
+
+std::optional<DJMemory> LibraryManager::accountMemory(const QUuid& trackID, const QString& account) const {
+    const auto track = job(trackID);
+    if (!track)
+        return std::nullopt;
+    const auto accountIt = m_preparationAccounts.find(account);
+    if (accountIt == m_preparationAccounts.end())
+        return std::nullopt;
+    auto it = accountIt->second.find(preparationKey(*track));
+    if (it == accountIt->second.end())
+        it = accountIt->second.find(QStringLiteral("job:") + coding::uuidText(trackID));
+    if (it == accountIt->second.end())
+        return std::nullopt;
+    return it->second.memory;
+}
+
+void LibraryManager::storeAccountMemory(const DJMemory& memory, const QUuid& trackID, const QString& account) {
+    const auto track = job(trackID);
+    if (!track)
+        return;
+    auto& records = m_preparationAccounts[account];
+    const QString key = preparationKey(*track);
+    PersonalPreparation record;
+    record.identity = track->audioIdentity;
+    record.memory = memory;
+    record.revision = QUuid::createUuid();
+    record.dirty = true;
+    if (const auto previous = records.find(key); previous != records.end()) {
+        record.baseRevision = previous->second.baseRevision;
+        record.conflict = previous->second.conflict;
+    }
+    records[key] = std::move(record);
+    saveSoon();
+    refreshCounts();
+}
+
+void LibraryManager::rekeyPreparations(const QUuid& trackID, const std::optional<AudioIdentity>& previous) {
+    const auto track = job(trackID);
+    if (!track)
+        return;
+    const QString oldKey = previous && previous->isValid() ? previous->sha256
+                                                           : QStringLiteral("job:") + coding::uuidText(trackID);
+    const QString newKey = preparationKey(*track);
+    if (oldKey == newKey)
+        return;
+    bool changed = false;
+    for (auto& [account, records] : m_preparationAccounts) {
+        const auto it = records.find(oldKey);
+        // A record already filed under the new key is the newer one; the old stays put.
+        if (it == records.end() || records.contains(newKey))
+            continue;
+        PersonalPreparation record = std::move(it->second);
+        records.erase(it);
+        record.identity = track->audioIdentity;
+        record.revision = QUuid::createUuid();
+        record.baseRevision.reset();
+        record.dirty = true;
+        records.emplace(newKey, std::move(record));
+        changed = true;
+    }
+    if (changed) {
+        saveSoon();
+        refreshCounts();
+    }
+}
+
+void LibraryManager::storeSharedPreparations(const std::vector<SocialTrack>& references,
+                                             const QHash<QString, Job>& matches, const QString& account) {
+    if (!m_hooks.adaptPreparation)
+        return;
+    for (const SocialTrack& reference : references) {
+        const auto match = matches.constFind(reference.id);
+        if (!reference.preparation || match == matches.cend() || !match->audioIdentity)
+            continue;
+        const auto adapted = m_hooks.adaptPreparation(*reference.preparation, *match->audioIdentity);
+        if (!adapted)
+            continue;
+        if (adapted->memory) {
+            storeAccountMemory(*adapted->memory, match->id, account);
+            auto& records = m_preparationAccounts[account];
+            if (const auto it = records.find(preparationKey(*match)); it != records.end())
+                it->second.inherited = true;
+        }
+        if (adapted->analysis) {
+            const AudioAnalysis analysis = *adapted->analysis;
+            updateJob(match->id, [&](Job& j) { mergeAnalysis(j, analysis); });
+        }
+    }
+}
+
+// ---------------------------------------------------------------- plays, ratings, identity
+
+void LibraryManager::recordPlay(const QUuid& trackID) {
+    const auto& byID = jobsByID();
+    const auto it = byID.constFind(trackID);
+    if (it == byID.cend())
+        return;
+    const size_t index = size_t(*it);
+    m_jobs[index].playCount = m_jobs[index].playCount.value_or(0) + 1;
+    ++m_jobsRevision;
+    jobsDidChange();
+    m_jobs[index].lastPlayedAt = Date::now();
+    ++m_jobsRevision;
+    jobsDidChange();
+}
+
+void LibraryManager::recordSkip(const QUuid& trackID) {
+    const auto& byID = jobsByID();
+    const auto it = byID.constFind(trackID);
+    if (it == byID.cend())
+        return;
+    const size_t index = size_t(*it);
+    m_jobs[index].skipCount = m_jobs[index].skipCount.value_or(0) + 1;
+    ++m_jobsRevision;
+    jobsDidChange();
+    m_jobs[index].lastSkippedAt = Date::now();
+    ++m_jobsRevision;
+    jobsDidChange();
+}
+
+void LibraryManager::applyRating(Job& track, std::optional<int> rating, Date date) {
+    if (track.rating == rating)
+        return;
+    track.rating = rating;
+    track.ratedAt = date;
+}
+
+void LibraryManager::storeAudioIdentity(const std::optional<AudioIdentity>& identity, const QUuid& trackID,
+                                        const QString& path) {
+    const auto track = job(trackID);
+    if (!track || track->outputPath != path)
+        return;
+    if (!QFileInfo::exists(path)) {
+        markFileMissing(trackID);
+        return;
+    }
+    const std::optional<AudioIdentity> previous = track->audioIdentity;
+    if (previous && identity != previous)
+        m_pendingMemory.remove(trackID);
+    updateJob(trackID, [&](Job& j) { applyFileIdentity(j, identity, path); });
+    rekeyPreparations(trackID, previous);
+}
+
+void LibraryManager::applyFileIdentity(Job& track, const std::optional<AudioIdentity>& identity, const QString& path) {
+    if (track.audioIdentity && identity != track.audioIdentity) {
+        // Other audio: its cues, grid and analysis belonged to the old file.
+        track.dj.reset();
+        track.analysis.reset();
+    }
+    track.audioIdentity = identity;
+    track.fileMissing = !QFileInfo::exists(path);
+}
+
+void LibraryManager::mergeAnalysis(Job& track, const AudioAnalysis& analysis) {
+    if (!track.analysis) {
+        track.analysis = analysis;
+        return;
+    }
+    AudioAnalysis& a = *track.analysis;
+    if (!a.bpm)
+        a.bpm = analysis.bpm;
+    if (!a.key)
+        a.key = analysis.key;
+    if (!a.loudness)
+        a.loudness = analysis.loudness;
+    if (!a.truePeak)
+        a.truePeak = analysis.truePeak;
+}
+
+void LibraryManager::markFileMissing(const QUuid& trackID) {
+    updateJob(trackID, [](Job& j) { j.fileMissing = true; });
+}
+
+// ---------------------------------------------------------------- shared tracks
+
+QHash<QString, Job> LibraryManager::matchLocalJobs(const std::vector<Job>& jobs,
+                                                   const std::vector<SocialTrack>& references) {
+    QHash<QString, Job> out;
+    if (references.empty())
+        return out;
+    QHash<QString, const Job*> byCommunityID;
+    QHash<QString, const Job*> byIdentity;
+    for (const Job& j : jobs) {
+        if (!j.isPlayable())
+            continue;
+        if (const auto community = CommunityTrack::fromJob(j))
+            {
+            if (!byCommunityID.contains(community->id))
+                byCommunityID.insert(community->id, &j);
+        }
+        if (j.audioIdentity && j.audioIdentity->version == AudioIdentity::currentVersion)
+{
+            const QString key = j.audioIdentity->sha256.toLower();
+            if (!byIdentity.contains(key))
+                byIdentity.insert(key, &j);
+        }
+    }
+    for (const SocialTrack& r : references) {
+        if (const auto it = byCommunityID.constFind(r.id); it != byCommunityID.cend()) {
+            out.insert(r.id, **it);
+            continue;
+        }
+        if (r.audio_identity && r.audio_identity->version == AudioIdentity::currentVersion) {
+            if (const auto it = byIdentity.constFind(r.audio_identity->sha256.toLower()); it != byIdentity.cend())
+                out.insert(r.id, **it);
+        }
+    }
+    return out;
+}
+
+}  // namespace marovelle

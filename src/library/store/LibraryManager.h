@@ -1,0 +1,426 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "library/maintenance/PersonalPreparation.h"
+#include "library/maintenance/PlaylistOrigin.h"
+#include "library/maintenance/TrackPreparation.h"
+#include "library/model/Job.h"
+#include "library/model/LibrarySnapshot.h"
+#include "library/model/SocialTrack.h"
+#include "library/model/UserPlaylist.h"
+#include "library/playlists/PlaylistDesign.h"
+#include "library/playlists/PlaylistDrag.h"
+#include "library/playlists/PlaylistFolder.h"
+#include "library/playlists/PlaylistFolderRemoval.h"
+#include "library/playlists/PlaylistRemoval.h"
+#include "library/playlists/SmartPlaylist.h"
+#include "library/playlists/SmartPlaylistIndex.h"
+#include "library/playlists/TrackSort.h"
+
+namespace marovelle {
+
+class AppSettings;
+class ProcessStreamer;
+
+// The one owner of the library: tracks and import jobs, playlists, folders, smart
+// playlists, DJ memory per account and "library.json". Main thread only; the document is
+// written on a serial save queue from immutable copies.
+//
+// The operations are spread over several files by topic (document, playlists, …); the
+// import queue and the scans add theirs in further files on the state declared here.
+class LibraryManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString lastMessage READ lastMessageText NOTIFY lastMessageChanged)
+    Q_PROPERTY(bool libraryReadable READ libraryReadable NOTIFY libraryReadableChanged)
+    Q_PROPERTY(bool queuePaused READ queuePaused NOTIFY queuePausedChanged)
+    Q_PROPERTY(bool analyzing READ analyzing NOTIFY analyzingChanged)
+    Q_PROPERTY(bool analysisPaused READ analysisPaused NOTIFY analysisPausedChanged)
+    Q_PROPERTY(bool scanningIdentities READ scanningIdentities NOTIFY scanningIdentitiesChanged)
+    Q_PROPERTY(double identityScanProgress READ identityScanProgress NOTIFY identityScanProgressChanged)
+    Q_PROPERTY(int identityScanUnavailable READ identityScanUnavailable NOTIFY identityScanUnavailableChanged)
+    Q_PROPERTY(int duplicateImports READ duplicateImports NOTIFY duplicateImportsChanged)
+    Q_PROPERTY(int tagRevision READ tagRevision NOTIFY tagRevisionChanged)
+
+public:
+    struct Counts {
+        int total = 0;
+        int active = 0;
+        int queued = 0;
+        int done = 0;
+        int lastPlayed = 0;
+        int missing = 0;
+        int needsAnalysis = 0;
+        int missingBPM = 0;
+        int missingKey = 0;
+        int missingGrid = 0;
+        int failed = 0;
+        int cancelled = 0;
+        int clearable = 0;
+        double playtime = 0;
+        double progress = 0;
+        double runningProgress = 0;
+        bool operator==(const Counts&) const = default;
+    };
+
+    struct LoadedPlaylist {
+        QString id;
+        QString title;
+        int count = 0;
+        bool active = false;
+        bool operator==(const LoadedPlaylist&) const = default;
+    };
+
+    struct RestoreOutcome {
+        enum Kind { restored, importsRunning, liveModeActive, unreadable, writeFailed };
+        Kind kind = restored;
+        int tracks = 0;     // `restored` only
+        int playlists = 0;  // `restored` only
+        bool operator==(const RestoreOutcome&) const = default;
+    };
+
+    enum class PlaylistList { playlists, smartPlaylists };
+
+    using PreparationAccounts = LibrarySnapshot::PreparationAccounts;
+    using JobChange = std::function<void(Job&)>;
+
+    // What the store needs of the layers above it, set when the application is wired.
+    // Every hook may stay empty; the store then skips that step.
+    struct Hooks {
+        // The signed-in community user; none when nobody is signed in.
+        std::function<std::optional<QUuid>()> signedInUser;
+        // Progress store: a created playlist, and tracks sorted into playlists.
+        std::function<void(int points)> recordPlaylistCreated;
+        std::function<void(int points, int tracks)> recordTracksSorted;
+        // Library feed: the playable tracks, the playlists and the queue status
+        // (read from `counts()` and `queuePaused()`).
+        std::function<void(const std::vector<Job>&)> playableChanged;
+        std::function<void(const std::vector<UserPlaylist>&)> playlistsChanged;
+        std::function<void()> queueStatusChanged;
+        // Application badge with the number of open imports; 0 removes it.
+        std::function<void(int)> setBadge;
+        // Library backups. `preSaveBackup` runs on the save queue before each write,
+        // `onDisk` after each successful load or write (done tracks, playlists), on any
+        // thread. `backupBeforeRestore` runs on the save queue before a restore.
+        std::function<void()> preSaveBackup;
+        std::function<void(int tracks, int playlists)> onDisk;
+        std::function<void()> backupBeforeRestore;
+        // A shared preparation adapted to a local file's identity; none when it does not apply.
+        std::function<std::optional<TrackPreparation>(const TrackPreparation&, const AudioIdentity&)> adaptPreparation;
+        // Listening-link store: confirm the learned services of these track keys.
+        std::function<void(const QSet<QString>&)> confirmPendingLearning;
+        // Performance governor and preparation sync around the live mode.
+        std::function<void(bool live)> setGovernorLive;
+        std::function<void()> scheduleDJPreparationSync;
+    };
+
+    struct Options {
+        std::optional<QString> libraryPath;  // none: the data folder's "library.json"
+        bool automaticallyStart = true;
+        Hooks hooks;
+    };
+
+    // Loads the library at once (see `loadLibrary`).
+    explicit LibraryManager(AppSettings& settings, QObject* parent = nullptr);
+    LibraryManager(AppSettings& settings, Options options, QObject* parent = nullptr);
+    ~LibraryManager() override;
+
+    // The most recently built store, for services that are not handed one.
+    static LibraryManager* current();
+
+    Hooks& hooks() { return m_hooks; }
+
+    // --- published state
+    const std::vector<Job>& jobs() const { return m_jobs; }
+    const std::vector<UserPlaylist>& playlists() const { return m_playlists; }
+    const std::vector<PlaylistFolder>& folders() const { return m_folders; }
+    const std::vector<SmartPlaylist>& smartPlaylists() const { return m_smartPlaylists; }
+    const std::optional<QString>& lastMessage() const { return m_lastMessage; }
+    QString lastMessageText() const { return m_lastMessage.value_or(QString()); }
+    void setLastMessage(const std::optional<QString>& message);
+    // False after an unreadable or undecodable library: nothing is saved in this run.
+    bool libraryReadable() const { return m_libraryReadable; }
+    bool queuePaused() const { return m_queuePaused; }
+    bool analyzing() const { return m_analyzing; }
+    bool analysisPaused() const { return m_analysisPaused; }
+    bool scanningIdentities() const { return m_scanningIdentities; }
+    double identityScanProgress() const { return m_identityScanProgress; }
+    int identityScanUnavailable() const { return m_identityScanUnavailable; }
+    int duplicateImports() const { return m_duplicateImports; }
+    const std::optional<QString>& lastDuplicateTitle() const { return m_lastDuplicateTitle; }
+    int tagRevision() const { return m_tagRevision; }
+    const Counts& counts() const { return m_counts; }
+    const std::vector<LoadedPlaylist>& loadedPlaylists() const { return m_loadedPlaylists; }
+    const PreparationAccounts& preparationAccounts() const { return m_preparationAccounts; }
+    const std::optional<QString>& legacyPreparationOwner() const { return m_legacyPreparationOwner; }
+    QString libraryPath() const { return m_libraryPath; }
+
+    qint64 jobsRevision() const { return m_jobsRevision; }
+    qint64 playlistsRevision() const { return m_playlistsRevision; }
+    qint64 smartRevision() const { return m_smartRevision; }
+
+    // Writes through the store: revision, change handling, debounced save.
+    void setJobs(std::vector<Job> jobs);
+    void setPlaylists(std::vector<UserPlaylist> playlists);
+    void setFolders(std::vector<PlaylistFolder> folders);
+    void setSmartPlaylists(std::vector<SmartPlaylist> smartPlaylists);
+
+    // --- lookups
+    std::optional<Job> job(const QUuid& id) const;
+    // Id to position in `jobs()`; the first job wins when an id repeats. Rebuilt on the
+    // first lookup after a write of the jobs.
+    const QHash<QUuid, qsizetype>& jobsByID() const;
+    std::optional<UserPlaylist> playlist(const QUuid& id) const;
+    // The playlist's tracks in its order; ids not in the library are skipped.
+    std::vector<Job> tracks(const UserPlaylist& playlist) const;
+    bool isImporting() const { return m_counts.active > 0 || m_counts.queued > 0; }
+
+    // --- change handling
+    void jobsDidChange();
+    void playlistsDidChange(const std::vector<UserPlaylist>& previous);
+
+    // Changes the first job with the id; writes only when it differs afterwards.
+    void updateJob(const QUuid& id, const JobChange& change);
+    // Changes every job in the set; one write when any differs. Returns how many differ.
+    int updateJobs(const QSet<QUuid>& ids, const JobChange& change);
+
+    void setLiveMode(bool live);
+    bool liveMode() const { return m_liveMode; }
+    // Community ratings by track key (rating, date), and the track id to key map.
+    int applyRemoteRatings(const QHash<QString, std::pair<int, Date>>& ratings, const QHash<QUuid, QString>& keys);
+
+    // --- document
+    void saveSoon();
+    void saveLibrary(bool synchronously);
+    void prepareForTermination();
+    RestoreOutcome restoreLibrary(const QString& path);
+    void flushPendingMemory();
+
+    // --- applying a snapshot
+    void applySnapshot(const LibrarySnapshot& snapshot);
+    void publishQueueStatus();
+    bool showsMissingNotice() const;
+
+    // --- counters
+    // `hasGrid` tells whether a done track's DJ memory has a beat grid; absent reads the
+    // track's own memory.
+    static std::pair<Counts, std::vector<LoadedPlaylist>> computeCounts(
+        const std::vector<Job>& jobs, const std::function<bool(const Job&)>& hasGrid = {});
+    // Recomputes `counts` and `loadedPlaylists` and publishes what changed.
+    void refreshCounts();
+
+    // --- DJ memory per account
+    // The signed-in user's id in lower case, or "local".
+    QString activeAccountKey() const;
+    std::optional<DJMemory> djMemory(const QUuid& trackID) const;
+    void setDJMemory(const DJMemory& memory, const QUuid& trackID, const std::optional<QString>& account = {});
+    void flushMemoryWork();
+    bool holdsDJMemory() const { return m_holdsDJMemory; }
+    // Cleared by the DJ mode's end: pending edits are applied at once.
+    void setHoldsDJMemory(bool holds);
+    const QHash<QUuid, std::optional<DJMemory>>& pendingMemory() const { return m_pendingMemory; }
+    // The track's key among an account's preparations: its identity's hash when valid,
+    // else "job:" + its id.
+    static QString preparationKey(const Job& job);
+    std::optional<DJMemory> accountMemory(const QUuid& trackID, const QString& account) const;
+    void storeAccountMemory(const DJMemory& memory, const QUuid& trackID, const QString& account);
+    void rekeyPreparations(const QUuid& trackID, const std::optional<AudioIdentity>& previous);
+    void storeSharedPreparations(const std::vector<SocialTrack>& references, const QHash<QString, Job>& matches,
+                                 const QString& account);
+
+    // --- plays, ratings and file identity
+    void recordPlay(const QUuid& trackID);
+    void recordSkip(const QUuid& trackID);
+    static void applyRating(Job& track, std::optional<int> rating, Date date);
+    void storeAudioIdentity(const std::optional<AudioIdentity>& identity, const QUuid& trackID, const QString& path);
+    static void applyFileIdentity(Job& track, const std::optional<AudioIdentity>& identity, const QString& path);
+    static void mergeAnalysis(Job& track, const AudioAnalysis& analysis);
+    void markFileMissing(const QUuid& trackID);
+
+    // --- user playlists
+    QString uniqueName(const QString& candidate, PlaylistList list) const;
+    QString uniquePlaylistName(const QString& candidate) const { return uniqueName(candidate, PlaylistList::playlists); }
+    QUuid createPlaylist(const QString& name, const std::vector<QUuid>& trackIDs,
+                         const std::optional<QUuid>& folderID = {});
+    std::optional<QUuid> playlistFromImportGroup(const QString& sourcePlaylistID);
+    void updatePlaylist(const QUuid& id, const QString& name, const PlaylistDesign& design);
+    std::optional<QUuid> duplicatePlaylist(const QUuid& id);
+    std::vector<PlaylistRemoval::Entry> removePlaylists(const std::vector<QUuid>& ids);
+    void restorePlaylists(const std::vector<PlaylistRemoval::Entry>& entries);
+
+    // --- playlist track lists; `before` is the track in front of which tracks go
+    int addTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID, const std::optional<QUuid>& before = {});
+    void removeTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID);
+    void moveTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID, const std::optional<QUuid>& before = {});
+    void applyTrackOrder(const std::vector<QUuid>& trackIDs, const QUuid& playlistID);
+    void restoreTrackOrder(const std::vector<QUuid>& trackIDs, const QUuid& playlistID);
+
+    // --- folders; a target of none is the top level
+    std::optional<PlaylistFolder> folder(const QUuid& id) const;
+    std::optional<QUuid> existingFolderID(const std::optional<QUuid>& id) const;
+    QString uniqueFolderName(const std::optional<QUuid>& parentID, const QString& candidate) const;
+    QUuid createFolder(const QString& name, const std::optional<QUuid>& parentID = {});
+    void renameFolder(const QUuid& id, const QString& name);
+    bool movePlaylist(const QUuid& playlistID, const std::optional<QUuid>& target);
+    bool moveFolder(const QUuid& folderID, const std::optional<QUuid>& target);
+    int moveItems(const std::vector<PlaylistDrag>& items, const std::optional<QUuid>& target);
+    std::optional<PlaylistFolderRemoval> deleteFolder(const QUuid& id);
+    void restoreFolder(const PlaylistFolderRemoval& removal);
+
+    // --- smart playlists
+    std::optional<SmartPlaylist> smartPlaylist(const QUuid& id) const;
+    const SmartPlaylistIndex::Members& smartMembership();
+    std::vector<Job> smartPlaylistMembers(const SmartPlaylist& smart);
+    int smartPlaylistCount(const QUuid& id);
+    QString uniqueSmartPlaylistName(const QString& candidate) const {
+        return uniqueName(candidate, PlaylistList::smartPlaylists);
+    }
+    void updateSmartPlaylist(const QUuid& id, const QString& name, const QString& query,
+                             std::optional<TrackSort::Value> sort, bool ascending);
+    std::optional<QUuid> duplicateSmartPlaylist(const QUuid& id);
+    std::optional<std::pair<SmartPlaylist, int>> removeSmartPlaylist(const QUuid& id);
+    void restoreSmartPlaylist(const SmartPlaylist& smart, int index);
+    const SmartPlaylistIndex& smartIndex() const { return m_smartIndex; }
+
+    // --- shared playlists and reference tracks
+    QUuid adoptSharedPlaylist(const QString& name, const std::vector<SocialTrack>& references,
+                              const std::optional<PlaylistOrigin>& origin);
+    std::vector<SocialTrack> resolveReferenceTracks(const UserPlaylist& playlist) const;
+    void syncReferencePlaylists();
+    bool adoptReferenceFile(const QString& path, const std::optional<AudioIdentity>& identity,
+                            const SocialTrack& reference, const QUuid& playlistID);
+    // Shared tracks matched to library tracks, by community track id first, then by audio
+    // identity; candidates are finished, present, playable tracks.
+    static QHash<QString, Job> matchLocalJobs(const std::vector<Job>& jobs, const std::vector<SocialTrack>& references);
+
+    // --- work of other parts of the store (import queue, scans, analysis)
+    void startQueuedJobs();
+    void continueAnalysis();
+    void scanIdentities();
+
+signals:
+    void jobsChanged();
+    void playlistsChanged();
+    void foldersChanged();
+    void smartPlaylistsChanged();
+    void lastMessageChanged();
+    void libraryReadableChanged();
+    void queuePausedChanged();
+    void analyzingChanged();
+    void analysisPausedChanged();
+    void scanningIdentitiesChanged();
+    void identityScanProgressChanged();
+    void identityScanUnavailableChanged();
+    void duplicateImportsChanged();
+    void tagRevisionChanged();
+    void countsChanged();
+    void loadedPlaylistsChanged();
+    // A write of "library.json" finished on the save queue (delivered on the main thread).
+    void librarySaved(bool ok);
+
+private:
+    // The immutable value handed to the save queue.
+    struct SaveValue {
+        LibrarySnapshot snapshot;
+        QString path;
+        int doneCount = 0;
+        int playlistCount = 0;
+    };
+    void loadLibrary();
+    static bool writeLibrary(const SaveValue& value, const Hooks& hooks);
+    static bool writeAtomically(const QString& path, const QByteArray& bytes);
+    void startQueueAfterLoad(quint64 generation);
+    void postLoadPass(quint64 generation);
+    std::vector<Job> withPendingMemory(std::vector<Job> jobs) const;
+    bool hasGridForActiveAccount(const Job& job, const QString& account) const;
+    QString playlistAccountKey(const UserPlaylist& playlist) const;
+    static std::vector<Job> playableJobs(const std::vector<Job>& jobs);
+
+    AppSettings& m_settings;
+    Hooks m_hooks;
+    QString m_libraryPath;
+    bool m_automaticallyStart = true;
+
+    // Published
+    std::vector<Job> m_jobs;
+    std::optional<QString> m_lastMessage;
+    int m_duplicateImports = 0;
+    std::optional<QString> m_lastDuplicateTitle;
+    bool m_scanningIdentities = false;
+    double m_identityScanProgress = 0;
+    int m_identityScanUnavailable = 0;
+    std::vector<UserPlaylist> m_playlists;
+    std::vector<PlaylistFolder> m_folders;
+    std::vector<SmartPlaylist> m_smartPlaylists;
+    bool m_queuePaused = false;
+    bool m_analyzing = false;
+    bool m_analysisPaused = false;
+    Counts m_counts;
+    int m_tagRevision = 0;
+    std::vector<LoadedPlaylist> m_loadedPlaylists;
+
+    // Revisions and caches
+    qint64 m_jobsRevision = 0;
+    qint64 m_playlistsRevision = 0;
+    qint64 m_smartRevision = 0;
+    mutable std::optional<std::pair<qint64, QHash<QUuid, qsizetype>>> m_jobIndex;
+    SmartPlaylistIndex m_smartIndex;
+
+    // DJ preparation per account
+    PreparationAccounts m_preparationAccounts;
+    std::optional<QString> m_legacyPreparationOwner;
+    QHash<QString, QUuid> m_identityOwners;
+
+    // Import queue and pipeline bookkeeping
+    bool m_liveMode = false;
+    QSet<QUuid> m_liveRequests, m_liveJobs, m_inFlight, m_cancelledIDs, m_retryAfterStop, m_postponed;
+    std::map<QUuid, std::shared_ptr<ProcessStreamer>> m_runners;
+    bool m_pulseScheduled = false;
+    int m_readySerial = 0;
+    QHash<QUuid, Date> m_progressStamp;
+    std::vector<QUuid> m_deckAnalysisQueue;
+    bool m_deckAnalysisRunning = false;
+    bool m_wasBusy = false;
+    int m_completedSinceIdle = 0;
+    int m_failedSinceIdle = 0;
+    std::optional<Date> m_runStarted;
+    struct Removed {
+        Job job;
+        int index = 0;
+        QHash<QUuid, int> membership;
+    };
+    std::vector<Removed> m_lastRemoved;
+
+    // Analysis bookkeeping
+    bool m_analysisStepRunning = false;
+    QSet<QUuid> m_analysisTried, m_gridTried;
+
+    // Persistence
+    QThreadPool m_persistenceQueue;
+    QTimer m_saveWork;
+    bool m_restoring = false;
+    bool m_terminating = false;
+    bool m_libraryReadable = false;
+    std::optional<QString> m_missingMessage;
+    // Raised by every load and restore; delayed steps of an earlier one are dropped.
+    quint64 m_generation = 0;
+
+    // DJ memory buffer
+    QHash<QUuid, std::optional<DJMemory>> m_pendingMemory;
+    QTimer m_memoryWork;
+    bool m_holdsDJMemory = false;
+};
+
+}  // namespace marovelle

@@ -1,0 +1,46 @@
+#include "RealtimeGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace marovelle::test {
+namespace {
+
+// The guard must itself catch what it is there to catch, or every test using it proves nothing.
+TEST(RealtimeGuardTest, CatchesAllocationReleaseAndLocks) {
+    EXPECT_TRUE(runAsRenderThread([] {
+                    volatile double x = 1;
+                    x = x * 2;
+                }).clean());
+
+    const RealtimeViolations vector = runAsRenderThread([] {
+        std::vector<int> values;
+        values.push_back(1);
+    });
+    EXPECT_GE(vector.allocations, 1);
+    EXPECT_GE(vector.deallocations, 1);
+
+    const RealtimeViolations cMalloc = runAsRenderThread([] {
+        void* volatile p = std::malloc(32);
+        std::free(p);
+    });
+    EXPECT_EQ(cMalloc.allocations, 1);
+    EXPECT_EQ(cMalloc.deallocations, 1);
+
+    static std::mutex mutex;
+    const RealtimeViolations locked = runAsRenderThread([] { std::lock_guard lock(mutex); });
+    EXPECT_EQ(locked.waits, 1);
+    EXPECT_EQ(locked.allocations, 0);
+}
+
+TEST(RealtimeGuardTest, OtherThreadsAreNotCounted) {
+    auto value = std::make_unique<int>(1);  // this thread is not flagged
+    EXPECT_TRUE(runAsRenderThread([&] { *value += 1; }).clean());
+}
+
+} // namespace
+} // namespace marovelle::test

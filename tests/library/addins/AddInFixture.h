@@ -1,0 +1,96 @@
+#pragma once
+
+// Builds add-in bundles in a temporary folder: "<name>.app" with its information file,
+// manifest and executable (a shell script written by the test), signed on request with a
+// key pair made at test time.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "library/addins/AddInSignature.h"
+#include "platform/crypto/Ed25519.h"
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace marovelle::test {
+
+inline QJsonObject manifestObject(const QString& id, const QStringList& hosts = {QStringLiteral("music.example.com")},
+                                  const QStringList& capabilities = {QStringLiteral("import-audio")}) {
+    return QJsonObject{
+        {QStringLiteral("apiVersion"), 1},
+        {QStringLiteral("id"), id},
+        {QStringLiteral("name"), QStringLiteral("Beispiel")},
+        {QStringLiteral("version"), QStringLiteral("1.0")},
+        {QStringLiteral("publisher"), QStringLiteral("Beispiel GmbH")},
+        {QStringLiteral("description"), QStringLiteral("Holt Musik.")},
+        {QStringLiteral("website"), QStringLiteral("https://example.com/")},
+        {QStringLiteral("capabilities"), QJsonArray::fromStringList(capabilities)},
+        {QStringLiteral("sourceHosts"), QJsonArray::fromStringList(hosts)},
+    };
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions = {}) {
+    QDir().mkpath(path.section(u'/', 0, -2));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+    file.close();
+    if (permissions)
+        file.setPermissions(permissions);
+}
+
+inline const QFile::Permissions executablePermissions =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup;
+
+// A bundle whose executable runs `script` (shell text after "#!/bin/sh").
+inline QString makeBundle(const QString& folder, const QString& id, const QByteArray& script = "exit 0\n",
+                          const QJsonObject& manifest = {}) {
+    const QString bundle = folder + QStringLiteral("/Test.app");
+    QDir(bundle).removeRecursively();
+    QFile::remove(AddInSignature::pathFor(bundle));
+    writeFile(bundle + QStringLiteral("/Contents/Info.json"),
+              QJsonDocument(QJsonObject{{QStringLiteral("CFBundleIdentifier"), id},
+                                        {QStringLiteral("CFBundleExecutable"), QStringLiteral("fetch")}})
+                  .toJson());
+    writeFile(bundle + QStringLiteral("/Contents/Resources/MarovelleAddIn.json"),
+              QJsonDocument(manifest.isEmpty() ? manifestObject(id) : manifest).toJson());
+    writeFile(bundle + QStringLiteral("/Contents/MacOS/fetch"), "#!/bin/sh\n" + script, executablePermissions);
+    return bundle;
+}
+
+inline Ed25519::KeyPair newKeyPair() {
+    const auto pair = Ed25519::generateKeyPair();
+    EXPECT_TRUE(pair);
+    return pair.value_or(Ed25519::KeyPair{});
+}
+
+inline void sign(const QString& bundle, const Ed25519::KeyPair& key) {
+    const auto signedBundle = AddInSignature::signBundle(bundle, key.privateKey);
+    ASSERT_TRUE(signedBundle) << signedBundle.error().message.toStdString();
+}
+
+// Runs the event loop until the future has its result.
+template <class T>
+T await(QFuture<T> future, int timeoutMs = 30000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!future.isFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(future.isFinished()) << "timed out";
+    return future.result();
+}
+
+}  // namespace marovelle::test
