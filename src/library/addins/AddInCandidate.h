@@ -11,7 +11,7 @@ namespace marovelle {
 
 // A verified add-in bundle, shown to the user before it is installed.
 struct AddInCandidate {
-    QUuid id;  // new for every verification
+    QUuid id;     // new for every verification
     QString url;  // the bundle folder
     AddInManifest manifest;
     // The publisher's Ed25519 key (64 hexadecimal digits); empty for a local add-in.

@@ -37,7 +37,8 @@ QJsonValue AddInCatalog::toJson() const {
 std::expected<void, AddInFailure> AddInCatalog::validate(const QUuid& expectedRequestID,
                                                          const AddInManifest& manifest) const {
     const auto invalid = [] {
-        return std::unexpected(AddInFailure{localizedText(QStringLiteral("Die Suchantwort des Add-ins ist ungültig."))});
+        return std::unexpected(
+            AddInFailure{localizedText(QStringLiteral("Die Suchantwort des Add-ins ist ungültig."))});
     };
     if (apiVersion != 1 || requestID != expectedRequestID)
         return invalid();

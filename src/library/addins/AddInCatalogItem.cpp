@@ -7,12 +7,9 @@ namespace marovelle {
 AddInCatalogItem AddInCatalogItem::fromJson(const QJsonValue& v) {
     const coding::Reader r(v);
     return AddInCatalogItem{
-        r.required<QString>(QLatin1StringView("sourceURL")),
-        r.required<QString>(QLatin1StringView("title")),
-        r.optional<QString>(QLatin1StringView("artist")),
-        r.optional<double>(QLatin1StringView("duration")),
-        r.optional<QString>(QLatin1StringView("artworkURL")),
-        r.required<bool>(QLatin1StringView("isAvailable")),
+        r.required<QString>(QLatin1StringView("sourceURL")),  r.required<QString>(QLatin1StringView("title")),
+        r.optional<QString>(QLatin1StringView("artist")),     r.optional<double>(QLatin1StringView("duration")),
+        r.optional<QString>(QLatin1StringView("artworkURL")), r.required<bool>(QLatin1StringView("isAvailable")),
     };
 }
 

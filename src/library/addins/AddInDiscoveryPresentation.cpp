@@ -63,7 +63,8 @@ bool AddInDiscoveryPresentation::isValid() const {
 }
 
 QString presentationText(const AddInTextTable& table, const QString& preferredLanguage) {
-    const QString wanted = preferredLanguage.startsWith(QLatin1StringView("de")) ? QStringLiteral("de") : QStringLiteral("en");
+    const QString wanted =
+        preferredLanguage.startsWith(QLatin1StringView("de")) ? QStringLiteral("de") : QStringLiteral("en");
     if (const auto it = table.find(wanted); it != table.end())
         return it->second;
     if (const auto it = table.find(QStringLiteral("en")); it != table.end())

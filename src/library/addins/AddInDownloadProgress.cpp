@@ -7,12 +7,9 @@ namespace marovelle {
 AddInDownloadProgress AddInDownloadProgress::fromJson(const QJsonValue& v) {
     const coding::Reader r(v);
     return AddInDownloadProgress{
-        r.required<QUuid>(QLatin1StringView("requestID")),
-        r.required<QString>(QLatin1StringView("phase")),
-        r.optional<double>(QLatin1StringView("fraction")),
-        r.optional<double>(QLatin1StringView("downloaded")),
-        r.optional<double>(QLatin1StringView("total")),
-        r.optional<double>(QLatin1StringView("speed")),
+        r.required<QUuid>(QLatin1StringView("requestID")), r.required<QString>(QLatin1StringView("phase")),
+        r.optional<double>(QLatin1StringView("fraction")), r.optional<double>(QLatin1StringView("downloaded")),
+        r.optional<double>(QLatin1StringView("total")),    r.optional<double>(QLatin1StringView("speed")),
         r.optional<double>(QLatin1StringView("eta")),
     };
 }
@@ -36,8 +33,8 @@ bool AddInDownloadProgress::isValid() const {
         return !value || (coding::isFinite(*value) && *value >= 0 && *value <= most);
     };
     constexpr double fourGiB = 4294967296.0;
-    return within(fraction, 1.0) && within(downloaded, fourGiB) && within(total, fourGiB) &&
-           within(speed, 1e12) && within(eta, 86400.0);
+    return within(fraction, 1.0) && within(downloaded, fourGiB) && within(total, fourGiB) && within(speed, 1e12) &&
+           within(eta, 86400.0);
 }
 
 }  // namespace marovelle

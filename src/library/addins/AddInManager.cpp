@@ -334,7 +334,8 @@ AddInManager::ResolvedLinks AddInManager::resolveLinks(const QString& text, cons
     auto matches = linkPattern.globalMatch(text);
     while (matches.hasNext()) {
         QString link = matches.next().captured(0);
-        while (!link.isEmpty() && (link.endsWith(u',') || link.endsWith(u'.') || link.endsWith(u';') || link.endsWith(u')')))
+        while (!link.isEmpty() &&
+               (link.endsWith(u',') || link.endsWith(u'.') || link.endsWith(u';') || link.endsWith(u')')))
             link.chop(1);
         if (std::find(result.links.begin(), result.links.end(), link) == result.links.end())
             result.links.push_back(link);
@@ -416,7 +417,8 @@ void AddInManager::remove(const QString& id) {
         setMessage(localizedText(QStringLiteral("Beende zuerst den laufenden Add-in-Import.")));
         return;
     }
-    const auto it = std::find_if(m_installed.begin(), m_installed.end(), [&](const InstalledAddIn& a) { return a.id == id; });
+    const auto it =
+        std::find_if(m_installed.begin(), m_installed.end(), [&](const InstalledAddIn& a) { return a.id == id; });
     if (it == m_installed.end())
         return;
     const QString folder = it->folder;
@@ -513,7 +515,8 @@ AddInManager::Inspection AddInManager::verifyBundle(const QString& bundlePath, b
     if (*signature) {
         const auto fingerprint = bundleFingerprint(bundle);
         if (!fingerprint || !(*signature)->verifies(*fingerprint))
-            return std::unexpected(failure(MV_TEXT("Die Signatur des Add-ins ist ungültig. Es wurde nichts installiert.")));
+            return std::unexpected(
+                failure(MV_TEXT("Die Signatur des Add-ins ist ungültig. Es wurde nichts installiert.")));
         teamID = (*signature)->publisherKey();
     } else if (allowLocal) {
         const auto fingerprint = bundleFingerprint(bundle);
@@ -561,8 +564,8 @@ QFuture<AddInManager::Outcome> AddInManager::install(const AddInCandidate& candi
     const bool installed = std::any_of(m_installed.begin(), m_installed.end(),
                                        [&](const InstalledAddIn& a) { return a.id == candidate.manifest.id; });
     if (m_busy || installed)
-        return readyFuture<Outcome>(
-            std::unexpected(failure(MV_TEXT("Dieses Add-in ist bereits installiert. Entferne es vor einem Austausch."))));
+        return readyFuture<Outcome>(std::unexpected(
+            failure(MV_TEXT("Dieses Add-in ist bereits installiert. Entferne es vor einem Austausch."))));
     setBusy(true);
     if (auto created = createPrivateFolder(m_root); !created) {
         setBusy(false);
@@ -628,7 +631,7 @@ QFuture<AddInManager::Outcome> AddInManager::install(const AddInCandidate& candi
 }
 
 QFuture<AddInManager::DeliveredFiles> AddInManager::runImport(const QString& source, const QUuid& jobID,
-                                                             ProgressHandler progress) {
+                                                              ProgressHandler progress) {
     auto run = std::make_shared<ImportRun>();
     run->jobID = jobID;
     run->source = source;
@@ -655,9 +658,8 @@ void AddInManager::continueImport(const std::shared_ptr<ImportRun>& run, const I
         endImport(run, std::unexpected(inspection.error()));
         return;
     }
-    const auto current = std::find_if(m_installed.begin(), m_installed.end(), [&](const InstalledAddIn& a) {
-        return a.id == run->entry.id && a.enabled;
-    });
+    const auto current = std::find_if(m_installed.begin(), m_installed.end(),
+                                      [&](const InstalledAddIn& a) { return a.id == run->entry.id && a.enabled; });
     const auto executable = bundleExecutable(run->bundle);
     // The publisher key is checked here again: a bundle re-signed with another key stops.
     if (m_cancelled.contains(run->jobID) || current == m_installed.end() ||
@@ -678,12 +680,8 @@ void AddInManager::continueImport(const std::shared_ptr<ImportRun>& run, const I
         m_grants.erase(it);
     }
     const QString requestPath = run->folder + QStringLiteral("/request.json");
-    const AddInRequest request{1,
-                               run->jobID,
-                               QString(addInCapability::importAudio),
-                               run->source,
-                               run->folder,
-                               run->folder + QStringLiteral("/response.json"),
+    const AddInRequest request{1,           run->jobID,  QString(addInCapability::importAudio),
+                               run->source, run->folder, run->folder + QStringLiteral("/response.json"),
                                grant};
     QSaveFile file(requestPath);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -765,13 +763,16 @@ void AddInManager::pollImport(const std::shared_ptr<ImportRun>& run) {
     const auto limit = run->progressCapability ? m_limits.runningTimeWithProgress : m_limits.runningTime;
     if (run->runningTime > limit) {
         killAndWait(child);
-        endImport(run, std::unexpected(failure(MV_TEXT("Das Add-in hat das Zeitlimit für einen Auftrag überschritten."))));
+        endImport(run,
+                  std::unexpected(failure(MV_TEXT("Das Add-in hat das Zeitlimit für einen Auftrag überschritten."))));
         return;
     }
     if (run->progressCapability) {
         if (run->sinceProgress > m_limits.stall) {
             killAndWait(child);
-            endImport(run, std::unexpected(failure(MV_TEXT("Das Add-in meldet seit fünf Minuten keinen Fortschritt mehr. Der Auftrag wurde beendet."))));
+            endImport(run,
+                      std::unexpected(failure(MV_TEXT(
+                          "Das Add-in meldet seit fünf Minuten keinen Fortschritt mehr. Der Auftrag wurde beendet."))));
             return;
         }
         if (const auto bytes = guardedRead(run->folder, QStringLiteral("progress.json"), maxProgressBytes)) {

@@ -62,8 +62,8 @@ std::expected<void, AddInFailure> AddInManifest::validate() const {
     static const QRegularExpression idPattern(QStringLiteral("\\A[a-z][a-z0-9]*(\\.[a-z0-9][a-z0-9-]*){1,5}\\z"));
     static const QRegularExpression hostPattern(QStringLiteral("\\A[a-z0-9](?:[a-z0-9.-]*[a-z0-9])?\\z"));
     const auto invalid = [] {
-        return std::unexpected(AddInFailure{
-            localizedText(QStringLiteral("Das Add-in-Manifest ist ungültig oder benötigt eine andere Schnittstellenversion."))});
+        return std::unexpected(AddInFailure{localizedText(
+            QStringLiteral("Das Add-in-Manifest ist ungültig oder benötigt eine andere Schnittstellenversion."))});
     };
 
     if (apiVersion != 1 || !wholeMatch(idPattern, id))

@@ -22,10 +22,11 @@ namespace {
 
 // The extensions the library treats as audio files (the import pipeline's list).
 const std::set<QString>& audioFileExtensions() {
-    static const std::set<QString> extensions{
-        QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"),  QStringLiteral("wav"), QStringLiteral("aif"),
-        QStringLiteral("aiff"), QStringLiteral("flac"), QStringLiteral("alac"), QStringLiteral("opus"), QStringLiteral("ogg"),
-        QStringLiteral("wma"), QStringLiteral("mp4"), QStringLiteral("caf")};
+    static const std::set<QString> extensions{QStringLiteral("mp3"),  QStringLiteral("m4a"),  QStringLiteral("aac"),
+                                              QStringLiteral("wav"),  QStringLiteral("aif"),  QStringLiteral("aiff"),
+                                              QStringLiteral("flac"), QStringLiteral("alac"), QStringLiteral("opus"),
+                                              QStringLiteral("ogg"),  QStringLiteral("wma"),  QStringLiteral("mp4"),
+                                              QStringLiteral("caf")};
     return extensions;
 }
 
@@ -49,7 +50,9 @@ AddInResponse::File AddInResponse::File::fromJson(const QJsonValue& v) {
 }
 
 QJsonValue AddInResponse::File::toJson() const {
-    return coding::Writer().put(QLatin1StringView("path"), path).putIfPresent(QLatin1StringView("sourceURL"), sourceURL);
+    return coding::Writer()
+        .put(QLatin1StringView("path"), path)
+        .putIfPresent(QLatin1StringView("sourceURL"), sourceURL);
 }
 
 AddInResponse AddInResponse::fromJson(const QJsonValue& v) {
@@ -68,8 +71,8 @@ QJsonValue AddInResponse::toJson() const {
         .put(QLatin1StringView("files"), files);
 }
 
-std::expected<std::vector<AddInResponse::AcceptedFile>, AddInFailure>
-AddInResponse::acceptedFiles(const QString& outputFolder, const QUuid& expectedRequestID) const {
+std::expected<std::vector<AddInResponse::AcceptedFile>, AddInFailure> AddInResponse::acceptedFiles(
+    const QString& outputFolder, const QUuid& expectedRequestID) const {
     if (apiVersion != 1 || requestID != expectedRequestID || files.empty() || files.size() > 100)
         return std::unexpected(
             AddInFailure{localizedText(QStringLiteral("Die Antwort des Add-ins passt nicht zum Auftrag."))});

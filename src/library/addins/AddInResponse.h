@@ -32,8 +32,8 @@ struct AddInResponse {
         bool operator==(const AcceptedFile&) const = default;
     };
 
-    static constexpr qint64 maxFileBytes = 1073741824;      // 1 GiB
-    static constexpr qint64 maxTotalBytes = 4294967296;     // 4 GiB
+    static constexpr qint64 maxFileBytes = 1073741824;   // 1 GiB
+    static constexpr qint64 maxTotalBytes = 4294967296;  // 4 GiB
     static constexpr qsizetype maxPathCharacters = 1024;
 
     qint64 apiVersion = 1;

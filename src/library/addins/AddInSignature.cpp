@@ -15,7 +15,8 @@ namespace marovelle {
 namespace {
 
 AddInFailure invalidSignature() {
-    return AddInFailure{localizedText(QStringLiteral("Die Signatur des Add-ins ist ungültig. Es wurde nichts installiert."))};
+    return AddInFailure{
+        localizedText(QStringLiteral("Die Signatur des Add-ins ist ungültig. Es wurde nichts installiert."))};
 }
 
 QByteArray fromHex(const QString& text, qsizetype bytes) {
@@ -37,11 +38,12 @@ QString AddInSignature::pathFor(const QString& bundlePath) {
 AddInSignature AddInSignature::fromJson(const QJsonValue& v) {
     const coding::Reader r(v);
     return AddInSignature{
-        r.required<QByteArray>(QLatin1StringView("publicKey"),
-                               [](const QJsonValue& x) { return fromHex(coding::Coder<QString>::decode(x), Ed25519::keySize); }),
-        r.required<QByteArray>(QLatin1StringView("signature"), [](const QJsonValue& x) {
-            return fromHex(coding::Coder<QString>::decode(x), Ed25519::signatureSize);
-        }),
+        r.required<QByteArray>(
+            QLatin1StringView("publicKey"),
+            [](const QJsonValue& x) { return fromHex(coding::Coder<QString>::decode(x), Ed25519::keySize); }),
+        r.required<QByteArray>(
+            QLatin1StringView("signature"),
+            [](const QJsonValue& x) { return fromHex(coding::Coder<QString>::decode(x), Ed25519::signatureSize); }),
     };
 }
 

@@ -22,7 +22,8 @@ namespace marovelle {
 namespace {
 
 AddInFailure refused() {
-    return AddInFailure{localizedText(QStringLiteral("Das lokale Add-in enthält unzulässige Dateien oder ist größer als 256 MB."))};
+    return AddInFailure{
+        localizedText(QStringLiteral("Das lokale Add-in enthält unzulässige Dateien oder ist größer als 256 MB."))};
 }
 
 AddInFailure systemError(int error) {
@@ -30,8 +31,8 @@ AddInFailure systemError(int error) {
 }
 
 struct Entry {
-    QByteArray path;            // as the file system spells it
-    std::u32string sortKey;     // scalar values of the canonically normalised path
+    QByteArray path;         // as the file system spells it
+    std::u32string sortKey;  // scalar values of the canonically normalised path
 };
 
 // Depth first, without following links. False when a folder could not be listed or
@@ -76,20 +77,20 @@ QByteArray entryHeader(const QString& relativePath, bool directory, qint64 permi
         QByteArray out("\"");
         for (const char c : text.toUtf8()) {
             switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '/': out += "\\/"; break;
-            default:
-                if (quint8(c) < 0x20)
-                    out += QByteArray("\\u00") + QByteArray::number(quint8(c), 16).rightJustified(2, '0');
-                else
-                    out += c;
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '/': out += "\\/"; break;
+                default:
+                    if (quint8(c) < 0x20)
+                        out += QByteArray("\\u00") + QByteArray::number(quint8(c), 16).rightJustified(2, '0');
+                    else
+                        out += c;
             }
         }
         return out + '"';
     };
-    return '[' + quoted(relativePath) + ',' + quoted(directory ? QStringLiteral("directory") : QStringLiteral("file")) + ',' +
-           quoted(QString::number(permissions)) + ',' + quoted(QString::number(size)) + ']';
+    return '[' + quoted(relativePath) + ',' + quoted(directory ? QStringLiteral("directory") : QStringLiteral("file")) +
+           ',' + quoted(QString::number(permissions)) + ',' + quoted(QString::number(size)) + ']';
 }
 
 }  // namespace

@@ -27,10 +27,8 @@ const unsigned char* bytes(QByteArrayView data) {
 
 QString Ed25519::description(Error error) {
     switch (error) {
-    case Error::failed:
-        return localizedText(QStringLiteral("Die Ed25519-Signatur konnte nicht berechnet werden."));
-    case Error::invalidKey:
-        return localizedText(QStringLiteral("Der Ed25519-Schlüssel ist ungültig."));
+        case Error::failed: return localizedText(QStringLiteral("Die Ed25519-Signatur konnte nicht berechnet werden."));
+        case Error::invalidKey: return localizedText(QStringLiteral("Der Ed25519-Schlüssel ist ungültig."));
     }
     return {};
 }
@@ -42,8 +40,10 @@ std::expected<Ed25519::KeyPair, Ed25519::Error> Ed25519::generateKeyPair() {
     KeyPair pair{QByteArray(keySize, Qt::Uninitialized), QByteArray(keySize, Qt::Uninitialized)};
     size_t publicLength = keySize;
     size_t privateLength = keySize;
-    if (EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<unsigned char*>(pair.publicKey.data()), &publicLength) != 1 ||
-        EVP_PKEY_get_raw_private_key(key.get(), reinterpret_cast<unsigned char*>(pair.privateKey.data()), &privateLength) != 1 ||
+    if (EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<unsigned char*>(pair.publicKey.data()),
+                                    &publicLength) != 1 ||
+        EVP_PKEY_get_raw_private_key(key.get(), reinterpret_cast<unsigned char*>(pair.privateKey.data()),
+                                     &privateLength) != 1 ||
         publicLength != size_t(keySize) || privateLength != size_t(keySize))
         return std::unexpected(Error::failed);
     return pair;

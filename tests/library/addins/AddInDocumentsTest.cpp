@@ -39,8 +39,8 @@ TEST(AddInDocuments, ManifestDiscoveryIsOptionalButRequiredFieldsAreNot) {
     wrongType.insert(QStringLiteral("apiVersion"), QStringLiteral("1"));
     EXPECT_FALSE(decode<AddInManifest>(wrongType));
 
-    const auto withDiscovery = decode<AddInManifest>(
-        manifestWith(R"(,"discovery":{"placeholders":{"de":"Suche"},"notices":{},"examples":["a"],"liveLabels":{"en":"Live"}})"));
+    const auto withDiscovery = decode<AddInManifest>(manifestWith(
+        R"(,"discovery":{"placeholders":{"de":"Suche"},"notices":{},"examples":["a"],"liveLabels":{"en":"Live"}})"));
     ASSERT_TRUE(withDiscovery);
     ASSERT_TRUE(withDiscovery->discovery);
     EXPECT_FALSE(withDiscovery->discovery->livePlaceholders);
@@ -49,8 +49,13 @@ TEST(AddInDocuments, ManifestDiscoveryIsOptionalButRequiredFieldsAreNot) {
 
 TEST(AddInDocuments, RequestsWriteEveryFieldAndTheGrantOnlyWhenPresent) {
     const QUuid id = QUuid::fromString(QStringLiteral("{6f1c2c8e-0d7b-4d3a-9a51-3f0c2a1b9e77}"));
-    AddInRequest request{1, id, QStringLiteral("import-audio"), QStringLiteral("https://example.com/a"),
-                         QStringLiteral("/r"), QStringLiteral("/r/response.json"), std::nullopt};
+    AddInRequest request{1,
+                         id,
+                         QStringLiteral("import-audio"),
+                         QStringLiteral("https://example.com/a"),
+                         QStringLiteral("/r"),
+                         QStringLiteral("/r/response.json"),
+                         std::nullopt};
     EXPECT_EQ(test::jsonText(request.toJson()),
               QStringLiteral(R"({"action":"import-audio","apiVersion":1,"outputDirectory":"/r",)"
                              R"("requestID":"6F1C2C8E-0D7B-4D3A-9A51-3F0C2A1B9E77","responseFile":"/r/response.json",)"
@@ -59,7 +64,12 @@ TEST(AddInDocuments, RequestsWriteEveryFieldAndTheGrantOnlyWhenPresent) {
     EXPECT_EQ(request.toJson().toObject().value(QStringLiteral("grant")).toString(),
               QStringLiteral("6F1C2C8E-0D7B-4D3A-9A51-3F0C2A1B9E77"));
 
-    const AddInDiscoveryRequest discovery{1, id, QStringLiteral("discover-audio"), QStringLiteral("q"), {}, QStringLiteral("/r"),
+    const AddInDiscoveryRequest discovery{1,
+                                          id,
+                                          QStringLiteral("discover-audio"),
+                                          QStringLiteral("q"),
+                                          {},
+                                          QStringLiteral("/r"),
                                           QStringLiteral("/r/catalog.json")};
     const QJsonObject written = discovery.toJson().toObject();
     EXPECT_EQ(written.size(), 7);
@@ -67,8 +77,8 @@ TEST(AddInDocuments, RequestsWriteEveryFieldAndTheGrantOnlyWhenPresent) {
 }
 
 TEST(AddInDocuments, AnswersReadAsAWholeOrNotAtAll) {
-    const auto response = decode<AddInResponse>(
-        test::json(R"({"apiVersion":1,"requestID":"6f1c2c8e-0d7b-4d3a-9a51-3f0c2a1b9e77","files":[{"path":"a.mp3"}]})"));
+    const auto response = decode<AddInResponse>(test::json(
+        R"({"apiVersion":1,"requestID":"6f1c2c8e-0d7b-4d3a-9a51-3f0c2a1b9e77","files":[{"path":"a.mp3"}]})"));
     ASSERT_TRUE(response);
     EXPECT_EQ(response->requestID, QUuid::fromString(QStringLiteral("{6F1C2C8E-0D7B-4D3A-9A51-3F0C2A1B9E77}")));
     EXPECT_FALSE(response->files.at(0).sourceURL);
@@ -80,8 +90,8 @@ TEST(AddInDocuments, AnswersReadAsAWholeOrNotAtAll) {
 
     EXPECT_FALSE(decode<AddInCatalog>(test::json(
         R"({"apiVersion":1,"requestID":"6F1C2C8E-0D7B-4D3A-9A51-3F0C2A1B9E77","title":"","items":[{"sourceURL":"https://example.com/a","title":"A"}],"truncated":false})")));
-    EXPECT_FALSE(decode<AddInResponse>(
-        test::json(R"({"apiVersion":1,"requestID":"not-a-uuid","files":[{"path":"a.mp3"}]})")));
+    EXPECT_FALSE(
+        decode<AddInResponse>(test::json(R"({"apiVersion":1,"requestID":"not-a-uuid","files":[{"path":"a.mp3"}]})")));
 
     const auto authorization = decode<AddInAuthorization>(
         test::json(R"({"requestID":"6F1C2C8E-0D7B-4D3A-9A51-3F0C2A1B9E77","error":"Nein"})"));
@@ -94,11 +104,13 @@ TEST(AddInDocuments, AnswersReadAsAWholeOrNotAtAll) {
 }
 
 TEST(AddInDocuments, PresentationTextFollowsTheLanguageThenEnglishThenTheSmallest) {
-    const AddInTextTable both{{QStringLiteral("de"), QStringLiteral("Suche")}, {QStringLiteral("en"), QStringLiteral("Search")}};
+    const AddInTextTable both{{QStringLiteral("de"), QStringLiteral("Suche")},
+                              {QStringLiteral("en"), QStringLiteral("Search")}};
     EXPECT_EQ(presentationText(both, QStringLiteral("de-CH")), QStringLiteral("Suche"));
     EXPECT_EQ(presentationText(both, QStringLiteral("fr-FR")), QStringLiteral("Search"));
     EXPECT_EQ(presentationText(both, QString()), QStringLiteral("Search"));
-    const AddInTextTable others{{QStringLiteral("fr"), QStringLiteral("Zeta")}, {QStringLiteral("it"), QStringLiteral("Alpha")}};
+    const AddInTextTable others{{QStringLiteral("fr"), QStringLiteral("Zeta")},
+                                {QStringLiteral("it"), QStringLiteral("Alpha")}};
     EXPECT_EQ(presentationText(others, QStringLiteral("de")), QStringLiteral("Alpha"));
     EXPECT_EQ(presentationText(AddInTextTable{}, QStringLiteral("de")), QString());
     // Scalar order, not UTF-16 order: U+FF21 sorts before U+1F600 (a surrogate pair).

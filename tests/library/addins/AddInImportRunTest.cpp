@@ -21,7 +21,9 @@ const QString kSource = QStringLiteral("https://music.example.com/t/1");
 const QByteArray kPrelude = "id=$(sed -n 's/.*\"requestID\":\"\\([^\"]*\\)\".*/\\1/p' \"$2\")\n";
 const QByteArray kDeliver =
     "printf 'ID3-audio' > a.mp3\n"
-    "printf '{\"apiVersion\":1,\"requestID\":\"%s\",\"files\":[{\"path\":\"a.mp3\",\"sourceURL\":\"https://music.example.com/t/1\"}]}' "
+    "printf "
+    "'{\"apiVersion\":1,\"requestID\":\"%s\",\"files\":[{\"path\":\"a.mp3\",\"sourceURL\":\"https://music.example.com/"
+    "t/1\"}]}' "
     "\"$id\" > response.json\n";
 
 void spin(int ms) {
@@ -49,8 +51,9 @@ protected:
         AddInManager::RunLimits limits;
         limits.pollInterval = std::chrono::milliseconds(20);
         manager->setRunLimits(limits);
-        const QString bundle = test::makeBundle(dir.path() + QStringLiteral("/src"), kID, kPrelude + script,
-                                                test::manifestObject(kID, {QStringLiteral("music.example.com")}, capabilities));
+        const QString bundle =
+            test::makeBundle(dir.path() + QStringLiteral("/src"), kID, kPrelude + script,
+                             test::manifestObject(kID, {QStringLiteral("music.example.com")}, capabilities));
         if (key)
             test::sign(bundle, *key);
         const auto candidate = test::await(manager->inspect(bundle, !key));
@@ -95,10 +98,12 @@ TEST_F(AddInImportRunTest, DeliversFilesFromAChildWithAFixedCommandLineAndEnviro
     };
     QStringList environment = read("env.txt").split(u'\n', Qt::SkipEmptyParts);
     environment.sort();
-    EXPECT_EQ(environment, (QStringList{QStringLiteral("LANG=en_US.UTF-8"), QStringLiteral("PATH=/usr/bin:/bin:/usr/sbin:/sbin"),
-                                        QStringLiteral("TMPDIR=") + manager->requestFolder(job)}));
+    EXPECT_EQ(environment,
+              (QStringList{QStringLiteral("LANG=en_US.UTF-8"), QStringLiteral("PATH=/usr/bin:/bin:/usr/sbin:/sbin"),
+                           QStringLiteral("TMPDIR=") + manager->requestFolder(job)}));
     EXPECT_EQ(read("pwd.txt").trimmed(), manager->requestFolder(job));
-    EXPECT_EQ(read("args.txt"), QStringLiteral("--marovelle-request|") + manager->requestFolder(job) + QStringLiteral("/request.json|"));
+    EXPECT_EQ(read("args.txt"),
+              QStringLiteral("--marovelle-request|") + manager->requestFolder(job) + QStringLiteral("/request.json|"));
 
     const auto request = parseJson(read("request.json").toUtf8());
     ASSERT_TRUE(request);
@@ -149,7 +154,8 @@ TEST_F(AddInImportRunTest, RefusesAnswersThatEscapeTheFolderOrAreTooLarge) {
     };
     const std::vector<Case> cases{
         {"escaping path",
-         "printf '{\"apiVersion\":1,\"requestID\":\"%s\",\"files\":[{\"path\":\"../../x.mp3\"}]}' \"$id\" > response.json\n",
+         "printf '{\"apiVersion\":1,\"requestID\":\"%s\",\"files\":[{\"path\":\"../../x.mp3\"}]}' \"$id\" > "
+         "response.json\n",
          QStringLiteral("Das Add-in hat einen unzulässigen Dateipfad geliefert.")},
         {"file linked to the outside",
          "printf 'ID3' > ../outside.mp3\nln -s ../outside.mp3 a.mp3\n"
@@ -169,7 +175,8 @@ TEST_F(AddInImportRunTest, RefusesAnswersThatEscapeTheFolderOrAreTooLarge) {
     }
 
     // Exactly at the limit is read.
-    install(kDeliver + "size=$(wc -c < response.json)\nhead -c $((262144 - size)) /dev/zero | tr '\\0' ' ' >> response.json\n");
+    install(kDeliver +
+            "size=$(wc -c < response.json)\nhead -c $((262144 - size)) /dev/zero | tr '\\0' ' ' >> response.json\n");
     EXPECT_TRUE(run());
 
     // Exit 0 without an answer: the file system's own error.
@@ -281,13 +288,15 @@ TEST_F(AddInImportRunTest, APausedChildStopsAndItsTimeDoesNotCount) {
 }
 
 TEST_F(AddInImportRunTest, ReportsChangedProgressAndEndsAStalledRun) {
-    const QByteArray progress = "printf '{\"requestID\":\"%s\",\"phase\":\"%s\",\"fraction\":%s}' \"$id\" \"$1\" \"$2\" > p.tmp\n"
-                                "mv p.tmp progress.json\n";
+    const QByteArray progress =
+        "printf '{\"requestID\":\"%s\",\"phase\":\"%s\",\"fraction\":%s}' \"$id\" \"$1\" \"$2\" > p.tmp\n"
+        "mv p.tmp progress.json\n";
     install("report() {\n" + progress +
                 "}\n"
                 "report downloading 0.25; sleep 0.3\n"
                 "report downloading 0.25; sleep 0.3\n"
-                "printf '{\"requestID\":\"00000000-0000-0000-0000-000000000001\",\"phase\":\"complete\"}' > progress.json; sleep 0.3\n"
+                "printf '{\"requestID\":\"00000000-0000-0000-0000-000000000001\",\"phase\":\"complete\"}' > "
+                "progress.json; sleep 0.3\n"
                 "report downloading 2; sleep 0.3\n"
                 "report converting 0.5; sleep 0.3\n" +
                 kDeliver,
@@ -304,12 +313,14 @@ TEST_F(AddInImportRunTest, ReportsChangedProgressAndEndsAStalledRun) {
     install("report() {\n" + progress + "}\nwhile :; do report downloading 0.5; sleep 0.1; done\n",
             {QStringLiteral("import-audio"), QStringLiteral("import-progress")});
     setLimits(60000, 600);
-    EXPECT_EQ(failure(),
-              QStringLiteral("Das Add-in meldet seit fünf Minuten keinen Fortschritt mehr. Der Auftrag wurde beendet."));
+    EXPECT_EQ(
+        failure(),
+        QStringLiteral("Das Add-in meldet seit fünf Minuten keinen Fortschritt mehr. Der Auftrag wurde beendet."));
 }
 
 TEST_F(AddInImportRunTest, WithoutTheProgressCapabilityProgressIsNeverRead) {
-    install("printf '{\"requestID\":\"%s\",\"phase\":\"downloading\"}' \"$id\" > progress.json\nsleep 0.3\n" + kDeliver);
+    install("printf '{\"requestID\":\"%s\",\"phase\":\"downloading\"}' \"$id\" > progress.json\nsleep 0.3\n" +
+            kDeliver);
     int calls = 0;
     EXPECT_TRUE(run([&](const AddInDownloadProgress&) { ++calls; }));
     EXPECT_EQ(calls, 0);

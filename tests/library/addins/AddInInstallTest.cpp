@@ -66,7 +66,8 @@ TEST_F(AddInVerifyTest, AnUnsignedBundleIsALocalAddInOnlyWhenAllowed) {
 
 TEST_F(AddInVerifyTest, AChangedOrForeignSignatureIsRefused) {
     test::sign(bundle, key);
-    test::writeFile(bundle + QStringLiteral("/Contents/MacOS/fetch"), "#!/bin/sh\nexit 1\n", test::executablePermissions);
+    test::writeFile(bundle + QStringLiteral("/Contents/MacOS/fetch"), "#!/bin/sh\nexit 1\n",
+                    test::executablePermissions);
     EXPECT_EQ(failure(true), kBadSignature);
 
     // A signature file that is no signature file at all.
@@ -129,9 +130,7 @@ protected:
     QString source() const { return dir.path() + QStringLiteral("/src"); }
     Ed25519::KeyPair key = test::newKeyPair();
 
-    QStringList entryFolders() const {
-        return QDir(root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    }
+    QStringList entryFolders() const { return QDir(root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 };
 
 TEST_F(AddInInstallTest, InstallsACopyAndRecordsThePublisherKey) {

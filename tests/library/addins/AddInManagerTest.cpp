@@ -52,7 +52,8 @@ TEST_F(AddInRegistryTest, LoadsCompleteEntriesAndDropsInconsistentOnes) {
     QJsonObject withHash = entryObject(QStringLiteral("com.example.d"));
     withHash.insert(QStringLiteral("localBundleHash"), QString(64, u'b'));
     QJsonObject badManifest = entryObject(QStringLiteral("com.example.e"));
-    badManifest.insert(QStringLiteral("manifest"), test::manifestObject(QStringLiteral("com.example.e"), {QStringLiteral("nohost")}));
+    badManifest.insert(QStringLiteral("manifest"),
+                       test::manifestObject(QStringLiteral("com.example.e"), {QStringLiteral("nohost")}));
     writeRegistry({entryObject(QStringLiteral("com.example.a")), badFolder, otherID, withHash, badManifest});
 
     AddInManager manager(root());
@@ -132,14 +133,16 @@ TEST(AddInLinks, FindsLinksAndTheirOneProvider) {
         "xhttps://a.example.com/3; https://shared.example.com/x https://sub.a.example.com/y "
         "HTTPS://a.example.com/4 http://a.example.com/5 https://a.example.com/6#t https://off.example.com/z");
     const auto resolved = AddInManager::resolveLinks(text, addIns);
-    const std::vector<QString> links{QStringLiteral("https://a.example.com/1"), QStringLiteral("https://A.EXAMPLE.COM/2"),
-                                     QStringLiteral("https://a.example.com/3"), QStringLiteral("https://shared.example.com/x"),
-                                     QStringLiteral("https://sub.a.example.com/y"), QStringLiteral("http://a.example.com/5"),
-                                     QStringLiteral("https://a.example.com/6#t"), QStringLiteral("https://off.example.com/z")};
+    const std::vector<QString> links{
+        QStringLiteral("https://a.example.com/1"),     QStringLiteral("https://A.EXAMPLE.COM/2"),
+        QStringLiteral("https://a.example.com/3"),     QStringLiteral("https://shared.example.com/x"),
+        QStringLiteral("https://sub.a.example.com/y"), QStringLiteral("http://a.example.com/5"),
+        QStringLiteral("https://a.example.com/6#t"),   QStringLiteral("https://off.example.com/z")};
     EXPECT_EQ(resolved.links, links);
-    const std::vector<QString> unmatched{QStringLiteral("https://shared.example.com/x"), QStringLiteral("https://sub.a.example.com/y"),
-                                         QStringLiteral("http://a.example.com/5"), QStringLiteral("https://a.example.com/6#t"),
-                                         QStringLiteral("https://off.example.com/z")};
+    const std::vector<QString> unmatched{
+        QStringLiteral("https://shared.example.com/x"), QStringLiteral("https://sub.a.example.com/y"),
+        QStringLiteral("http://a.example.com/5"), QStringLiteral("https://a.example.com/6#t"),
+        QStringLiteral("https://off.example.com/z")};
     EXPECT_EQ(resolved.unmatched, unmatched);
     ASSERT_EQ(resolved.providers.size(), 1u);
     EXPECT_EQ(resolved.providers[0].id, QStringLiteral("com.example.a"));

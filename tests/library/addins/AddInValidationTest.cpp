@@ -55,11 +55,16 @@ TEST(AddInManifestValidation, FollowsTheRulesForEveryField) {
         {"publisher with a tab", [](AddInManifest& m) { m.publisher = QStringLiteral("a\tb"); }, false},
         {"http website", [](AddInManifest& m) { m.website = QStringLiteral("http://example.com/"); }, false},
         {"import twice",
-         [](AddInManifest& m) { m.capabilities = {QStringLiteral("import-audio"), QStringLiteral("import-audio")}; },
+         [](AddInManifest& m) {
+             m.capabilities = {QStringLiteral("import-audio"), QStringLiteral("import-audio")};
+         },
          false},
-        {"discover without import", [](AddInManifest& m) { m.capabilities = {QStringLiteral("discover-audio")}; }, false},
+        {"discover without import", [](AddInManifest& m) { m.capabilities = {QStringLiteral("discover-audio")}; },
+         false},
         {"unknown capability",
-         [](AddInManifest& m) { m.capabilities = {QStringLiteral("import-audio"), QStringLiteral("upload")}; },
+         [](AddInManifest& m) {
+             m.capabilities = {QStringLiteral("import-audio"), QStringLiteral("upload")};
+         },
          false},
         {"all four",
          [](AddInManifest& m) {
@@ -74,13 +79,17 @@ TEST(AddInManifestValidation, FollowsTheRulesForEveryField) {
         {"host ends with dash", [](AddInManifest& m) { m.sourceHosts = {QStringLiteral("a.com-")}; }, false},
         {"host dash inside", [](AddInManifest& m) { m.sourceHosts = {QStringLiteral("my-music.example.com")}; }, true},
         {"no hosts", [](AddInManifest& m) { m.sourceHosts.clear(); }, false},
-        {"31 hosts", [](AddInManifest& m) { m.sourceHosts = std::vector<QString>(31, QStringLiteral("a.com")); }, false},
+        {"31 hosts", [](AddInManifest& m) { m.sourceHosts = std::vector<QString>(31, QStringLiteral("a.com")); },
+         false},
         {"invalid discovery",
-         [](AddInManifest& m) { m.discovery = AddInDiscoveryPresentation{{}, {}, {}, std::nullopt, std::nullopt}; },
+         [](AddInManifest& m) {
+             m.discovery = AddInDiscoveryPresentation{{}, {}, {}, std::nullopt, std::nullopt};
+         },
          false},
         {"valid discovery",
          [](AddInManifest& m) {
-             m.discovery = AddInDiscoveryPresentation{{{QStringLiteral("de"), QStringLiteral("Suche")}}, {}, {}, std::nullopt, std::nullopt};
+             m.discovery = AddInDiscoveryPresentation{
+                 {{QStringLiteral("de"), QStringLiteral("Suche")}}, {}, {}, std::nullopt, std::nullopt};
          },
          true},
     };
@@ -186,7 +195,8 @@ TEST_F(AcceptedFilesTest, AcceptsPlainAudioFilesInsideTheFolder) {
     ASSERT_TRUE(accepted) << accepted.error().message.toStdString();
     const QString root = QDir(out()).canonicalPath();
     ASSERT_EQ(accepted->size(), 2u);
-    EXPECT_EQ(accepted->at(0), (AddInResponse::AcceptedFile{root + QStringLiteral("/a.mp3"), QStringLiteral("https://example.com/a")}));
+    EXPECT_EQ(accepted->at(0),
+              (AddInResponse::AcceptedFile{root + QStringLiteral("/a.mp3"), QStringLiteral("https://example.com/a")}));
     EXPECT_EQ(accepted->at(1).location, root + QStringLiteral("/sub/B.FLAC"));
 }
 

@@ -38,11 +38,13 @@ protected:
 TEST_F(BundleFingerprintTest, HashesSortedHeadersAndBytes) {
     EXPECT_EQ(fingerprint(), Sha256::hex(*Sha256::hash(QByteArray())));
 
-    test::writeFile(bundle() + QStringLiteral("/Contents/Info.json"), "1234", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    QFile::setPermissions(bundle() + QStringLiteral("/Contents"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    test::writeFile(bundle() + QStringLiteral("/Contents/Info.json"), "1234",
+                    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(bundle() + QStringLiteral("/Contents"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // Folders come first by path order and carry size 0 and no bytes.
-    const QByteArray expected = QByteArray(R"(["Contents","directory","448","0"])") +
-                                R"(["Contents\/Info.json","file","420","4"])" + "1234";
+    const QByteArray expected =
+        QByteArray(R"(["Contents","directory","448","0"])") + R"(["Contents\/Info.json","file","420","4"])" + "1234";
     EXPECT_EQ(fingerprint(), Sha256::hex(*Sha256::hash(expected)));
 }
 
