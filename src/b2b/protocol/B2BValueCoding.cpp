@@ -1,15 +1,13 @@
 #include "b2b/protocol/B2BValueCoding.h"
 
+#include "library/model/UnicodeText.h"
+
 #include <QTextBoundaryFinder>
 
 namespace marovelle::b2bcoding {
 
 qsizetype characterCount(QStringView text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
+    return marovelle::characterCount(text);
 }
 
 }  // namespace marovelle::b2bcoding

@@ -1,5 +1,7 @@
 #include "library/addins/AddInManager.h"
 
+#include "library/import/LinkExtraction.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -328,18 +330,8 @@ bool AddInManager::hasEnabledAddIn() const {
 }
 
 AddInManager::ResolvedLinks AddInManager::resolveLinks(const QString& text, const std::vector<InstalledAddIn>& addIns) {
-    static const QRegularExpression linkPattern(QStringLiteral("https?://[^\\s\"'<>]+"),
-                                                QRegularExpression::UseUnicodePropertiesOption);
     ResolvedLinks result;
-    auto matches = linkPattern.globalMatch(text);
-    while (matches.hasNext()) {
-        QString link = matches.next().captured(0);
-        while (!link.isEmpty() &&
-               (link.endsWith(u',') || link.endsWith(u'.') || link.endsWith(u';') || link.endsWith(u')')))
-            link.chop(1);
-        if (std::find(result.links.begin(), result.links.end(), link) == result.links.end())
-            result.links.push_back(link);
-    }
+    result.links = extractLinks(text);
     for (const QString& link : result.links) {
         std::vector<const InstalledAddIn*> serving;
         if (const auto url = validatedSourceURL(link)) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "library/analysis/AudioIdentity.h"
 #include "library/model/AudioAnalysis.h"
 #include "library/model/DJMemory.h"
 
@@ -18,9 +19,22 @@ struct TrackPreparation {
     std::optional<AudioAnalysis> analysis;
     std::optional<DJMemory> memory;
 
+    static constexpr QLatin1StringView currentTimebase{"marovelle-avfoundation-seconds-v1"};
+
+    // A new document of the one understood format: schema and analysis version 1.
+    static TrackPreparation make(std::optional<AudioAnalysis> analysis, std::optional<DJMemory> memory);
+
+    // The gate of every document sent or taken over: none for an invalid identity or another
+    // format; otherwise only what fits the track (positions within its audio, sane tempos,
+    // bounded lists, cue names without paths, links or control characters).
+    std::optional<TrackPreparation> sanitized(const AudioIdentity& identity) const;
+
     static TrackPreparation fromJson(const QJsonValue& v);
     QJsonValue toJson() const;
     bool operator==(const TrackPreparation&) const = default;
 };
+
+// True as soon as the text holds anything but "0"-"9" and "a"-"f" (upper case counts as other).
+bool containsNonHexCharacter(QStringView text);
 
 }  // namespace marovelle

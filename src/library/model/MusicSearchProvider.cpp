@@ -1,5 +1,7 @@
 #include "library/model/MusicSearchProvider.h"
 
+#include "library/model/UnicodeText.h"
+
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
@@ -30,13 +32,8 @@ QString collapseWhitespace(const QString& text) {
     return words.join(u' ');
 }
 
-// Characters as a reader counts them (grapheme clusters), not code units.
 qsizetype perceivedLength(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
+    return characterCount(text);
 }
 
 QString host(MusicSearchProvider provider) {

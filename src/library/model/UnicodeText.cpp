@@ -29,4 +29,13 @@ bool containsControlOrFormat(QStringView text) {
     return false;
 }
 
+QString firstCharacters(const QString& text, qsizetype count) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype seen = 0; seen < count; ++seen) {
+        if (finder.toNextBoundary() < 0)
+            return text;
+    }
+    return text.left(finder.position());
+}
+
 }  // namespace marovelle

@@ -1,16 +1,21 @@
 #include "library/playlists/PlaylistFolder.h"
 
+#include "app/text/TextLookup.h"
 #include "library/model/Coding.h"
 
 namespace marovelle {
 
 PlaylistFolder PlaylistFolder::fromJson(const QJsonValue& v) {
+    // Only the identity is required; a damaged name, parent or date must not cost the
+    // folder (and with it the place of every playlist inside).
     const coding::Reader r(v);
+    const QUuid id = r.required<QUuid>(QLatin1StringView("id"));
+    const QString name = r.lenient<QString>(QLatin1StringView("name")).value_or(QString()).trimmed();
     return {
-        .id = r.required<QUuid>(QLatin1StringView("id")),
-        .name = r.required<QString>(QLatin1StringView("name")),
-        .parentID = r.optional<QUuid>(QLatin1StringView("parentID")),
-        .created = r.required<Date>(QLatin1StringView("created")),
+        .id = id,
+        .name = name.isEmpty() ? localizedText(QStringLiteral("Ordner")) : name,
+        .parentID = r.lenient<QUuid>(QLatin1StringView("parentID")),
+        .created = r.lenient<Date>(QLatin1StringView("created")).value_or(Date::now()),
     };
 }
 

@@ -1,45 +1,110 @@
 #include "library/playlists/PlaylistTree.h"
 
-#include <QHash>
-#include <QSet>
+#include <QStringList>
 
 namespace marovelle {
 
-namespace {
-
-const PlaylistFolder* find(const std::vector<PlaylistFolder>& folders, const QUuid& id) {
+std::vector<PlaylistFolder> PlaylistTree::subfolders(const std::optional<QUuid>& parentID,
+                                                     const std::vector<PlaylistFolder>& folders) {
+    std::vector<PlaylistFolder> out;
     for (const PlaylistFolder& f : folders) {
-        if (f.id == id)
-            return &f;
+        if (f.parentID == parentID)
+            out.push_back(f);
     }
-    return nullptr;
+    return out;
 }
 
-}  // namespace
+std::vector<UserPlaylist> PlaylistTree::playlistsInFolder(const std::optional<QUuid>& folderID,
+                                                          const std::vector<UserPlaylist>& playlists) {
+    std::vector<UserPlaylist> out;
+    for (const UserPlaylist& p : playlists) {
+        if (p.folderID == folderID)
+            out.push_back(p);
+    }
+    return out;
+}
+
+std::optional<PlaylistFolder> PlaylistTree::folderWithID(const QUuid& id, const std::vector<PlaylistFolder>& folders) {
+    for (const PlaylistFolder& f : folders) {
+        if (f.id == id)
+            return f;
+    }
+    return std::nullopt;
+}
+
+QHash<QUuid, PlaylistFolder> PlaylistTree::foldersByID(const std::vector<PlaylistFolder>& folders) {
+    QHash<QUuid, PlaylistFolder> out;
+    for (const PlaylistFolder& f : folders) {
+        if (!out.contains(f.id))
+            out.insert(f.id, f);
+    }
+    return out;
+}
+
+std::vector<PlaylistFolder> PlaylistTree::path(const std::optional<QUuid>& folderID,
+                                               const std::vector<PlaylistFolder>& folders) {
+    const QHash<QUuid, PlaylistFolder> byID = foldersByID(folders);
+    QSet<QUuid> visited;
+    std::vector<PlaylistFolder> reversed;
+    std::optional<QUuid> current = folderID;
+    while (current) {
+        const auto it = byID.constFind(*current);
+        if (it == byID.cend() || visited.contains(it->id) || reversed.size() >= size_t(maxDepth))
+            break;
+        visited.insert(it->id);
+        reversed.push_back(*it);
+        current = it->parentID;
+    }
+    return {reversed.rbegin(), reversed.rend()};
+}
+
+QString PlaylistTree::folderPath(const std::optional<QUuid>& folderID, const std::vector<PlaylistFolder>& folders) {
+    QStringList names;
+    for (const PlaylistFolder& f : path(folderID, folders))
+        names.append(f.name);
+    return names.join(QStringLiteral(" / "));
+}
+
+bool PlaylistTree::pathContains(const QUuid& folderID, const std::optional<QUuid>& node,
+                                const std::vector<PlaylistFolder>& folders) {
+    if (!node)
+        return false;
+    for (const PlaylistFolder& f : path(node, folders)) {
+        if (f.id == folderID)
+            return true;
+    }
+    return false;
+}
 
 bool PlaylistTree::canMove(const QUuid& folderID, const std::optional<QUuid>& parentID,
                            const std::vector<PlaylistFolder>& folders) {
-    if (!find(folders, folderID))
+    if (!folderWithID(folderID, folders))
         return false;
     if (!parentID)
         return true;
-    if (!find(folders, *parentID))
+    if (!folderWithID(*parentID, folders))
         return false;
-    // Walk up from the proposed parent; the path stops at a cycle and after maxDepth folders.
-    QSet<QUuid> visited;
-    std::optional<QUuid> current = parentID;
-    int steps = 0;
-    while (current && steps < maxDepth) {
-        const PlaylistFolder* f = find(folders, *current);
-        if (!f || visited.contains(f->id))
-            break;
-        if (f->id == folderID)
-            return false;
-        visited.insert(f->id);
-        ++steps;
-        current = f->parentID;
+    return !pathContains(folderID, parentID, folders);
+}
+
+void PlaylistTree::appendEntries(const std::optional<QUuid>& parentID, int depth, const PlaylistTree& tree,
+                                 QSet<QUuid>& listed, std::vector<Entry>& entries) {
+    if (depth >= maxDepth)
+        return;
+    for (const PlaylistFolder& child : subfolders(parentID, tree.folders)) {
+        if (listed.contains(child.id))
+            continue;
+        listed.insert(child.id);
+        entries.push_back({child, depth});
+        appendEntries(child.id, depth + 1, tree, listed, entries);
     }
-    return true;
+}
+
+std::vector<PlaylistTree::Entry> PlaylistTree::entries() const {
+    QSet<QUuid> listed;
+    std::vector<Entry> out;
+    appendEntries(std::nullopt, 0, *this, listed, out);
+    return out;
 }
 
 std::pair<std::vector<PlaylistFolder>, std::vector<UserPlaylist>> PlaylistTree::repairFolders(

@@ -8,12 +8,16 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "library/maintenance/LibraryBackups.h"
+#include "library/maintenance/LibraryOverview.h"
+#include "library/maintenance/LibraryRelink.h"
 #include "library/maintenance/PersonalPreparation.h"
 #include "library/maintenance/PlaylistOrigin.h"
 #include "library/maintenance/TrackPreparation.h"
@@ -117,6 +121,8 @@ public:
         std::function<void()> preSaveBackup;
         std::function<void(int tracks, int playlists)> onDisk;
         std::function<void()> backupBeforeRestore;
+        // A backup asked for by the store (manual, before a relink); runs on the save queue.
+        std::function<std::optional<LibraryBackups::Outcome>(LibraryBackups::Reason)> backupNow;
         // A shared preparation adapted to a local file's identity; none when it does not apply.
         std::function<std::optional<TrackPreparation>(const TrackPreparation&, const AudioIdentity&)> adaptPreparation;
         // Listening-link store: confirm the learned services of these track keys.
@@ -305,6 +311,44 @@ public:
     // identity; candidates are finished, present, playable tracks.
     static QHash<QString, Job> matchLocalJobs(const std::vector<Job>& jobs, const std::vector<SocialTrack>& references);
 
+    // --- overview (LibraryManagerMaintenance.cpp): rebuilt only after the track list was assigned anew
+    const LibraryOverview& overview();
+    const LibraryOverviewCache& overviewCache() const { return m_overviewCache; }
+
+    // --- backups and relink (LibraryManagerMaintenance.cpp)
+    // Writes the library, then a backup of it; none while the library is unreadable.
+    std::optional<LibraryBackups::Outcome> backupLibrary(LibraryBackups::Reason reason);
+    struct RelinkInputs {
+        std::vector<Job> missing;        // finished tracks marked missing, library order
+        std::vector<QString> usedPaths;  // files of the other finished tracks
+    };
+    RelinkInputs relinkInputs() const;
+    // The check of one file picked by hand, delivered on the main thread; none for an unknown track.
+    void relinkVerdict(const QString& path, const QUuid& trackID,
+                       std::function<void(std::optional<LibraryRelink::Verdict>)> done);
+    // With a reason, the library and a backup are written first.
+    LibraryRelink::Undo applyRelink(const std::vector<LibraryRelink::Change>& changes,
+                                    std::optional<LibraryBackups::Reason> reason);
+    int undoRelink(const LibraryRelink::Undo& undo);
+
+    // --- preparation accounts and shared preparation (LibraryManagerMaintenance.cpp)
+    // Set to stop a running identity refresh.
+    using CancelToken = std::shared_ptr<std::atomic<bool>>;
+    // Hands the tracks' own preparation to the first signed-in account, once per library.
+    void claimLegacyPreparation(const QString& account);
+    // What a share of the playlist sends: its tracks with identity and sanitized preparation,
+    // and the reference tracks the user does not own near their old places.
+    std::vector<SocialTrack> sharedTracks(const UserPlaylist& playlist) const;
+    // Identifies every MP3 file of the playlist again, then `sharedTracks` of the stored
+    // playlist; none when cancelled, live, the account changed or the playlist is gone.
+    void preparedSharedTracks(const UserPlaylist& playlist, CancelToken cancel,
+                              std::function<void(std::optional<std::vector<SocialTrack>>)> done);
+    // Identifies the finished tracks that may match a received shared playlist.
+    void refreshIdentities(const std::vector<SocialTrack>& shared, CancelToken cancel, std::function<void()> done);
+    // The first usable received preparation for this audio.
+    std::optional<TrackPreparation> sharedPreparation(const AudioIdentity& identity) const;
+    static std::optional<AudioIdentity> computeFileIdentity(const QString& path);
+
     // --- work of other parts of the store (import queue, scans, analysis)
     void startQueuedJobs();
     void continueAnalysis();
@@ -377,6 +421,7 @@ private:
     qint64 m_smartRevision = 0;
     mutable std::optional<std::pair<qint64, QHash<QUuid, qsizetype>>> m_jobIndex;
     SmartPlaylistIndex m_smartIndex;
+    LibraryOverviewCache m_overviewCache;
 
     // DJ preparation per account
     PreparationAccounts m_preparationAccounts;

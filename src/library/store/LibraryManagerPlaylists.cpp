@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "library/model/UnicodeText.h"
 #include "app/text/TextLookup.h"
 #include "library/model/CommunityTrack.h"
 #include "library/playlists/PlaylistTree.h"
@@ -16,16 +17,8 @@ namespace {
 
 constexpr qsizetype nameLimit = 120;
 
-// The first `count` characters as a person counts them.
 QString prefixCharacters(const QString& text, qsizetype count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    while (seen < count) {
-        if (finder.toNextBoundary() < 0)
-            return text;
-        ++seen;
-    }
-    return text.left(finder.position());
+    return firstCharacters(text, count);
 }
 
 QString cleanedName(const QString& name) {

@@ -34,8 +34,7 @@ TEST(PlaylistRecordsTest, RecordsWriteBackWhatTheyRead) {
 
 TEST(PlaylistRecordsTest, MissingOrWrongTypedFieldsFail) {
     expectFailure<PlaylistDesign>(R"({"symbol":7})");
-    expectFailure<PlaylistFolder>(R"({"id":"00000000-0000-0000-0000-0000000000AB","name":"Sets"})");
-    expectFailure<PlaylistFolder>(R"({"id":"00000000-0000-0000-0000-0000000000AB","name":"Sets","parentID":"x","created":1})");
+    expectFailure<PlaylistFolder>(R"({"id":"x","name":"Sets","created":1})");
     expectFailure<SmartPlaylist>(R"({"id":"00000000-0000-0000-0000-0000000000AB","name":"n","created":0})");
     expectFailure<SmartPlaylist>(R"({"id":"00000000-0000-0000-0000-0000000000AB","name":"n","query":7,"created":0})");
 }

@@ -112,6 +112,8 @@ TEST_F(AccountMemoryTest, GridCountersFollowTheActiveAccount) {
     other.dj.reset();
     s.setJobs({own, other});
     EXPECT_EQ(s.counts().missingGrid, 1);
+    // The tracks' own preparation went to an earlier account already, so this one starts empty.
+    s.claimLegacyPreparation(QStringLiteral("earlier-account"));
 
     user = QUuid::fromString(QStringLiteral("{6A1F0000-0000-4000-8000-00000000ABCD}"));
     EXPECT_EQ(s.activeAccountKey(), QStringLiteral("6a1f0000-0000-4000-8000-00000000abcd"));

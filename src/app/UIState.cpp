@@ -1,0 +1,353 @@
+#include "app/UIState.h"
+
+#include <QSettings>
+#include <QStringList>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "library/model/Coding.h"
+
+namespace marovelle {
+
+namespace {
+
+const QString kOrganisation = QStringLiteral("Marovelle");
+
+QPointer<UIState>& currentInstance() {
+    static QPointer<UIState> instance;
+    return instance;
+}
+
+QSettings defaults() { return QSettings(kOrganisation, kOrganisation); }
+
+// QSettings keeps no types in its files on Linux: a Boolean written earlier comes back
+// as the text QSettings wrote for it.
+std::optional<bool> readBool(const QVariant& v) {
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (v.typeId() == QMetaType::QString) {
+        if (v.toString() == u"true")
+            return true;
+        if (v.toString() == u"false")
+            return false;
+    }
+    return std::nullopt;
+}
+
+// A text with commas may come back split into a list.
+std::optional<QString> readText(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(u',');
+    return std::nullopt;
+}
+
+void write(const QString& key, const QVariant& value) {
+    auto settings = defaults();
+    settings.setValue(key, value);
+}
+
+template <class T>
+bool change(T& field, const T& value) {
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+}  // namespace
+
+UIState::UIState(Scope scope, QObject* parent) : QObject(parent), m_selection(new LibrarySelection(this)) {
+    auto settings = defaults();
+
+    if (auto raw = readText(settings.value(QStringLiteral("djSettingsGroup"))))
+        m_djSettingsGroup = DJSettingsGroup::fromRawValue(*raw).value_or(DJSettingsGroup::audio);
+
+    for (const QString& text : settings.value(QStringLiteral("sidebarCollapsedFolders")).toStringList())
+        if (auto id = coding::parseUuid(text))
+            m_collapsedFolders.insert(*id);
+
+    const auto storedProMode = readBool(settings.value(QStringLiteral("proMode")));
+    m_proMode = storedProMode.value_or(true);
+
+    if (auto raw = readText(settings.value(QStringLiteral("trackSort"))))
+        m_sort = TrackSort::fromRawValue(*raw).value_or(TrackSort::manual);
+    m_sortAscending = readBool(settings.value(QStringLiteral("trackSortAscending"))).value_or(true);
+
+    // Older column sets predate the artist column: add it once, then leave the user's choice alone.
+    const QString knowArtistKey = QStringLiteral("trackColumnsKnowArtist");
+    const bool knowsArtist = readBool(settings.value(knowArtistKey)).value_or(false);
+    if (auto stored = readText(settings.value(QStringLiteral("trackColumns")))) {
+        m_columns = TrackColumn::decodeSet(*stored);
+        if (!knowsArtist) {
+            settings.setValue(knowArtistKey, true);
+            m_columns.insert(TrackColumn::artist);
+            settings.setValue(QStringLiteral("trackColumns"), TrackColumn::encodeSet(m_columns));
+        }
+    } else {
+        settings.setValue(knowArtistKey, true);
+        if (storedProMode == false)
+            m_columns = {TrackColumn::artist, TrackColumn::rating, TrackColumn::bpm, TrackColumn::duration};
+        else
+            m_columns = {TrackColumn::artist, TrackColumn::rating,   TrackColumn::key,
+                         TrackColumn::bpm,    TrackColumn::loudness, TrackColumn::duration};
+    }
+
+    m_libraryMode = LibraryViewMode::fromStored(readText(settings.value(QStringLiteral("libraryViewMode"))).value_or(QString()));
+    m_libraryDensity = TrackDensity::fromStored(readText(settings.value(QStringLiteral("libraryDensity"))).value_or(QString()));
+
+    m_scheduler = [](double seconds, std::function<void()> work) {
+        QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), std::move(work));
+    };
+
+    if (scope == Scope::application)
+        currentInstance() = this;
+}
+
+UIState::~UIState() = default;
+
+UIState* UIState::current() { return currentInstance().data(); }
+
+#define MV_SETTER(name, field, signal) \
+    void UIState::name(bool v) {       \
+        if (change(field, v))          \
+            emit signal();             \
+    }
+MV_SETTER(setShowSettings, m_showSettings, showSettingsChanged)
+MV_SETTER(setShowSetup, m_showSetup, showSetupChanged)
+MV_SETTER(setShowWhatsNew, m_showWhatsNew, showWhatsNewChanged)
+MV_SETTER(setShowAccount, m_showAccount, showAccountChanged)
+MV_SETTER(setShowProfile, m_showProfile, showProfileChanged)
+MV_SETTER(setShowInvites, m_showInvites, showInvitesChanged)
+MV_SETTER(setShowRekordbox, m_showRekordbox, showRekordboxChanged)
+MV_SETTER(setShowBackups, m_showBackups, showBackupsChanged)
+MV_SETTER(setShowSmartTagging, m_showSmartTagging, showSmartTaggingChanged)
+MV_SETTER(setShowWelcome, m_showWelcome, showWelcomeChanged)
+MV_SETTER(setPartyMode, m_partyMode, partyModeChanged)
+MV_SETTER(setDjMode, m_djMode, djModeChanged)
+#undef MV_SETTER
+
+void UIState::setRelink(std::shared_ptr<RelinkSession> v) {
+    if (change(m_relink, v))
+        emit relinkChanged();
+}
+
+void UIState::setPendingInviteCode(const std::optional<QString>& v) {
+    if (change(m_pendingInviteCode, v))
+        emit pendingInviteCodeChanged();
+}
+
+void UIState::setSettingsTab(SettingsTab::Value v) {
+    if (change(m_settingsTab, v))
+        emit settingsTabChanged();
+}
+
+void UIState::setSettingsGeneralGroup(SettingsGeneralGroup::Value v) {
+    if (change(m_settingsGeneralGroup, v))
+        emit settingsGeneralGroupChanged();
+}
+
+void UIState::setDJSettingsGroup(DJSettingsGroup::Value v) {
+    const bool changed = change(m_djSettingsGroup, v);
+    write(QStringLiteral("djSettingsGroup"), DJSettingsGroup::rawValue(v));
+    if (changed)
+        emit djSettingsGroupChanged();
+}
+
+void UIState::setLibrary(const LibraryFilter& v) {
+    const bool changed = change(m_library, v);
+    libraryDidChange();
+    if (changed)
+        emit libraryChanged();
+}
+
+void UIState::libraryDidChange() {
+    // These two crates only make sense newest first.
+    if (m_library.isCrate(SmartCrate::recent)) {
+        setSort(TrackSort::added);
+        setSortAscending(false);
+    } else if (m_library.isCrate(SmartCrate::lastPlayed)) {
+        setSort(TrackSort::lastPlayed);
+        setSortAscending(false);
+    }
+}
+
+void UIState::setPlaylistPrompt(const std::optional<PlaylistPrompt>& v) {
+    if (change(m_playlistPrompt, v))
+        emit playlistPromptChanged();
+}
+
+void UIState::setFolderPrompt(const std::optional<FolderPrompt>& v) {
+    if (change(m_folderPrompt, v))
+        emit folderPromptChanged();
+}
+
+void UIState::setSmartPlaylistPrompt(const std::optional<SmartPlaylistPrompt>& v) {
+    if (change(m_smartPlaylistPrompt, v))
+        emit smartPlaylistPromptChanged();
+}
+
+void UIState::setPlaylistSheet(const std::optional<PlaylistSheet>& v) {
+    if (change(m_playlistSheet, v))
+        emit playlistSheetChanged();
+}
+
+void UIState::setCollapsedFolders(const QSet<QUuid>& v) {
+    const bool changed = change(m_collapsedFolders, v);
+    QStringList texts;
+    for (const QUuid& id : m_collapsedFolders)
+        texts << coding::uuidText(id);
+    texts.sort();
+    write(QStringLiteral("sidebarCollapsedFolders"), texts);
+    if (changed)
+        emit collapsedFoldersChanged();
+}
+
+void UIState::setFolderExpanded(const QUuid& folder, bool expanded) {
+    QSet<QUuid> folders = m_collapsedFolders;
+    if (expanded)
+        folders.remove(folder);
+    else
+        folders.insert(folder);
+    setCollapsedFolders(folders);
+}
+
+void UIState::setTagEditor(const std::optional<Job>& v) {
+    if (change(m_tagEditor, v))
+        emit tagEditorChanged();
+}
+
+void UIState::setDJExit(const std::optional<DJExitStakes>& v) {
+    if (change(m_djExit, v))
+        emit djExitChanged();
+}
+
+void UIState::setProModeValue(bool v) {
+    const bool changed = change(m_proMode, v);
+    write(QStringLiteral("proMode"), v);
+    if (changed)
+        emit proModeChanged();
+}
+
+void UIState::setProMode(bool wanted) {
+    if (wanted == m_proMode)
+        return;
+    if (m_pressFeedback)
+        m_pressFeedback();
+    setProModeValue(wanted);
+}
+
+void UIState::setSearchText(const QString& v) {
+    if (change(m_searchText, v))
+        emit searchTextChanged();
+}
+
+void UIState::setSort(TrackSort::Value v) {
+    const bool changed = change(m_sort, v);
+    write(QStringLiteral("trackSort"), TrackSort::rawValue(v));
+    if (changed)
+        emit sortChanged();
+}
+
+void UIState::setSortAscending(bool v) {
+    const bool changed = change(m_sortAscending, v);
+    write(QStringLiteral("trackSortAscending"), v);
+    if (changed)
+        emit sortAscendingChanged();
+}
+
+void UIState::setColumns(const QSet<TrackColumn::Value>& v) {
+    const bool changed = change(m_columns, v);
+    write(QStringLiteral("trackColumns"), TrackColumn::encodeSet(v));
+    if (changed)
+        emit columnsChanged();
+}
+
+void UIState::setLibraryMode(LibraryViewMode::Value v) {
+    const bool changed = change(m_libraryMode, v);
+    write(QStringLiteral("libraryViewMode"), LibraryViewMode::rawValue(v));
+    if (changed)
+        emit libraryModeChanged();
+}
+
+void UIState::setLibraryDensity(TrackDensity::Value v) {
+    const bool changed = change(m_libraryDensity, v);
+    write(QStringLiteral("libraryDensity"), TrackDensity::rawValue(v));
+    if (changed)
+        emit libraryDensityChanged();
+}
+
+void UIState::setSidebarDropTarget(const std::optional<SidebarDropTarget>& v) {
+    if (change(m_sidebarDropTarget, v))
+        emit sidebarDropTargetChanged();
+}
+
+void UIState::setToast(const std::optional<Toast>& v) {
+    if (change(m_toast, v))
+        emit toastChanged();
+}
+
+void UIState::setLiveSectionRequest(const std::optional<QString>& v) {
+    if (change(m_liveSectionRequest, v))
+        emit liveSectionRequestChanged();
+}
+
+void UIState::showToast(const QString& icon, const QString& text, std::optional<QUrl> reveal,
+                        std::function<void()> undo, std::optional<QColor> tint, std::function<void()> open,
+                        double seconds) {
+    Toast toast;
+    toast.icon = icon;
+    toast.text = text;
+    toast.reveal = std::move(reveal);
+    toast.undo = std::move(undo);
+    toast.tint = tint;
+    toast.open = std::move(open);
+    const QUuid id = toast.id;
+    const bool hasAction = toast.hasAction();
+    setToast(std::move(toast));
+    emit announcement(text);
+
+    // Someone listening needs time to reach the toast's buttons.
+    double stay = seconds;
+    if (hasAction && m_screenReaderRunning && m_screenReaderRunning())
+        stay = std::max(stay, 12.0);
+    QPointer<UIState> self(this);
+    m_scheduler(stay, [self, id] {
+        if (self)
+            self->expireToast(id);
+    });
+}
+
+void UIState::expireToast(const QUuid& id) {
+    // A replaced toast never removes its successor.
+    if (m_toast && m_toast->id == id)
+        setToast(std::nullopt);
+}
+
+void UIState::setScheduler(Scheduler scheduler) { m_scheduler = std::move(scheduler); }
+
+void UIState::openSettings(SettingsTab::Value tab, std::optional<SettingsGeneralGroup::Value> general,
+                           std::optional<DJSettingsGroup::Value> dj) {
+    setSettingsTab(tab);
+    if (tab == SettingsTab::general)
+        setSettingsGeneralGroup(general.value_or(SettingsGeneralGroup::personal));
+    if (dj)
+        setDJSettingsGroup(*dj);
+    setShowSettings(true);
+}
+
+void UIState::openPlaylistRoute(const PlaylistOpenRoute& route) {
+    setPlaylistSheet(route.kind == PlaylistOpenRoute::file ? PlaylistSheet::importing(route.url)
+                                                           : PlaylistSheet::openingShared(route.id));
+}
+
+void UIState::requestDJExit(const DJExitStakes& stakes) {
+    if (stakes.isEmpty())
+        setDjMode(false);
+    else
+        setDJExit(stakes);
+}
+
+}  // namespace marovelle

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QUrl>
+#include <QUuid>
+
+namespace marovelle {
+
+// A playlist to open that arrived from outside: a shared playlist by its id, or a
+// playlist exchange file.
+struct PlaylistOpenRoute {
+    enum Case { shared, file };
+
+    Case kind = shared;
+    QUuid id;   // `shared`
+    QUrl url;   // `file`
+
+    static PlaylistOpenRoute sharedPlaylist(const QUuid& id) { return {shared, id, {}}; }
+    static PlaylistOpenRoute exchangeFile(const QUrl& url) { return {file, {}, url}; }
+
+    bool operator==(const PlaylistOpenRoute&) const = default;
+};
+
+}  // namespace marovelle
