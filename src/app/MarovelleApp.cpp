@@ -7,7 +7,9 @@
 
 #include <mutex>
 
+#include "app/UIState.h"
 #include "app/text/TextLookup.h"
+#include "library/maintenance/LibraryEnvironment.h"
 
 extern void qml_register_types_Marovelle_App();
 
@@ -17,6 +19,9 @@ MarovelleApp::MarovelleApp() {
     // The interface language is settled before any store exists, so that every text a
     // store produces while it is built is already in that language.
     AppLanguage::applyToProcess();
+    // Views below the shell reach the application's own UI state, never a back-to-back
+    // session's second instance.
+    LibraryEnvironment::setUIStateProvider([] { return static_cast<QObject*>(UIState::current()); });
     m_engine = new QQmlApplicationEngine(this);
     prepareEngine(*m_engine);
 }

@@ -26,6 +26,13 @@ int main(int argc, char** argv) {
     QGuiApplication::setOrganizationName(QStringLiteral("Marovelle"));
     QGuiApplication::setApplicationName(QStringLiteral("Marovelle"));
 
+#if defined(__x86_64__)
+    // Qt's start-up leaves the upper halves of the AVX registers dirty on this thread; every
+    // later SSE maths call would then pay a transition penalty (sin, exp 10x slower).
+    if (__builtin_cpu_supports("avx"))
+        __asm__ volatile("vzeroupper");
+#endif
+
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
