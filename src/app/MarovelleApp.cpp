@@ -7,7 +7,11 @@
 
 #include <mutex>
 
+#include "app/MenuModel.h"
 #include "app/UIState.h"
+#include "audio/player/Player.h"
+#include "library/settings/AppSettings.h"
+#include "library/store/LibraryManager.h"
 #include "app/text/TextLookup.h"
 #include "library/maintenance/LibraryEnvironment.h"
 
@@ -22,8 +26,34 @@ MarovelleApp::MarovelleApp() {
     // Views below the shell reach the application's own UI state, never a back-to-back
     // session's second instance.
     LibraryEnvironment::setUIStateProvider([] { return static_cast<QObject*>(UIState::current()); });
+
+    // One settings object, shared by the library store, the player and every view.
+    m_settings = std::make_unique<AppSettings>();
+    m_ui = std::make_unique<UIState>();
+    m_manager = std::make_unique<LibraryManager>(*m_settings);
+    m_player = std::make_unique<Player>();
+
+    MenuModel::Services services;
+    LibraryManager* manager = m_manager.get();
+    services.retryFailed = [manager] { manager->retryAllFailed(); };
+    services.cancelAll = [manager] { manager->cancelAllImports(); };
+    services.clearFailed = [manager] { manager->clearFailed(); };
+    services.setRating = [manager](const QUuid& track, std::optional<int> rating) { manager->setRating(track, rating); };
+    m_menu = std::make_unique<MenuModel>(m_ui.get(), m_player.get(), std::move(services));
+    m_menu->attachLibrary(*m_manager);
+    m_menu->attachSettings(*m_settings);
+
     m_engine = new QQmlApplicationEngine(this);
     prepareEngine(*m_engine);
+}
+
+MarovelleApp::~MarovelleApp() {
+    // Views go first: they hold bindings to the state objects.
+    delete m_engine;
+    m_engine = nullptr;
+    m_menu.reset();
+    if (m_manager)
+        m_manager->prepareForTermination();
 }
 
 void MarovelleApp::prepareEngine(QQmlEngine& engine) {
@@ -32,17 +62,16 @@ void MarovelleApp::prepareEngine(QQmlEngine& engine) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
-MarovelleApp::~MarovelleApp() {
-    delete m_engine;
-}
-
 bool MarovelleApp::openMainWindow() {
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Marovelle/App/MainWindow.qml")));
     const auto roots = m_engine->rootObjects();
     if (roots.isEmpty())
         return false;
     m_mainWindow = qobject_cast<QQuickWindow*>(roots.constFirst());
-    return m_mainWindow != nullptr;
+    if (!m_mainWindow)
+        return false;
+    m_mainWindow->setProperty("menuModel", QVariant::fromValue(static_cast<QObject*>(m_menu.get())));
+    return true;
 }
 
 QQuickWindow* MarovelleApp::mainWindow() const {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MarovelleApp.h"
+#include "app/MenuModel.h"
 #include "app/UIState.h"
 #include "library/maintenance/LibraryEnvironment.h"
 
@@ -20,6 +21,8 @@ TEST(MainWindow, OpensWithTitleAndDefaultSizeAndClosingItQuits) {
     EXPECT_EQ(window->width(), 1120);
     EXPECT_EQ(window->height(), 760);
     EXPECT_TRUE(window->isVisible());
+    // The menu bar follows the application's one command model.
+    EXPECT_EQ(window->property("menuModel").value<QObject*>(), static_cast<QObject*>(&app.menu()));
 
     // Closing the last window ends the event loop with a clean exit code.
     QSignalSpy lastClosed(qGuiApp, &QGuiApplication::lastWindowClosed);

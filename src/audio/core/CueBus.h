@@ -11,7 +11,10 @@ namespace marovelle {
 // cue mixer's render thread. One writer, one reader; a full ring drops frames, never blocks.
 class CueBus {
 public:
-    explicit CueBus(std::int64_t capacity)
+    // What each deck render core creates.
+    static constexpr std::int64_t kDefaultCapacity = 16384;
+
+    explicit CueBus(std::int64_t capacity = kDefaultCapacity)
         : capacity(std::max<std::int64_t>(capacity, 1)),
           cueL(new float[static_cast<std::size_t>(this->capacity)]),
           cueR(new float[static_cast<std::size_t>(this->capacity)]),

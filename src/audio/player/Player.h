@@ -25,6 +25,14 @@ public:
 
     enum class RepeatMode { off, all, one };
 
+    // Where a queue came from; `id` only for the two playlist kinds.
+    struct QueueSource {
+        enum Kind { playlist, smartPlaylist, library, community, selection, sets };
+        Kind kind = library;
+        QUuid id;
+        bool operator==(const QueueSource&) const = default;
+    };
+
     explicit Player(QObject* parent = nullptr) : QObject(parent) {}
 
     const std::optional<Track>& current() const { return m_current; }
@@ -36,6 +44,22 @@ public:
     bool autoMix() const { return m_autoMix; }
     // The play order of the queue, as track ids.
     const std::vector<QUuid>& order() const { return m_order; }
+    const std::vector<Track>& queue() const { return m_queue; }
+    const QueueSource& queueSource() const { return m_queueSource; }
+    const QString& queueName() const { return m_queueName; }
+
+    // Makes `queue` the queue and plays `track`; resumes it when it is already current.
+    void play(const Track& track, const std::vector<Track>& queue, const QueueSource& source, const QString& name);
+    void pause();
+    void resume();
+    void stop();
+    void next();
+    void previous();
+    bool canGoNext() const;
+    // off -> all -> one -> off; stored under "playerRepeat".
+    void cycleRepeat();
+    void setShuffle(bool on);
+    void setAutoMix(bool on);
 
 signals:
     void currentChanged();
@@ -52,6 +76,13 @@ private:
     RepeatMode m_repeatMode = RepeatMode::off;
     bool m_autoMix = false;
     std::vector<QUuid> m_order;
+    std::vector<Track> m_queue;
+    QueueSource m_queueSource;
+    QString m_queueName;
+
+    std::optional<qsizetype> placeInOrder() const;
+    void playID(const QUuid& id);
+    void rebuildOrder();
 };
 
 }  // namespace marovelle

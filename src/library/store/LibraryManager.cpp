@@ -161,6 +161,7 @@ void LibraryManager::jobsDidChange() {
     if (m_hooks.playableChanged)
         m_hooks.playableChanged(playableJobs(m_jobs));
     publishQueueStatus();
+    idleBookkeeping();
 }
 
 void LibraryManager::playlistsDidChange(const std::vector<UserPlaylist>& previous) {

@@ -21,6 +21,7 @@
 #include "library/maintenance/PersonalPreparation.h"
 #include "library/maintenance/PlaylistOrigin.h"
 #include "library/maintenance/TrackPreparation.h"
+#include "library/model/AudioFormat.h"
 #include "library/model/Job.h"
 #include "library/model/LibrarySnapshot.h"
 #include "library/model/SocialTrack.h"
@@ -130,6 +131,12 @@ public:
         // Performance governor and preparation sync around the live mode.
         std::function<void(bool live)> setGovernorLive;
         std::function<void()> scheduleDJPreparationSync;
+        // Import pipeline: runs one started job's import. The run ends with `importEnded`.
+        // Empty: the queue pump starts no job, so none waits for a run that never comes.
+        std::function<void(const QUuid& jobID)> runImport;
+        // The notice when the import queue falls idle, and the named sound to play then.
+        std::function<void(const QString& title, const QString& body)> postNotice;
+        std::function<void(const QString& soundName)> playSound;
     };
 
     struct Options {
@@ -351,6 +358,56 @@ public:
 
     // --- work of other parts of the store (import queue, scans, analysis)
     void startQueuedJobs();
+
+    // --- import queue control (LibraryManagerQueue.cpp)
+    void cancelJobs(const QSet<QUuid>& ids);
+    void cancelAllImports();
+    void cancelQueuedImports();
+    void cancelPlaylistImports(const QString& playlistID);
+    void pauseQueue();
+    void resumeQueue();
+    // The wait point of a running import: `done` gets true when the job may go on; it is
+    // called later while the queue is paused.
+    void checkpoint(const QUuid& jobID, std::function<void(bool)> done);
+    void registerRunner(const std::shared_ptr<ProcessStreamer>& runner, const QUuid& jobID);
+    // The end of a job's import run: frees its slot, re-queues a postponed job, retries a
+    // job retried meanwhile, runs the pump.
+    void importEnded(const QUuid& jobID, bool cancelled);
+    void requeue(const QUuid& jobID);
+    void moveToFront(const QUuid& jobID);
+    void postpone(const QUuid& jobID);
+    void retry(const QUuid& jobID);
+    void retryAllFailed();
+    void removeFromLibrary(const std::vector<QUuid>& trackIDs);
+    void purgeJobs(const QSet<QUuid>& ids);
+    void undoRemoval();
+    int moveToTrash(const std::vector<QUuid>& trackIDs);
+    void clearUnfinished();
+    void clearFailed();
+    static void discardAddInStaging(const Job& job);
+    bool isInFlight(const QUuid& jobID) const { return m_inFlight.contains(jobID); }
+
+    // --- import queue front (LibraryManagerQueue.cpp)
+    int importFiles(const std::vector<QString>& paths, bool recursive);
+    void setRating(const QUuid& trackID, std::optional<int> rating);
+    // Step updates of a running import.
+    void markTakingOver(const QUuid& jobID);
+    void markReadingTitleInfo(const QUuid& jobID);
+    void markAnalysingLoudnessAndSilence(const QUuid& jobID);
+    void markAnalysingLoudness(const QUuid& jobID);
+    void markCheckingIdentity(const QUuid& jobID);
+    void markDetectingTempoAndKey(const QUuid& jobID);
+    void markConverting(const QUuid& jobID, AudioFormat target);
+    void setConversionProgress(const QUuid& jobID, double fraction);
+    void setIdentityAndImportedTags(const QUuid& jobID, const std::optional<AudioIdentity>& identity,
+                                    const std::optional<TrackTagValues>& tags);
+    void setDuplicateTagSuggestions(const QUuid& jobID, const std::optional<TrackTagValues>& tags);
+    void setAnalysisBPM(const QUuid& jobID, double bpm);
+    void mergeAnalysisUpdate(const QUuid& jobID, const AudioAnalysis& analysis);
+    void applyFileIdentityUpdate(const QUuid& jobID, const AudioIdentity& identity, const QString& path);
+    // Raised by the import pipeline for each finished or failed import of the current run.
+    void countFinishedImport(bool failed);
+    const std::optional<Date>& runStarted() const { return m_runStarted; }
     void continueAnalysis();
     void scanIdentities();
 
@@ -388,6 +445,7 @@ private:
     void startQueueAfterLoad(quint64 generation);
     void postLoadPass(quint64 generation);
     std::vector<Job> withPendingMemory(std::vector<Job> jobs) const;
+    void idleBookkeeping();
     bool hasGridForActiveAccount(const Job& job, const QString& account) const;
     QString playlistAccountKey(const UserPlaylist& playlist) const;
     static std::vector<Job> playableJobs(const std::vector<Job>& jobs);
@@ -432,6 +490,7 @@ private:
     bool m_liveMode = false;
     QSet<QUuid> m_liveRequests, m_liveJobs, m_inFlight, m_cancelledIDs, m_retryAfterStop, m_postponed;
     std::map<QUuid, std::shared_ptr<ProcessStreamer>> m_runners;
+    std::map<QUuid, std::function<void()>> m_pauseWaiters;
     bool m_pulseScheduled = false;
     int m_readySerial = 0;
     QHash<QUuid, Date> m_progressStamp;

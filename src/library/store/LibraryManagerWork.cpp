@@ -5,9 +5,6 @@
 
 namespace marovelle {
 
-// The import queue's pump: starts queued jobs while the queue may run.
-void LibraryManager::startQueuedJobs() {}
-
 // The background analysis pass: at most one key/tempo or beat-grid step at a time.
 void LibraryManager::continueAnalysis() {}
 

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/DJExitStakes.h"
+#include "app/LibraryFilter.h"
+#include "app/MenuCommand.h"
+#include "audio/player/Player.h"
+#include "library/store/LibraryManager.h"
+
+namespace marovelle {
+
+class AppSettings;
+class UIState;
+
+// The menu bar's commands over the application's state objects. It keeps no state of
+// its own: every build looks the titles up anew and reads the enabled states from the
+// current values, and every action changes the state objects or calls a service.
+class MenuModel : public QObject {
+    Q_OBJECT
+    // The bar for the view: per menu its title and items (kind, title, shortcut, enabled, checked, items).
+    Q_PROPERTY(QVariantList menus READ menus NOTIFY changed)
+
+public:
+    // What the commands reach beyond the UI state and the player. Every entry may stay
+    // empty; the command then does nothing (and a read counts as empty or zero).
+    struct Services {
+        // Library store.
+        std::function<bool()> libraryEmpty;
+        std::function<LibraryManager::Counts()> libraryCounts;
+        std::function<std::vector<Player::Track>()> playerTracks;
+        std::function<void()> retryFailed;
+        std::function<void()> cancelAll;
+        std::function<void()> clearFailed;
+        std::function<void(const QUuid& track, std::optional<int> rating)> setRating;
+        // Panels and flows of other parts of the program.
+        std::function<void()> chooseMusicToImport;
+        std::function<void()> exportForRekordbox;
+        std::function<void()> startMissingFileSearch;
+        std::function<void()> startLibraryTour;
+        // Auxiliary windows by identifier ("b2b", …).
+        std::function<void(const QString& id)> openWindow;
+        std::function<bool()> signedIn;
+        // The destination folder and the desktop's opener.
+        std::function<void()> ensureDestinationFolder;
+        std::function<QUrl()> destination;
+        std::function<void(const QUrl&)> openUrl;
+        // The haptic pulse of a page switch.
+        std::function<void()> pressFeedback;
+        // What leaving DJ mode would interrupt, read off the engine, live room and session.
+        std::function<DJExitStakes::Sources()> djExitSources;
+    };
+
+    MenuModel(UIState* ui, Player* player, Services services, QObject* parent = nullptr);
+
+    // Fills the library and destination entries from the real stores and rebuilds on their changes.
+    void attachLibrary(LibraryManager& manager);
+    void attachSettings(AppSettings& settings);
+
+    // The whole command set, in the order the bar shows it.
+    std::vector<MenuGroup> menuCommands() const;
+    MenuGroup backToBackMenu() const;
+    MenuGroup newItemCommands() const;
+    MenuGroup appMenuCommands() const;
+    MenuGroup libraryMenu() const;
+    MenuGroup goToMenu() const;
+    MenuGroup playbackMenu() const;
+
+    QVariantList menus() const;
+    // Chooses the item at that place of a fresh build (`sub` inside a submenu); false when disabled.
+    Q_INVOKABLE bool trigger(int group, int item, int sub = -1) const;
+
+    // Runs the enabled command bound to `shortcut` (portable form); false when none.
+    bool triggerShortcut(const QString& shortcut) const;
+
+    // Actions.
+    void openDestinationFolder() const;
+    void selectLibrary(const LibraryFilter& filter) const;
+    void playOrPause() const;
+    void rateCurrent(int value) const;
+    void clearRating() const;
+    void toggleParty() const;
+    void toggleDJ() const;
+    void showFirstSteps() const;
+
+signals:
+    // One of the state objects published a change: the bar is built anew.
+    void changed();
+
+private:
+    void watch(QObject* source);
+
+    QPointer<UIState> m_ui;
+    QPointer<Player> m_player;
+    Services m_services;
+};
+
+}  // namespace marovelle
