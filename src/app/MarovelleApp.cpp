@@ -12,6 +12,7 @@
 #include "audio/player/Player.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
+#include "platform/notify/DesktopNotifier.h"
 #include "app/text/TextLookup.h"
 #include "library/maintenance/LibraryEnvironment.h"
 
@@ -31,6 +32,9 @@ MarovelleApp::MarovelleApp() {
     m_settings = std::make_unique<AppSettings>();
     m_ui = std::make_unique<UIState>();
     m_manager = std::make_unique<LibraryManager>(*m_settings);
+    m_manager->hooks().postNotice = [](const QString& title, const QString& body) {
+        DesktopNotifier::post(title, body);
+    };
     m_player = std::make_unique<Player>();
 
     MenuModel::Services services;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace marovelle {
+
+// Posts a notification with the default sound through the desktop's notification service
+// (org.freedesktop.Notifications on the session bus). Without a session bus or service it
+// does nothing: a notice is a courtesy, never a condition for the work behind it.
+class DesktopNotifier {
+public:
+    // True when the service answered; the notice is then on its way.
+    static bool post(const QString& title, const QString& body);
+    // Whether a session bus with the notification service is reachable.
+    static bool isAvailable();
+};
+
+}  // namespace marovelle
