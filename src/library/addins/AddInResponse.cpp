@@ -1,5 +1,7 @@
 #include "library/addins/AddInResponse.h"
 
+#include "library/import/AudioFileCollection.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -20,14 +22,9 @@ namespace marovelle {
 
 namespace {
 
-// The extensions the library treats as audio files (the import pipeline's list).
-const std::set<QString>& audioFileExtensions() {
-    static const std::set<QString> extensions{QStringLiteral("mp3"),  QStringLiteral("m4a"),  QStringLiteral("aac"),
-                                              QStringLiteral("wav"),  QStringLiteral("aif"),  QStringLiteral("aiff"),
-                                              QStringLiteral("flac"), QStringLiteral("alac"), QStringLiteral("opus"),
-                                              QStringLiteral("ogg"),  QStringLiteral("wma"),  QStringLiteral("mp4"),
-                                              QStringLiteral("caf")};
-    return extensions;
+// The extensions the library treats as audio files: the import pipeline's list.
+const QSet<QString>& audioFileExtensions() {
+    return importableAudioExtensions();
 }
 
 QString systemError(int error) {
