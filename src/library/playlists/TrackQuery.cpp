@@ -459,7 +459,7 @@ std::optional<int> TrackQuery::parseKey(const QString& rawText) {
 // MARK: - Key wheel
 
 int TrackQuery::camelotNumber(int keyIndex) {
-    const int pitch = keyIndex % 12;
+    const int pitch = ((keyIndex % 12) + 12) % 12;
     // A minor key sits on the number of its relative major.
     const int major = keyIndex < 12 ? pitch : (pitch + 3) % 12;
     return ((7 * major) % 12 + 7) % 12 + 1;

@@ -1,5 +1,7 @@
 #include "audio/engine/companions/MusicalKey.h"
 
+#include "library/playlists/TrackQuery.h"
+
 #include <QFileInfo>
 #include <QPromise>
 
@@ -29,11 +31,9 @@ constexpr std::array<double, 12> majorProfile{6.35, 2.23, 3.48, 2.33, 4.38, 4.09
 constexpr std::array<double, 12> minorProfile{6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
 
 // Position on the Camelot wheel counted from 0: the relative major's tonic on the circle of
-// fifths, C major at 7 ("8B").
+// fifths, C major at 7 ("8B"). The wheel is the one the track query reads keys with.
 int camelotIndex(int raw) {
-    const int pitchClass = ((raw % 12) + 12) % 12;
-    const int majorTonic = raw < 12 ? pitchClass : (pitchClass < 9 ? pitchClass + 3 : pitchClass - 9);
-    return ((majorTonic * 7) % 12 + 7) % 12;
+    return TrackQuery::camelotNumber(raw) - 1;
 }
 
 // Up to 10 s of audio is too little to name a key.
@@ -42,13 +42,11 @@ constexpr qsizetype minimumDetectionBytes = 40 * MusicalKey::detectionSampleRate
 }  // namespace
 
 QString MusicalKey::camelot() const {
-    return QString::number(camelotIndex(raw) + 1) + (raw < 12 ? u'B' : u'A');
+    return TrackQuery::camelotCode(raw);
 }
 
 int MusicalKey::camelotDistance(int a, int b) {
-    const int d = std::abs(camelotIndex(b) - camelotIndex(a));
-    const bool modesDiffer = (a > 11) != (b > 11);
-    return std::min(12 - d, d) + (modesDiffer ? 1 : 0);
+    return TrackQuery::camelotDistance(a, b);
 }
 
 double MusicalKey::correlation(const std::array<double, 12>& a, const std::array<double, 12>& b) {
