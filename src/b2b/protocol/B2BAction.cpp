@@ -17,7 +17,7 @@ namespace {
 using Op = B2BAction::Operation;
 
 // One number of an operation: an inclusive range, optionally whole, or one of two exact values.
-struct ValueSpec {
+struct ValueRule {
     double lo = -std::numeric_limits<double>::infinity();
     double hi = std::numeric_limits<double>::infinity();
     bool whole = false;
@@ -30,35 +30,35 @@ struct ValueSpec {
     }
 };
 
-constexpr ValueSpec range(double lo, double hi) { return {lo, hi, false, false}; }
-constexpr ValueSpec magnitude(double m) { return {-m, m, false, false}; }
-constexpr ValueSpec whole(double lo, double hi) { return {lo, hi, true, false}; }
-constexpr ValueSpec oneOf(double a, double b) { return {a, b, false, true}; }
-constexpr ValueSpec anyNumber{};
+constexpr ValueRule range(double lo, double hi) { return {lo, hi, false, false}; }
+constexpr ValueRule magnitude(double m) { return {-m, m, false, false}; }
+constexpr ValueRule whole(double lo, double hi) { return {lo, hi, true, false}; }
+constexpr ValueRule oneOf(double a, double b) { return {a, b, false, true}; }
+constexpr ValueRule anyNumber{};
 
 enum class TextRule { free, colour, fxPreset, pad, eqStems, quality, mark };
 
-struct OperationSpec {
+struct OperationRule {
     QStringView name;
     bool sideAbsent = false;  // else the side is required (`set` decides by its parameter)
     int minValues = 0;
     int maxValues = 0;
-    ValueSpec first{};   // the first value
-    ValueSpec rest{};    // every further value
+    ValueRule first{};   // the first value
+    ValueRule rest{};    // every further value
     bool identifier = false;
     TextRule text = TextRule::free;
 };
 
-constexpr OperationSpec none(QStringView name) { return {name, false, 0, 0, {}, {}, false, TextRule::free}; }
-constexpr OperationSpec one(QStringView name, ValueSpec v) { return {name, false, 1, 1, v, v, false, TextRule::free}; }
-constexpr OperationSpec anyValues(QStringView name, bool identifier, TextRule text = TextRule::free) {
+constexpr OperationRule none(QStringView name) { return {name, false, 0, 0, {}, {}, false, TextRule::free}; }
+constexpr OperationRule one(QStringView name, ValueRule v) { return {name, false, 1, 1, v, v, false, TextRule::free}; }
+constexpr OperationRule anyValues(QStringView name, bool identifier, TextRule text = TextRule::free) {
     return {name, false, 0, 4, anyNumber, anyNumber, identifier, text};
 }
-constexpr OperationSpec withText(OperationSpec s, TextRule text) {
+constexpr OperationRule withText(OperationRule s, TextRule text) {
     s.text = text;
     return s;
 }
-constexpr OperationSpec sideless(OperationSpec s) {
+constexpr OperationRule sideless(OperationRule s) {
     s.sideAbsent = true;
     return s;
 }
@@ -66,7 +66,7 @@ constexpr OperationSpec sideless(OperationSpec s) {
 constexpr double track = b2bcoding::trackLimit;
 
 // In declaration order.
-constexpr std::array<OperationSpec, Op::count> operations{{
+constexpr std::array<OperationRule, Op::count> operations{{
     none(u"set"),  // checked by its parameter
     anyValues(u"load", true),
     none(u"togglePlay"),
@@ -241,18 +241,18 @@ bool B2BAction::isValid() const {
         return side.has_value() != parameter->isMixer();
     }
 
-    const OperationSpec& spec = operations[size_t(Operation::Value(operation))];
-    if (side.has_value() == spec.sideAbsent)
+    const OperationRule& rule = operations[size_t(Operation::Value(operation))];
+    if (side.has_value() == rule.sideAbsent)
         return false;
     const auto count = qsizetype(values.size());
-    if (count < spec.minValues || count > spec.maxValues)
+    if (count < rule.minValues || count > rule.maxValues)
         return false;
     for (qsizetype i = 0; i < count; ++i)
-        if (!(i == 0 ? spec.first : spec.rest).accepts(values[size_t(i)]))
+        if (!(i == 0 ? rule.first : rule.rest).accepts(values[size_t(i)]))
             return false;
-    if (spec.identifier && !identifier)
+    if (rule.identifier && !identifier)
         return false;
-    return textFits(spec.text, text);
+    return textFits(rule.text, text);
 }
 
 QString B2BAction::parameterKey() const {

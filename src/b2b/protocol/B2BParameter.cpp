@@ -12,7 +12,7 @@ namespace {
 
 enum class Form { continuous, onOff, whole };
 
-struct Spec {
+struct ParameterRule {
     QStringView name;
     double lo;
     double hi;
@@ -23,7 +23,7 @@ using P = B2BParameter;
 constexpr Form C = Form::continuous, O = Form::onOff, W = Form::whole;
 
 // In declaration order.
-constexpr std::array<Spec, P::count> specs{{
+constexpr std::array<ParameterRule, P::count> rules{{
     {u"pitch", -90, 90, C},
     {u"volume", 0, 1, C},
     {u"trim", -1, 1, C},
@@ -68,17 +68,17 @@ constexpr auto allParameters = makeAll(std::make_index_sequence<P::count>());
 
 std::span<const B2BParameter> B2BParameter::allCases() { return allParameters; }
 
-QString B2BParameter::name() const { return specs[size_t(m_value)].name.toString(); }
+QString B2BParameter::name() const { return rules[size_t(m_value)].name.toString(); }
 
 std::optional<B2BParameter> B2BParameter::fromName(QStringView name) {
     for (int i = 0; i < count; ++i)
-        if (specs[size_t(i)].name == name)
+        if (rules[size_t(i)].name == name)
             return B2BParameter(Value(i));
     return std::nullopt;
 }
 
 bool B2BParameter::accepts(double value) const {
-    const Spec& s = specs[size_t(m_value)];
+    const ParameterRule& s = rules[size_t(m_value)];
     if (!b2bcoding::inRange(value, s.lo, s.hi))
         return false;
     switch (s.form) {
