@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RandomSource.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -23,33 +25,7 @@ constexpr int kTracks = 100000;
 constexpr int kSmartPlaylists = 50;
 const Date kNow = Date(790'000'000);
 
-class Generator {
-public:
-    explicit Generator(unsigned seed) : m_rng(seed) {}
-    int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
-    double real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(m_rng); }
-    bool chance(double p) { return real(0, 1) < p; }
-    template <class T, size_t N>
-    const T& pick(const T (&items)[N]) { return items[size_t(integer(0, int(N) - 1))]; }
-
-    QString words(int n) {
-        static const char* const vocabulary[] = {
-            "Night",  "Drive",  "Sonne",  "Herz",    "Electric", "Dream",  "Bass",   "Nacht",  "Über",   "Tanz",
-            "Grüße",  "Motion", "Pulse",  "Horizon", "Lights",   "Berlin", "Café",   "Signal", "Echo",   "Wolke",
-            "Deep",   "Groove", "Fieber", "Neon",    "Ström",    "Vinyl",  "Sky",    "Rhythm", "Golden", "Zeit",
-            "Live",   "Remix",  "Edit",   "Club",    "Sunrise",  "Ocean",  "Stadt",  "Feuer",  "Mond",   "Traum"};
-        QString s;
-        for (int i = 0; i < n; ++i) {
-            if (i)
-                s += u' ';
-            s += QString::fromUtf8(pick(vocabulary));
-        }
-        return s;
-    }
-
-private:
-    std::mt19937 m_rng;
-};
+using Generator = bench::RandomSource;
 
 std::vector<Job> makeLibrary() {
     static const char* const genres[] = {"House", "Deep House", "Techno", "Tech House", "Disco", "Drum & Bass",
