@@ -1,5 +1,7 @@
 #include "library/playlists/PlaylistActions.h"
 
+#include <functional>
+
 #include <memory>
 
 #include "app/text/TextLookup.h"
@@ -73,8 +75,10 @@ ShareAlert shareAlert(const std::vector<UserPlaylist>& shared) {
     return alert;
 }
 
-void showExportResult(const PlaylistExporter::Result& result, LibraryManager& library, const QString& label,
-                      const Environment& environment) {
+// A failed export leaves its message in the library, a cancelled one says nothing; a
+// finished one is confirmed and credited and shows `text` with the way to the files.
+void showExportOutcome(const PlaylistExporter::Result& result, LibraryManager& library,
+                       const Environment& environment, const std::function<QString()>& text) {
     switch (result.kind) {
     case PlaylistExporter::Result::failed:
         library.setLastMessage(result.message);
@@ -86,29 +90,26 @@ void showExportResult(const PlaylistExporter::Result& result, LibraryManager& li
     }
     haptic(environment, QStringLiteral("confirm"));
     credit(environment);
-    const QString tracks = result.count == 1 ? localizedText(QStringLiteral("1 Titel"))
-                                             : localizedText(QStringLiteral("{0} Titeln"), {QString::number(result.count)});
-    toast(environment, QStringLiteral("checkmark.circle.fill"),
-          localizedText(QStringLiteral("{0} mit {1} gespeichert"), {label, tracks}), result.url, {});
+    toast(environment, QStringLiteral("checkmark.circle.fill"), text(), result.url, {});
+}
+
+void showExportResult(const PlaylistExporter::Result& result, LibraryManager& library, const QString& label,
+                      const Environment& environment) {
+    showExportOutcome(result, library, environment, [&] {
+        const QString tracks = result.count == 1
+                                   ? localizedText(QStringLiteral("1 Titel"))
+                                   : localizedText(QStringLiteral("{0} Titeln"), {QString::number(result.count)});
+        return localizedText(QStringLiteral("{0} mit {1} gespeichert"), {label, tracks});
+    });
 }
 
 void showExportAllResult(const PlaylistExporter::Result& result, LibraryManager& library,
                          const Environment& environment) {
-    switch (result.kind) {
-    case PlaylistExporter::Result::failed:
-        library.setLastMessage(result.message);
-        return;
-    case PlaylistExporter::Result::cancelled:
-        return;
-    case PlaylistExporter::Result::done:
-        break;
-    }
-    haptic(environment, QStringLiteral("confirm"));
-    credit(environment);
-    const QString text = result.count == 1
-                             ? localizedText(QStringLiteral("1 Playlist exportiert"))
-                             : localizedText(QStringLiteral("{0} Playlists exportiert"), {QString::number(result.count)});
-    toast(environment, QStringLiteral("checkmark.circle.fill"), text, result.url, {});
+    showExportOutcome(result, library, environment, [&] {
+        return result.count == 1
+                   ? localizedText(QStringLiteral("1 Playlist exportiert"))
+                   : localizedText(QStringLiteral("{0} Playlists exportiert"), {QString::number(result.count)});
+    });
 }
 
 void duplicate(const UserPlaylist& playlist, LibraryManager& library, const Environment& environment) {
