@@ -1,12 +1,15 @@
 // Accuracy report of the tempo estimate, the beat grid and the key detection on generated
 // tracks, beside `aubio tempo` on the same files. A plain report, not a timing loop:
-// each track is analysed once, the way an import analyses it (ffmpeg decode included).
+// each track is analysed once, the way an import analyses it (ffmpeg decode included), and once
+// the way the deck analysis after an import does (in-process decode into the deck's track audio,
+// waveform at 100 points per second with the tempo estimate fed from the same samples).
 //
 //   accuracy_bench [folder]   (the tracks are written there; a temporary folder otherwise)
 //
 // A hit is a tempo within 0.5 BPM, a key found exactly or as its relative key.
 
 #include "../tests/library/analysis/ClickTrack.h"
+#include "audio/core/TrackAudio.h"
 #include "audio/engine/companions/MusicalKey.h"
 #include "library/analysis/BeatGrid.h"
 #include "library/analysis/FfmpegAnalysisPass.h"
@@ -116,6 +119,15 @@ std::vector<float> progression(int key) {
 
 int relativeOf(int key) { return key < 12 ? 12 + (key + 9) % 12 : (key - 12 + 3) % 12; }
 
+// The deck path: decode in process, then waveform and tempo from the decoded audio.
+std::optional<double> deckTempo(const QString& path) {
+    auto audio = TrackAudio::open(path);
+    if (!audio)
+        return std::nullopt;
+    (*audio)->decode();
+    return (*audio)->makeWaveform(100, true).estimatedBPM;
+}
+
 struct TempoCase {
     QString name;
     test::ClickTrack track;
@@ -163,9 +175,10 @@ int main(int argc, char** argv) {
     }
 
     const auto hit = [](std::optional<double> found, double bpm) { return found && std::abs(*found - bpm) <= 0.5; };
-    int oursHits = 0, gridHits = 0, aubioHits = 0;
-    double oursTime = 0, gridTime = 0, aubioTime = 0;
-    std::printf("%-16s %8s %8s %8s   (ms: estimate, grid, aubio)\n", "track", "ours", "grid", "aubio");
+    int oursHits = 0, deckHits = 0, gridHits = 0, aubioHits = 0;
+    double oursTime = 0, deckTime = 0, gridTime = 0, aubioTime = 0;
+    std::printf("%-16s %8s %8s %8s %8s   (ms: import, deck, grid, aubio)\n", "track", "import", "deck", "grid",
+                "aubio");
     for (const TempoCase& c : cases) {
         const QString path = folder + QStringLiteral("/tempo-%1.wav").arg(c.name).replace(' ', '-');
         writeWav(path, c.track.render());
@@ -174,6 +187,10 @@ int main(int argc, char** argv) {
         timer.start();
         const auto ours = fileTempo(*ffmpeg, path, ProcessStreamer::create()).result();
         const double oursMs = timer.nsecsElapsed() / 1e6;
+
+        timer.restart();
+        const auto deck = deckTempo(path);
+        const double deckMs = timer.nsecsElapsed() / 1e6;
 
         timer.restart();
         const std::vector<float> full = decode(*ffmpeg, path, fileRate);
@@ -191,20 +208,24 @@ int main(int argc, char** argv) {
             aubioMs = timer.nsecsElapsed() / 1e6;
         }
         oursHits += hit(ours, c.track.bpm);
+        deckHits += hit(deck, c.track.bpm);
         gridHits += hit(gridBpm, c.track.bpm);
         aubioHits += hit(theirs, c.track.bpm);
         oursTime += oursMs;
+        deckTime += deckMs;
         gridTime += gridMs;
         aubioTime += aubioMs;
-        std::printf("%-16s %8.2f %8.2f %8.2f   (%.0f, %.0f, %.0f)\n", qPrintable(c.name), ours.value_or(0),
-                    gridBpm.value_or(0), theirs.value_or(0), oursMs, gridMs, aubioMs);
+        std::printf("%-16s %8.2f %8.2f %8.2f %8.2f   (%.0f, %.0f, %.0f, %.0f)\n", qPrintable(c.name),
+                    ours.value_or(0), deck.value_or(0), gridBpm.value_or(0), theirs.value_or(0), oursMs, deckMs,
+                    gridMs, aubioMs);
     }
     const double n = double(cases.size());
-    std::printf("\ntempo hit rate (±0.5 BPM) over %d tracks: ours %.0f %%, grid %.0f %%, aubio %s\n", int(n),
-                100 * oursHits / n, 100 * gridHits / n,
+    std::printf("\ntempo hit rate (±0.5 BPM) over %d tracks: import %.0f %%, deck %.0f %%, grid %.0f %%, aubio %s\n",
+                int(n), 100 * oursHits / n, 100 * deckHits / n, 100 * gridHits / n,
                 aubio ? qPrintable(QString::asprintf("%.0f %%", 100 * aubioHits / n)) : "not installed");
-    std::printf("time per track: ours %.0f ms (decode + estimate), grid %.0f ms (decode + grid), aubio %.0f ms\n",
-                oursTime / n, gridTime / n, aubioTime / n);
+    std::printf("time per track: import %.0f ms (ffmpeg decode + estimate), deck %.1f ms (in-process decode + "
+                "waveform + estimate), grid %.0f ms (decode + grid), aubio %.0f ms\n",
+                oursTime / n, deckTime / n, gridTime / n, aubioTime / n);
 
     int keyHits = 0, keyExact = 0;
     double keyTime = 0;
