@@ -1,0 +1,20 @@
+#include "audio/midi/MIDIController.h"
+
+namespace marovelle {
+
+MIDIController& MIDIController::shared() {
+    static MIDIController* instance = new MIDIController();
+    return *instance;
+}
+
+void MIDIController::setAvailableDevices(std::vector<MIDIControllerDevice> devices) {
+    m_availableDevices = std::move(devices);
+    emit availableDevicesChanged();
+}
+
+void MIDIController::setProfileIssues(const QStringList& issues) {
+    m_profileIssues = issues;
+    emit profileIssuesChanged();
+}
+
+}  // namespace marovelle
