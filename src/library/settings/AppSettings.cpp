@@ -1,4 +1,5 @@
 #include "library/settings/AppSettings.h"
+#include "library/settings/StoredValue.h"
 
 #include <QDir>
 #include <QMetaType>
@@ -17,65 +18,9 @@ namespace {
 
 const QString kOrganisation = QStringLiteral("Marovelle");
 
-// QSettings keeps no types in its files on Linux: what comes back after a restart is the
-// text QSettings wrote. A value counts as being of a type when it still has that type, or
-// when its text is what QSettings writes for that type.
-std::optional<bool> readBool(const QVariant& v) {
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    if (v.typeId() == QMetaType::QString) {
-        const QString t = v.toString();
-        if (t == QLatin1StringView("true"))
-            return true;
-        if (t == QLatin1StringView("false"))
-            return false;
-    }
-    return std::nullopt;
-}
+using stored::integer;
 
-std::optional<double> readDouble(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return v.toDouble();
-    case QMetaType::QString: {
-        bool ok = false;
-        const double d = v.toString().toDouble(&ok);
-        return ok ? std::optional<double>(d) : std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<qint64> readInteger(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        return v.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        // A whole number stored as a double still is that number.
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 9.2e18)
-            return qint64(d);
-        return std::nullopt;
-    }
-    case QMetaType::QString: {
-        bool ok = false;
-        const qint64 i = v.toString().toLongLong(&ok);
-        return ok ? std::optional<qint64>(i) : std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
+// Only a stored text counts; anything else reads as empty.
 QString readString(const QVariant& v) {
     return v.typeId() == QMetaType::QString ? v.toString() : QString();
 }
@@ -96,15 +41,15 @@ AppSettings::AppSettings(QObject* parent) : QObject(parent), m_defaults(kOrganis
                           : FilenameStyle::title;
 
     const auto boolean = [this](const char* key, bool fallback) {
-        return readBool(m_defaults.value(QLatin1StringView(key))).value_or(fallback);
+        return stored::boolean(m_defaults.value(QLatin1StringView(key))).value_or(fallback);
     };
     const auto number = [this](const char* key, double fallback) {
-        return readDouble(m_defaults.value(QLatin1StringView(key))).value_or(fallback);
+        return stored::number(m_defaults.value(QLatin1StringView(key))).value_or(fallback);
     };
     m_numberPlaylistTracks = boolean("numberPlaylistTracks", false);
     m_embedThumbnail = boolean("embedThumbnail", true);
     m_squareCover = boolean("squareCover", true);
-    m_maxConcurrent = readInteger(m_defaults.value(QStringLiteral("maxConcurrent"))).value_or(3);
+    m_maxConcurrent = integer(m_defaults.value(QStringLiteral("maxConcurrent"))).value_or(3);
     m_skipKnown = boolean("skipKnown", false);
     m_notifyWhenDone = boolean("notifyWhenDone", true);
     m_soundWhenDone = boolean("soundWhenDone", true);
