@@ -1,5 +1,6 @@
 #include "app/MarovelleApp.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -7,11 +8,26 @@
 
 #include <mutex>
 
+#include "account/AccountManager.h"
+#include "app/AppDelegate.h"
+#include "app/InstanceChannel.h"
+#include "app/IntroSound.h"
+#include "app/LaunchSequence.h"
 #include "app/MenuModel.h"
 #include "app/UIState.h"
+#include "app/WindowOpener.h"
+#include "audio/engine/DJEngine.h"
+#include "audio/engine/companions/MusicalKey.h"
+#include "audio/core/AnalysisCache.h"
+#include "audio/core/TrackAudio.h"
+#include "audio/engine/Feedback.h"
+#include "library/import/ImportPipeline.h"
 #include "audio/player/Player.h"
+#include "library/maintenance/LibraryBackups.h"
+#include "library/maintenance/LibraryFeed.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
+#include "platform/audio/InterfaceSound.h"
 #include "platform/notify/DesktopNotifier.h"
 #include "app/text/TextLookup.h"
 #include "library/maintenance/LibraryEnvironment.h"
@@ -21,6 +37,9 @@ extern void qml_register_types_Marovelle_App();
 namespace marovelle {
 
 MarovelleApp::MarovelleApp() {
+    // The delegate first: it answers the quit requests of everything built below.
+    m_delegate = new AppDelegate(AppDelegate::Services(), this);
+
     // The interface language is settled before any store exists, so that every text a
     // store produces while it is built is already in that language.
     AppLanguage::applyToProcess();
@@ -30,11 +49,61 @@ MarovelleApp::MarovelleApp() {
 
     // One settings object, shared by the library store, the player and every view.
     m_settings = std::make_unique<AppSettings>();
+    // The UI state, the engine and the account come next, in this order, then the stores
+    // that read the settings.
     m_ui = std::make_unique<UIState>();
+    m_djEngine = std::make_unique<DJEngine>();
+    m_account = std::make_unique<AccountManager>();
     m_manager = std::make_unique<LibraryManager>(*m_settings);
+    // The feed and the backups join the store right after it has loaded; the backups
+    // learn what the load found on disk.
+    m_feed = std::make_unique<LibraryFeed>();
+    m_feed->attach(*m_manager);
+    m_backups = std::make_unique<LibraryBackups>(m_manager->libraryPath());
+    m_backups->attach(*m_manager);
+    if (m_manager->libraryReadable()) {
+        const auto [tracks, playlists] = LibraryBackups::countLibrary(m_manager->libraryPath());
+        m_backups->setOnDisk(tracks, playlists);
+    }
     m_manager->hooks().postNotice = [](const QString& title, const QString& body) {
         DesktopNotifier::post(title, body);
     };
+    m_manager->hooks().playSound = [](const QString& name) { InterfaceSound::play(name); };
+    // The key detector belongs to the DJ engine, above the library.
+    m_manager->analysisTools().detectKey = [](const QString& ffmpeg, const QString& file,
+                                              std::shared_ptr<ProcessStreamer> runner) {
+        return MusicalKey::detect(ffmpeg, file, std::move(runner)).then([](std::optional<MusicalKey> key) {
+            return key ? std::optional<int>(key->raw) : std::nullopt;
+        });
+    };
+    // Import pipeline: fills the store's run hook; what it needs of the audio layers comes in here.
+    {
+        ImportPipeline::Services importServices;
+        importServices.detectKey = m_manager->analysisTools().detectKey;
+        importServices.confirm = [] { Feedback::play(Feedback::Kind::confirm); };
+        importServices.analyzeForDecks = [](const QUuid& track, const QString& file, std::optional<double> knownBPM) {
+            if (const auto cached = AnalysisCache::load(track, file); cached && !cached->legacyBands)
+                return;
+            const auto audio = TrackAudio::open(file);
+            if (!audio)
+                return;
+            (*audio)->decode();
+            const TrackAudio::WaveformResult result = (*audio)->makeWaveform(100, !knownBPM);
+            if (!result.waveform)
+                return;
+            const std::optional<double> gridTempo = knownBPM ? knownBPM : result.estimatedBPM;
+            AnalysisCache::Entry entry;
+            entry.waveform = *result.waveform;
+            entry.estimatedBPM = knownBPM ? std::nullopt : result.estimatedBPM;
+            if (gridTempo) {
+                entry.grid = (*audio)->detectBeatGrid(*gridTempo);
+                if (entry.grid)
+                    entry.gridInputBPM = gridTempo;
+            }
+            AnalysisCache::store(entry, track, file);
+        };
+        new ImportPipeline(*m_manager, *m_settings, std::move(importServices), m_manager.get());
+    }
     m_player = std::make_unique<Player>();
 
     MenuModel::Services services;
@@ -43,21 +112,34 @@ MarovelleApp::MarovelleApp() {
     services.cancelAll = [manager] { manager->cancelAllImports(); };
     services.clearFailed = [manager] { manager->clearFailed(); };
     services.setRating = [manager](const QUuid& track, std::optional<int> rating) { manager->setRating(track, rating); };
+    services.openWindow = [this](const QString& id) {
+        if (m_windows)
+            m_windows->open(id);
+    };
     m_menu = std::make_unique<MenuModel>(m_ui.get(), m_player.get(), std::move(services));
     m_menu->attachLibrary(*m_manager);
     m_menu->attachSettings(*m_settings);
 
     m_engine = new QQmlApplicationEngine(this);
     prepareEngine(*m_engine);
+    m_delegate->services() = AppDelegate::standardServices(m_engine);
+    m_delegate->install();
+    m_windows = std::make_unique<WindowOpener>(
+        *m_engine, WindowOpener::Environment{m_settings.get(), m_ui.get(), m_manager.get(), m_player.get(), m_menu.get()});
 }
 
 MarovelleApp::~MarovelleApp() {
     // Views go first: they hold bindings to the state objects.
+    m_windows.reset();
     delete m_engine;
     m_engine = nullptr;
     m_menu.reset();
     if (m_manager)
         m_manager->prepareForTermination();
+    // The store's hooks reach the feed and the backups until its save queue is done.
+    m_manager.reset();
+    m_feed.reset();
+    m_backups.reset();
 }
 
 void MarovelleApp::prepareEngine(QQmlEngine& engine) {
@@ -67,6 +149,7 @@ void MarovelleApp::prepareEngine(QQmlEngine& engine) {
 }
 
 bool MarovelleApp::openMainWindow() {
+    installEnvironment();
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Marovelle/App/MainWindow.qml")));
     const auto roots = m_engine->rootObjects();
     if (roots.isEmpty())
@@ -75,6 +158,10 @@ bool MarovelleApp::openMainWindow() {
     if (!m_mainWindow)
         return false;
     m_mainWindow->setProperty("menuModel", QVariant::fromValue(static_cast<QObject*>(m_menu.get())));
+    // The root view's start-up: wiring, the intro, and the window in front.
+    wireStores();
+    startIntro();
+    m_mainWindow->requestActivate();
     return true;
 }
 
@@ -95,9 +182,27 @@ int MarovelleApp::run(int argc, char* argv[]) {
     // Closing the last window ends the application.
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
+    // A second launch hands its links to the running instance and ends.
+    const QString channelName = InstanceChannel::socketName();
+    const QList<QUrl> links = InstanceChannel::linksFromArguments(app.arguments().mid(1), QDir::currentPath());
+    if (InstanceChannel::handOver(channelName, links))
+        return 0;
+    InstanceChannel channel;
+    channel.listen(channelName);
+
     MarovelleApp application;
     if (!application.openMainWindow())
         return 1;
+    QObject::connect(&channel, &InstanceChannel::linkReceived, &application, &MarovelleApp::handleOpenURL);
+    QObject::connect(&channel, &InstanceChannel::activationRequested, &application, [&application] {
+        if (QQuickWindow* window = application.mainWindow()) {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        }
+    });
+    for (const QUrl& link : links)
+        application.handleOpenURL(link);
     return QGuiApplication::exec();
 }
 

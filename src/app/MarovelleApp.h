@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <memory>
 
@@ -11,11 +12,19 @@ class QQuickWindow;
 
 namespace marovelle {
 
+class AccountManager;
+class AppDelegate;
 class AppSettings;
+class DJEngine;
+class InstanceChannel;
+class IntroSound;
+class LibraryBackups;
+class LibraryFeed;
 class LibraryManager;
 class MenuModel;
 class Player;
 class UIState;
+class WindowOpener;
 
 // The application: builds the process-wide state objects in their fixed order and
 // declares the main window.
@@ -35,6 +44,24 @@ public:
     LibraryManager& manager() const { return *m_manager; }
     Player& player() const { return *m_player; }
     MenuModel& menu() const { return *m_menu; }
+    // The auxiliary windows, opened by identifier.
+    WindowOpener& windows() const { return *m_windows; }
+
+    DJEngine& djEngine() const { return *m_djEngine; }
+    AccountManager& account() const { return *m_account; }
+    LibraryFeed& feed() const { return *m_feed; }
+    AppDelegate& delegate() const { return *m_delegate; }
+
+    // Hands the application's objects to the process-wide services that need them. Runs
+    // each time a main window comes on screen; services already running stay as they are.
+    void wireStores();
+    // Routes a link the desktop opened with the application: a back-to-back invitation,
+    // the Mixcloud sign-in redirect, or a playlist link or exchange file; anything else is
+    // dropped.
+    void handleOpenURL(const QUrl& url);
+    // The launch intro: full (with its sound, where one may play) or short.
+    bool fullIntro() const { return m_fullIntro; }
+    IntroSound* introSound() const { return m_introSound.get(); }
 
     // Registers the app's view types with QML (once per process) and lets `engine`
     // find the app's QML modules.
@@ -44,12 +71,25 @@ public:
     static int run(int argc, char* argv[]);
 
 private:
+    void startIntro();
+    // What every view of the main window reaches: the state objects, the feed, the
+    // progress store and the colour scheme the appearance setting asks for.
+    void installEnvironment();
+
+    AppDelegate* m_delegate = nullptr;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<UIState> m_ui;
     std::unique_ptr<LibraryManager> m_manager;
     std::unique_ptr<Player> m_player;
+    std::unique_ptr<DJEngine> m_djEngine;
+    std::unique_ptr<AccountManager> m_account;
+    std::unique_ptr<LibraryFeed> m_feed;
+    std::unique_ptr<LibraryBackups> m_backups;
+    std::unique_ptr<IntroSound> m_introSound;
+    bool m_fullIntro = false;
     std::unique_ptr<MenuModel> m_menu;
     QQmlApplicationEngine* m_engine = nullptr;
+    std::unique_ptr<WindowOpener> m_windows;
     QPointer<QQuickWindow> m_mainWindow;
 };
 

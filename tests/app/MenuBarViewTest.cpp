@@ -1,8 +1,9 @@
 #include <QDir>
 #include <QImage>
 #include <QQmlListReference>
+#include <QQuickItem>
 #include <QQuickWindow>
-#include <QStandardPaths>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "app/MarovelleApp.h"
 #include "app/MenuModel.h"
 #include "app/UIState.h"
+#include "support/TestSupport.h"
 
 using namespace marovelle;
 
@@ -21,6 +23,17 @@ QStringList menuTitles(QObject* bar) {
     for (qsizetype i = 0; i < menus.count(); ++i)
         out << menus.at(i)->property("title").toString();
     return out;
+}
+
+// How many different colours the area of the image holds.
+int colours(const QImage& image, const QRect& area) {
+    QSet<QRgb> seen;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            seen.insert(image.pixel(x, y));
+    }
+    return int(seen.size());
 }
 
 }  // namespace
@@ -64,9 +77,17 @@ TEST(MenuBarView, MainWindowShowsTheMenuBarAndFollowsTheModel) {
     QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(ui.library(), LibraryFilter(LibraryFilter::dashboard));
 
+    // A picture for a person: the window with its bar, which must not be blank.
     const QImage shot = window->grabWindow();
     ASSERT_FALSE(shot.isNull());
-    const QString file = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                             .filePath(QStringLiteral("marovelle-main-window-menu-bar.png"));
-    EXPECT_TRUE(shot.save(file));
+    EXPECT_EQ(shot.size(), window->size() * window->devicePixelRatio());
+    auto* barItem = qobject_cast<QQuickItem*>(bar);
+    ASSERT_NE(barItem, nullptr);
+    const QRect barArea = barItem->mapRectToScene(QRectF(0, 0, barItem->width(), barItem->height())).toAlignedRect();
+    ASSERT_GT(barArea.height(), 0);
+    EXPECT_GT(colours(shot, shot.rect()), 1) << "the window is blank";
+    // The titles are drawn: the bar holds more than its background colour.
+    EXPECT_GT(colours(shot, barArea), 2) << "the menu bar is empty";
+    const QString file = QDir(test::tempRoot()).filePath(QStringLiteral("main-window-menu-bar.png"));
+    EXPECT_TRUE(shot.save(file)) << file.toStdString();
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 namespace marovelle {
 
@@ -29,6 +30,19 @@ public:
     RealtimeValue delay{0};
     RealtimeQueue<Frame> frames{kCapacity};
     std::atomic<std::int64_t> dropped{0};  // blocks cut short by a full queue
+
+    // Consumer thread. The oldest frame stamped at or after `time`; older frames are dropped on
+    // the way. Gives up after one queue's worth of pops so a busy producer cannot hold it.
+    std::optional<Frame> next(double time) {
+        for (std::int64_t i = 0; i < kCapacity; ++i) {
+            const std::optional<Frame> frame = frames.pop();
+            if (!frame)
+                return std::nullopt;
+            if (frame->time >= time)
+                return frame;
+        }
+        return std::nullopt;
+    }
 };
 
 } // namespace marovelle

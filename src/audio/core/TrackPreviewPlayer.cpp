@@ -4,6 +4,7 @@
 #include "audio/core/CuePreviewAudio.h"
 #include "audio/core/DevicePreviewAudio.h"
 #include "audio/core/TrackAudio.h"
+#include "audio/engine/DJEngine.h"
 #include "platform/audio/AudioHardware.h"
 
 #include <QFileInfo>
@@ -55,10 +56,36 @@ TrackPreviewPlayer::TrackPreviewPlayer(AudioHardware& hardware, QSettings* defau
 
     devices = [this] { return AudioOutputDevice::all(hardware_); };
     defaultDevice = [this] { return AudioOutputDevice::defaultOutputID(hardware_); };
-    // The DJ engine's owner tells these; without it there is no set output and no headphone path.
-    actualMainDevice = [] { return std::optional<std::uint32_t>(); };
-    sharedHeadphones = [] { return QString(); };
-    cuePath = [] { return std::optional<CuePreviewPath>(); };
+    // The registered DJ engine tells these; without it the DJ mode is closed: no set output and no
+    // headphone path.
+    actualMainDevice = [] {
+        const DJEngine* engine = DJEngine::registered();
+        if (!engine || engine->isOffline())
+            return std::optional<std::uint32_t>();
+        if (engine->masterDevice())
+            return engine->masterDevice();
+        const std::optional<std::uint32_t> current = engine->outputDevice();
+        return current && *current != 0 ? current : std::nullopt;
+    };
+    // Follows the DJ headphone setting as the DJ settings store it.
+    sharedHeadphones = [this] {
+        switch (headphoneRoutingOrOff(defaults_->contains(kHeadphoneRoutingKey)
+                                          ? std::optional(defaults_->value(kHeadphoneRoutingKey).toString())
+                                          : std::nullopt)) {
+        case HeadphoneRouting::channels:
+        case HeadphoneRouting::split:
+            return kCuePreviewOutputID;
+        case HeadphoneRouting::device:
+            return defaults_->value(kHeadphoneDeviceKey).toString();
+        case HeadphoneRouting::off:
+            break;
+        }
+        return QString();
+    };
+    cuePath = [] {
+        const DJEngine* engine = DJEngine::registered();
+        return engine ? CuePreviewPath::forEngine(engine->previewEngine()) : std::nullopt;
+    };
     openAudio = [this](const QString& path, const QString& outputID, std::function<void(OpenResult)> done) {
         openDefault(path, outputID, std::move(done));
     };

@@ -1,25 +1,38 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <optional>
 #include <vector>
 
 #include "library/model/AudioAnalysis.h"
+#include "library/model/DJMemory.h"
+#include "library/model/Job.h"
 
 namespace marovelle {
 
-// The library player. For now it publishes its state; playback itself comes later.
+// The library player. For now it keeps and publishes its state (queue, order, hand-queued
+// marks, position, tempo); the audio itself comes later.
 class Player : public QObject {
     Q_OBJECT
 
 public:
+    // The first three fields lead so that short brace initialisations stay valid.
     struct Track {
         QUuid id;
         QString title;
         std::optional<AudioAnalysis> analysis;
+        QUrl url{};                         // the audio file
+        std::optional<DJMemory> memory{};   // the DJ preparation
+        std::optional<QString> subtitle{};  // the display artist
+        std::optional<QUrl> artworkURL{};
+
+        // A library track as the player plays it; a track without file gets an empty location.
+        static Track from(const Job& job);
         bool operator==(const Track&) const = default;
     };
 
@@ -33,7 +46,33 @@ public:
         bool operator==(const QueueSource&) const = default;
     };
 
-    explicit Player(QObject* parent = nullptr) : QObject(parent) {}
+    // The queue state right before a hand-queue edit, for its undo.
+    struct QueueSnapshot {
+        std::vector<Track> queue;
+        std::vector<QUuid> order;
+        QSet<QUuid> manualIDs;
+        QSet<QUuid> guestIDs;
+        QSet<QUuid> excludedIDs;
+        std::optional<QUuid> currentID;
+        bool operator==(const QueueSnapshot&) const = default;
+    };
+
+    // The queue state handed over to the DJ decks, kept to put the queue back afterwards.
+    struct LiveSession {
+        std::vector<Track> queue;
+        std::vector<QUuid> order;
+        QSet<QUuid> manualIDs;
+        QSet<QUuid> guestIDs;
+        QSet<QUuid> excludedIDs;
+        QueueSource source;
+        QString name;
+        bool operator==(const LiveSession&) const = default;
+    };
+
+    explicit Player(QObject* parent = nullptr);
+
+    // The lower-case file extensions the player plays.
+    static const QSet<QString>& playableExtensions() { return Job::playableExtensions(); }
 
     const std::optional<Track>& current() const { return m_current; }
     void setCurrent(const std::optional<Track>& track);
@@ -47,11 +86,45 @@ public:
     const std::vector<Track>& queue() const { return m_queue; }
     const QueueSource& queueSource() const { return m_queueSource; }
     const QString& queueName() const { return m_queueName; }
+    // Queued by hand (play next, add to queue); added from outside the source; taken out
+    // of the play order by hand.
+    const QSet<QUuid>& manualIDs() const { return m_manualIDs; }
+    const QSet<QUuid>& guestIDs() const { return m_guestIDs; }
+    const QSet<QUuid>& excludedIDs() const { return m_excludedIDs; }
+    // Last known position in seconds.
+    double time() const { return m_time; }
+    void setTime(double seconds) { m_time = seconds; }
+    // Tempo offset in percent: the rate is 1 + tempo / 100.
+    double tempo() const { return m_tempo; }
+    void setTempo(double percent);
+    // Renewed by every load of a track, not by a resume.
+    const QUuid& listeningSession() const { return m_listeningSession; }
 
-    // Makes `queue` the queue and plays `track`; resumes it when it is already current.
+    // Makes `queue` (or the track alone) the queue and plays `track`, clearing the hand-queue
+    // marks; when it is already current it resumes where it stands.
     void play(const Track& track, const std::vector<Track>& queue, const QueueSource& source, const QString& name);
+    // Puts the track directly after the current one; with nothing loaded it starts a queue
+    // of its own ("Warteschlange").
+    void playNext(const Track& track);
+    // Appends the track to what plays next; with nothing loaded as `playNext`.
+    void enqueue(const Track& track);
+    // The tracks after the current one in the play order.
+    std::vector<Track> upNext() const;
+    QueueSnapshot queueSnapshot() const;
+    // Puts the snapshot back while its current track still plays, else only takes `added`
+    // out of what plays next.
+    void undoQueueChange(const QueueSnapshot& snapshot, const QUuid& added);
+    void undoInsert(const QueueSnapshot& snapshot, const QUuid& added) { undoQueueChange(snapshot, added); }
+    // Takes an upcoming track out of the play order and its hand-queued mark; anything else stays.
+    void removeFromUpNext(const QUuid& id);
+    void removeUpcoming(const QUuid& id) { removeFromUpNext(id); }
+    // The queue state for the DJ decks; the player stops afterwards.
+    LiveSession liveSession();
+    LiveSession handOver() { return liveSession(); }
+
     void pause();
     void resume();
+    // Unloads: nothing current, nothing playing, tempo back to 0.
     void stop();
     void next();
     void previous();
@@ -68,6 +141,9 @@ signals:
     void repeatModeChanged();
     void autoMixChanged();
     void orderChanged();
+    void queueChanged();
+    void manualIDsChanged();
+    void tempoChanged();
 
 private:
     std::optional<Track> m_current;
@@ -79,10 +155,24 @@ private:
     std::vector<Track> m_queue;
     QueueSource m_queueSource;
     QString m_queueName;
+    QSet<QUuid> m_manualIDs;
+    QSet<QUuid> m_guestIDs;
+    QSet<QUuid> m_excludedIDs;
+    double m_time = 0;
+    double m_tempo = 0;
+    QUuid m_listeningSession = QUuid::createUuid();
 
     std::optional<qsizetype> placeInOrder() const;
     void playID(const QUuid& id);
-    void rebuildOrder();
+    // Makes the track current and starts it from the beginning.
+    void load(const Track& track);
+    void startQueue(const Track& track);
+    void addGuest(const Track& track);
+    void setQueue(std::vector<Track> queue);
+    void setOrder(std::vector<QUuid> order);
+    void setManualIDs(QSet<QUuid> ids);
+    // The queue's ids without the excluded ones; shuffled, the current track may lead.
+    void rebuildOrder(bool keepCurrentFirst);
 };
 
 }  // namespace marovelle

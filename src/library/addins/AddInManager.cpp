@@ -1,4 +1,5 @@
 #include "library/addins/AddInManager.h"
+#include "library/model/RunDetached.h"
 
 #include "library/import/LinkExtraction.h"
 
@@ -27,6 +28,8 @@
 #include <unistd.h>
 
 #include "app/text/TextLookup.h"
+#include "library/addins/AddInAuthorization.h"
+#include "library/addins/AddInDiscoveryRequest.h"
 #include "library/addins/AddInRequest.h"
 #include "library/addins/AddInResponse.h"
 #include "library/addins/AddInSignature.h"
@@ -92,20 +95,6 @@ QFuture<R> readyFuture(R value) {
     promise.addResult(std::move(value));
     promise.finish();
     return promise.future();
-}
-
-// Runs `work` on the thread pool.
-template <class F>
-auto runDetached(F work) -> QFuture<std::invoke_result_t<F>> {
-    using R = std::invoke_result_t<F>;
-    auto promise = std::make_shared<QPromise<R>>();
-    QFuture<R> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work]() mutable {
-        promise->addResult(work());
-        promise->finish();
-    });
-    return future;
 }
 
 // Copies a bundle as it is: folders, files with their permissions, links as links.
@@ -251,6 +240,31 @@ std::optional<QByteArray> guardedRead(const QString& folder, const QString& name
     return readSmallFile(path, cap);
 }
 
+// Starts an add-in's executable by the child-process contract: two arguments, the
+// request folder as working folder and TMPDIR, exactly the fixed variables (plus
+// `extra`), and the null device as all three streams.
+QFuture<ProcessResult> launchAddIn(ProcessStreamer& streamer, const QString& executable, const QString& firstArgument,
+                                   const QString& folder, const QHash<QString, QString>& extra) {
+    QHash<QString, QString> environment{
+        {QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin")},
+        {QStringLiteral("TMPDIR"), folder},
+        {QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8")},
+    };
+    environment.insert(extra);
+    ProcessStreamer::LaunchOptions options;
+    options.exactEnvironment = true;
+    options.workingDirectory = folder;
+    options.nullStreams = true;
+    return streamer.run(executable, {firstArgument, folder + QStringLiteral("/request.json")}, environment, {}, {},
+                        options);
+}
+
+// Waits until the child has a process id or has already ended.
+void awaitLaunch(const ProcessStreamer& streamer, const QFuture<ProcessResult>& exit) {
+    while (streamer.processId() == 0 && !exit.isFinished())
+        QThread::usleep(200);
+}
+
 }  // namespace
 
 struct AddInManager::ImportRun {
@@ -271,6 +285,23 @@ struct AddInManager::ImportRun {
     std::optional<AddInDownloadProgress> lastProgress;
 
     bool taskCancelled() const { return promise->isCanceled(); }
+};
+
+struct AddInManager::QueryRun {
+    QUuid requestID;
+    InstalledAddIn provider;
+    QString action;
+    QString query;
+    std::vector<QString> links;
+    QString bundle;
+    QString folder;
+    // The awaiting task's cancellation, and where the answer goes.
+    std::function<bool()> cancelled;
+    std::function<void(const QueryAnswer&)> done;
+    std::chrono::steady_clock::time_point deadline;
+    bool folderCreated = false;
+    bool registered = false;
+    bool ended = false;
 };
 
 AddInManager::AddInManager(const QString& root, QObject* parent) : QObject(parent), m_root(withoutTrailingSlash(root)) {
@@ -686,33 +717,12 @@ void AddInManager::continueImport(const std::shared_ptr<ImportRun>& run, const I
         return;
     }
 
-    // The add-in gets exactly three variables, the request folder as working folder and
-    // the null device as its streams. The runner passes its own environment on and keeps
-    // the streams, so env(1) clears the one and a fixed shell line (the paths travel as
-    // arguments, never as shell text) redirects the others; both exec, so the add-in keeps
-    // the child's process id.
     Child child{ProcessStreamer::create(), {}};
-    const QStringList arguments{
-        QStringLiteral("-i"),
-        QStringLiteral("-C"),
-        run->folder,
-        QStringLiteral("PATH=/usr/bin:/bin:/usr/sbin:/sbin"),
-        QStringLiteral("TMPDIR=") + run->folder,
-        QStringLiteral("LANG=en_US.UTF-8"),
-        QStringLiteral("/bin/sh"),
-        QStringLiteral("-c"),
-        QStringLiteral("unset PWD; exec \"$0\" \"$@\" </dev/null >/dev/null 2>&1"),
-        *executable,
-        QStringLiteral("--marovelle-request"),
-        requestPath,
-    };
     run->registered = true;
     run->keepFolder = false;
-    child.exit = child.streamer->run(QStringLiteral("/usr/bin/env"), arguments, {}, [](const QByteArray&) {});
+    child.exit = launchAddIn(*child.streamer, *executable, QStringLiteral("--marovelle-request"), run->folder, {});
     m_processes[run->jobID] = child;
-    // Launching is finished once the child has a process id or has already ended.
-    while (child.streamer->processId() == 0 && !child.exit.isFinished())
-        QThread::usleep(200);
+    awaitLaunch(*child.streamer, child.exit);
     if (child.exit.isFinished() && child.exit.result().status == ProcessStreamer::launchFailedStatus) {
         endImport(run, std::unexpected(AddInFailure{child.exit.result().errorText}));
         return;
@@ -824,15 +834,27 @@ void AddInManager::readAnswer(const std::shared_ptr<ImportRun>& run, int status)
         endImport(run, std::unexpected(accepted.error()));
         return;
     }
-    if (m_cancelled.contains(run->jobID) || run->taskCancelled()) {
-        endImport(run, std::unexpected(AddInFailure::cancellation()));
-        return;
-    }
-    QStringList files;
+    std::vector<std::pair<QString, std::optional<QString>>> pairs;
     for (const AddInResponse::AcceptedFile& file : *accepted)
-        files.append(file.location);
-    run->keepFolder = true;
-    endImport(run, files);
+        pairs.emplace_back(file.location, file.sourceURL);
+    // Tagging reads and rewrites whole files: off the main thread, awaited by the run.
+    runDetached([pairs] { return tagSourceURLs(pairs); }).then(this, [this, run, pairs](const Outcome& tagged) {
+        if (run->ended)
+            return;
+        if (!tagged) {
+            endImport(run, std::unexpected(tagged.error()));
+            return;
+        }
+        if (m_cancelled.contains(run->jobID) || run->taskCancelled()) {
+            endImport(run, std::unexpected(AddInFailure::cancellation()));
+            return;
+        }
+        QStringList files;
+        for (const auto& pair : pairs)
+            files.append(pair.first);
+        run->keepFolder = true;
+        endImport(run, files);
+    });
 }
 
 void AddInManager::stopImportProcess(const std::shared_ptr<ImportRun>& run) {
@@ -852,6 +874,265 @@ void AddInManager::endImport(const std::shared_ptr<ImportRun>& run, const Delive
         stopImportProcess(run);
     run->promise->addResult(result);
     run->promise->finish();
+}
+
+QFuture<AddInManager::QueryAnswer> AddInManager::runQuery(const QUuid& requestID, const InstalledAddIn& provider,
+                                                          const QString& action, const QString& query,
+                                                          const std::vector<QString>& links) {
+    auto promise = std::make_shared<QPromise<QueryAnswer>>();
+    QFuture<QueryAnswer> future = promise->future();
+    promise->start();
+    auto run = std::make_shared<QueryRun>();
+    run->requestID = requestID;
+    run->provider = provider;
+    run->action = action;
+    run->query = query;
+    run->links = links;
+    run->cancelled = [promise] { return promise->isCanceled(); };
+    run->done = [promise](const QueryAnswer& answer) {
+        promise->addResult(answer);
+        promise->finish();
+    };
+    startQuery(run);
+    return future;
+}
+
+void AddInManager::startQuery(const std::shared_ptr<QueryRun>& run) {
+    const InstalledAddIn& provider = run->provider;
+    const auto& capabilities = provider.manifest.capabilities;
+    const bool registered = std::any_of(m_installed.begin(), m_installed.end(), [&](const InstalledAddIn& a) {
+        return a.id == provider.id && a.enabled;
+    });
+    if (std::find(capabilities.begin(), capabilities.end(), run->action) == capabilities.end() ||
+        characterCount(run->query) > maxQueryCharacters || !registered) {
+        endQuery(run,
+                 std::unexpected(failure(MV_TEXT("Dieses Add-in unterstützt die gewünschte Funktion nicht."))));
+        return;
+    }
+    run->bundle = m_root + u'/' + provider.folder + u'/' + kBundleName;
+    inspect(run->bundle, provider.localBundleHash.has_value()).then(this, [this, run](const Inspection& inspection) {
+        continueQuery(run, inspection);
+    });
+}
+
+void AddInManager::continueQuery(const std::shared_ptr<QueryRun>& run, const Inspection& inspection) {
+    if (!inspection) {
+        endQuery(run, std::unexpected(inspection.error()));
+        return;
+    }
+    if (run->cancelled()) {
+        endQuery(run, std::unexpected(AddInFailure::cancellation()));
+        return;
+    }
+    const InstalledAddIn& provider = run->provider;
+    const auto executable = bundleExecutable(run->bundle);
+    if (inspection->manifestHash != provider.manifestHash || inspection->teamID != provider.teamID ||
+        inspection->localBundleHash != provider.localBundleHash || !executable) {
+        endQuery(run, std::unexpected(failure(MV_TEXT("Das Add-in wurde verändert oder deaktiviert."))));
+        return;
+    }
+
+    run->folder = requestFolder(run->requestID);
+    if (auto created = createPrivateFolder(run->folder); !created) {
+        endQuery(run, std::unexpected(created.error()));
+        return;
+    }
+    run->folderCreated = true;
+    const AddInDiscoveryRequest request{1,
+                                        run->requestID,
+                                        run->action,
+                                        run->query,
+                                        run->links,
+                                        run->folder,
+                                        run->folder + QStringLiteral("/response.json")};
+    QSaveFile file(run->folder + QStringLiteral("/request.json"));
+    if (!file.open(QIODevice::WriteOnly)) {
+        endQuery(run, std::unexpected(AddInFailure{file.errorString()}));
+        return;
+    }
+    file.write(compactJson(request.toJson()));
+    if (!file.commit()) {
+        endQuery(run, std::unexpected(AddInFailure{file.errorString()}));
+        return;
+    }
+
+    Child child{ProcessStreamer::create(), {}};
+    child.exit = launchAddIn(*child.streamer, *executable, QStringLiteral("--marovelle-discover"), run->folder,
+                             {{QStringLiteral("HOME"), QDir::homePath()}});
+    m_queryProcesses[run->requestID] = child;
+    run->registered = true;
+    awaitLaunch(*child.streamer, child.exit);
+    if (child.exit.isFinished() && child.exit.result().status == ProcessStreamer::launchFailedStatus) {
+        endQuery(run, std::unexpected(AddInFailure{child.exit.result().errorText}));
+        return;
+    }
+    const bool longLimit = run->action == addInCapability::authorizeImport || run->query.contains(u'\n');
+    run->deadline = std::chrono::steady_clock::now() + (longLimit ? m_limits.queryLongTime : m_limits.queryTime);
+    pollQuery(run);
+}
+
+void AddInManager::pollQuery(const std::shared_ptr<QueryRun>& run) {
+    if (run->ended)
+        return;
+    const auto it = m_queryProcesses.find(run->requestID);
+    if (it == m_queryProcesses.end()) {
+        endQuery(run, std::unexpected(AddInFailure::cancellation()));
+        return;
+    }
+    if (!it->second.isRunning()) {
+        readQueryAnswer(run);
+        return;
+    }
+    if (run->cancelled()) {
+        endQuery(run, std::unexpected(AddInFailure::cancellation()));
+        return;
+    }
+    if (std::chrono::steady_clock::now() >= run->deadline) {
+        endQuery(run, std::unexpected(failure(MV_TEXT("Die Anfrage an das Add-in hat zu lange gedauert."))));
+        return;
+    }
+    QTimer::singleShot(m_limits.queryPollInterval, Qt::PreciseTimer, this, [this, run] { pollQuery(run); });
+}
+
+void AddInManager::readQueryAnswer(const std::shared_ptr<QueryRun>& run) {
+    const AddInFailure invalid = failure(MV_TEXT("Das Add-in hat keine gültige Antwort geliefert."));
+    const QString path = run->folder + QStringLiteral("/response.json");
+    const auto resolvedFolder = resolved(run->folder);
+    const auto resolvedResponse = resolved(path);
+    if (!resolvedFolder || !resolvedResponse || *resolvedResponse != *resolvedFolder + QStringLiteral("/response.json")) {
+        endQuery(run, std::unexpected(invalid));
+        return;
+    }
+    // Opened without following a link and judged by what was opened, so a file swapped
+    // after the check is still caught.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        endQuery(run, std::unexpected(invalid));
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxResponseBytes) {
+        ::close(fd);
+        endQuery(run, std::unexpected(invalid));
+        return;
+    }
+    QByteArray bytes(qsizetype(maxResponseBytes + 1), Qt::Uninitialized);
+    qsizetype filled = 0;
+    int readError = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            readError = errno;
+        if (n <= 0)
+            break;
+        filled += n;
+    }
+    ::close(fd);
+    if (readError != 0) {
+        endQuery(run, std::unexpected(systemError(readError)));
+        return;
+    }
+    if (filled > maxResponseBytes) {
+        endQuery(run, std::unexpected(invalid));
+        return;
+    }
+    bytes.truncate(filled);
+    endQuery(run, bytes);
+}
+
+void AddInManager::stopQueryProcess(const QUuid& requestID) {
+    const auto it = m_queryProcesses.find(requestID);
+    if (it == m_queryProcesses.end())
+        return;
+    killAndWait(it->second);
+    m_queryProcesses.erase(it);
+}
+
+void AddInManager::removeQuietly(const QString& path) {
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+}
+
+void AddInManager::endQuery(const std::shared_ptr<QueryRun>& run, const QueryAnswer& answer) {
+    if (run->ended)
+        return;
+    run->ended = true;
+    if (run->registered)
+        stopQueryProcess(run->requestID);
+    if (run->folderCreated)
+        removeQuietly(run->folder);
+    run->done(answer);
+}
+
+QFuture<AddInManager::Discovery> AddInManager::discover(const QString& query, const InstalledAddIn& provider) {
+    auto promise = std::make_shared<QPromise<Discovery>>();
+    QFuture<Discovery> future = promise->future();
+    promise->start();
+    auto run = std::make_shared<QueryRun>();
+    run->requestID = QUuid::createUuid();
+    run->provider = provider;
+    run->action = QString(addInCapability::discoverAudio);
+    run->query = query;
+    run->cancelled = [promise] { return promise->isCanceled(); };
+    run->done = [promise, requestID = run->requestID, manifest = provider.manifest](const QueryAnswer& answer) {
+        const auto result = [&]() -> Discovery {
+            if (!answer)
+                return std::unexpected(answer.error());
+            const auto catalog = decodeDocument<AddInCatalog>(*answer);
+            if (!catalog)
+                return std::unexpected(AddInFailure{catalog.error().description()});
+            if (const auto valid = catalog->validate(requestID, manifest); !valid)
+                return std::unexpected(valid.error());
+            return *catalog;
+        }();
+        promise->addResult(result);
+        promise->finish();
+    };
+    startQuery(run);
+    return future;
+}
+
+QFuture<AddInManager::Authorization> AddInManager::authorize(const std::vector<QString>& links,
+                                                             const InstalledAddIn& provider) {
+    const auto& hosts = provider.manifest.sourceHosts;
+    const auto allowed = [&](const QString& link) {
+        const auto url = validatedSourceURL(link);
+        return url && !url->host().isEmpty() &&
+               std::find(hosts.begin(), hosts.end(), url->host().toLower()) != hosts.end();
+    };
+    if (links.empty() || links.size() > maxAuthorizationLinks || !std::all_of(links.begin(), links.end(), allowed))
+        return readyFuture<Authorization>(
+            std::unexpected(failure(MV_TEXT("Die Auswahl enthält unzulässige Quellen."))));
+
+    auto promise = std::make_shared<QPromise<Authorization>>();
+    QFuture<Authorization> future = promise->future();
+    promise->start();
+    auto run = std::make_shared<QueryRun>();
+    run->requestID = QUuid::createUuid();
+    run->provider = provider;
+    run->action = QString(addInCapability::authorizeImport);
+    run->links = links;
+    run->cancelled = [promise] { return promise->isCanceled(); };
+    run->done = [promise, requestID = run->requestID](const QueryAnswer& answer) {
+        const auto result = [&]() -> Authorization {
+            if (!answer)
+                return std::unexpected(answer.error());
+            const auto authorization = decodeDocument<AddInAuthorization>(*answer);
+            if (!authorization)
+                return std::unexpected(AddInFailure{authorization.error().description()});
+            if (authorization->requestID == requestID && authorization->grant)
+                return *authorization->grant;
+            if (authorization->error)
+                return std::unexpected(AddInFailure{*authorization->error});
+            return std::unexpected(failure(MV_TEXT("Der Import wurde nicht bestätigt.")));
+        }();
+        promise->addResult(result);
+        promise->finish();
+    };
+    startQuery(run);
+    return future;
 }
 
 }  // namespace marovelle

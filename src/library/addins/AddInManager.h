@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "library/addins/AddInCandidate.h"
+#include "library/addins/AddInCatalog.h"
 #include "library/addins/AddInDownloadProgress.h"
 #include "library/addins/AddInFailure.h"
 #include "library/addins/InstalledAddIn.h"
@@ -41,6 +42,9 @@ public:
     using Outcome = std::expected<void, AddInFailure>;
     using DeliveredFiles = std::expected<QStringList, AddInFailure>;
     using ProgressHandler = std::function<void(const AddInDownloadProgress&)>;
+    using QueryAnswer = std::expected<QByteArray, AddInFailure>;
+    using Discovery = std::expected<AddInCatalog, AddInFailure>;
+    using Authorization = std::expected<QUuid, AddInFailure>;
 
     struct ResolvedLinks {
         std::vector<QString> links;
@@ -54,12 +58,19 @@ public:
         std::chrono::milliseconds runningTime{600'000};
         std::chrono::milliseconds runningTimeWithProgress{3'600'000};
         std::chrono::milliseconds stall{300'000};
+        // Discovery and authorisation runs: one limit from launch, the long one for
+        // authorisations and for searches of several lines.
+        std::chrono::milliseconds queryPollInterval{120};
+        std::chrono::milliseconds queryTime{45'000};
+        std::chrono::milliseconds queryLongTime{600'000};
     };
 
     static constexpr qint64 maxManifestBytes = 32768;
     static constexpr qint64 maxProgressBytes = 4096;
     static constexpr qint64 maxErrorBytes = 4096;
     static constexpr qint64 maxResponseBytes = 262144;
+    static constexpr qsizetype maxQueryCharacters = 16384;
+    static constexpr std::size_t maxAuthorizationLinks = 100;
 
     // Loads "registry.json" from `root`; a missing or broken registry gives no add-ins.
     explicit AddInManager(const QString& root, QObject* parent = nullptr);
@@ -76,6 +87,8 @@ public:
     bool isPaused() const { return m_paused; }
     bool isCancelled(const QUuid& requestID) const { return m_cancelled.contains(requestID); }
     bool hasProcess(const QUuid& requestID) const { return m_processes.contains(requestID); }
+    bool hasQueryProcess(const QUuid& requestID) const { return m_queryProcesses.contains(requestID); }
+    std::size_t queryProcessCount() const { return m_queryProcesses.size(); }
     QString requestFolder(const QUuid& requestID) const;
 
     bool hasEnabledAddIn() const;
@@ -117,6 +130,19 @@ public:
 
     void setRunLimits(const RunLimits& limits) { m_limits = limits; }
 
+    // Asks the add-in for the items behind the user's search text; the catalog is validated.
+    // Cancelling the returned future kills the add-in.
+    QFuture<Discovery> discover(const QString& query, const InstalledAddIn& provider);
+    // Asks the add-in to confirm the import of 1 to 100 of its links; gives its grant.
+    QFuture<Authorization> authorize(const std::vector<QString>& links, const InstalledAddIn& provider);
+    // The question-and-answer run behind both: the bytes of the add-in's "response.json".
+    // The request folder is gone at every end.
+    QFuture<QueryAnswer> runQuery(const QUuid& requestID, const InstalledAddIn& provider, const QString& action,
+                                  const QString& query, const std::vector<QString>& links);
+    // Kills a running query child, waits for its end and forgets it.
+    void stopQueryProcess(const QUuid& requestID);
+    static void removeQuietly(const QString& path);
+
 signals:
     void installedChanged();
     void busyChanged();
@@ -130,6 +156,7 @@ private:
         bool isRunning() const { return !exit.isFinished(); }
     };
     struct ImportRun;
+    struct QueryRun;
 
     void loadRegistry();
     void setInstalled(std::vector<InstalledAddIn> list);
@@ -144,6 +171,12 @@ private:
     void readAnswer(const std::shared_ptr<ImportRun>& run, int status);
     void endImport(const std::shared_ptr<ImportRun>& run, const DeliveredFiles& result);
     void stopImportProcess(const std::shared_ptr<ImportRun>& run);
+
+    void startQuery(const std::shared_ptr<QueryRun>& run);
+    void continueQuery(const std::shared_ptr<QueryRun>& run, const Inspection& inspection);
+    void pollQuery(const std::shared_ptr<QueryRun>& run);
+    void readQueryAnswer(const std::shared_ptr<QueryRun>& run);
+    void endQuery(const std::shared_ptr<QueryRun>& run, const QueryAnswer& answer);
 
     QString m_root;
     std::vector<InstalledAddIn> m_installed;

@@ -1,10 +1,22 @@
 #include "library/addins/SourceURL.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+#include <QUuid>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/text/TextLookup.h"
+#include "library/formats/Id3Tags.h"
+#include "library/formats/TagWriter.h"
 #include "library/model/UnicodeText.h"
 
 namespace marovelle {
@@ -237,9 +249,121 @@ std::expected<std::optional<QString>, QString> readSourceURL(const QString& path
                 comment = c;
         }
     }
-    if (comment && validatedSourceURL(comment->text))
-        return std::optional<QString>(comment->text);
+    if (comment) {
+        if (const auto url = validatedSourceURL(comment->text))
+            return std::optional<QString>(url->toString());
+    }
     return std::optional<QString>();
+}
+
+namespace {
+
+QByteArray sourceLinkPrefix() {
+    return QByteArray(1, '\0') + QByteArray(kSourceURLDescription.data(), kSourceURLDescription.size()) +
+           QByteArray(1, '\0');
+}
+
+constexpr qint64 kCopyChunk = 1048576;
+
+AddInFailure fileFailure(const QFileDevice& file) {
+    return AddInFailure{file.errorString()};
+}
+
+// Deletes the hidden sibling at every end; after a successful swap it is gone already.
+struct TemporaryFile {
+    QString path;
+    ~TemporaryFile() { QFile::remove(path); }
+};
+
+}  // namespace
+
+std::optional<QString> sourceURLFromFrame(const MP3Tags::Frame& frame) {
+    static const QByteArray prefix = sourceLinkPrefix();
+    if (!frame.payload.startsWith(prefix))
+        return std::nullopt;
+    return QString::fromLatin1(frame.payload.mid(prefix.size()));
+}
+
+std::expected<void, AddInFailure> writeSourceURL(const QString& link, const QString& path) {
+    const auto url = validatedSourceURL(link);
+    const QString absolute = url ? url->toString() : QString();
+    const bool latin1 = std::all_of(absolute.begin(), absolute.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    if (!url || !latin1)
+        return std::unexpected(AddInFailure{localizedText(QStringLiteral("Die Quellenadresse ist ungültig."))});
+
+    auto document = MP3Tags::read(path);
+    if (!document)
+        return std::unexpected(AddInFailure{document.error().message});
+    document->frames.removeIf(
+        [](const MP3Tags::Frame& f) { return f.id == u"WXXX" && sourceURLFromFrame(f).has_value(); });
+    document->frames.append(
+        MP3Tags::Frame{.id = QStringLiteral("WXXX"), .flags = QByteArray(2, '\0'),
+                       .payload = sourceLinkPrefix() + absolute.toLatin1()});
+    const auto tag = MP3Tags::buildTag(*document, document->values, std::nullopt, false);
+    if (!tag)
+        return std::unexpected(AddInFailure{tag.error().message});
+
+    const QFileInfo info(path);
+    const TemporaryFile temporary{
+        info.dir().filePath(QStringLiteral(".source-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                            QStringLiteral(".mp3"))};
+    {
+        QFile writer(temporary.path);
+        if (!writer.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return std::unexpected(fileFailure(writer));
+        if (writer.write(*tag) != tag->size())
+            return std::unexpected(fileFailure(writer));
+        QFile reader(path);
+        if (!reader.open(QIODevice::ReadOnly) || !reader.seek(document->audioOffset))
+            return std::unexpected(fileFailure(reader));
+        QByteArray chunk(kCopyChunk, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = reader.read(chunk.data(), kCopyChunk);
+            if (n < 0)
+                return std::unexpected(fileFailure(reader));
+            if (n == 0)
+                break;
+            if (writer.write(chunk.constData(), n) != n)
+                return std::unexpected(fileFailure(writer));
+        }
+        if (!writer.flush() || ::fsync(writer.handle()) != 0)
+            return std::unexpected(fileFailure(writer));
+        writer.close();
+        if (writer.error() != QFileDevice::NoError)
+            return std::unexpected(fileFailure(writer));
+    }
+
+    if (detail::beforeSourceURLCheck)
+        detail::beforeSourceURLCheck(path);
+    const QString unsafe = localizedText(QStringLiteral("Die Quellenangabe konnte nicht sicher gespeichert werden."));
+    const auto written = readSourceURL(temporary.path);
+    if (!written)
+        return std::unexpected(AddInFailure{written.error()});
+    if (*written != absolute)
+        return std::unexpected(AddInFailure{unsafe});
+    const auto now = MP3Tags::fingerprint(path);
+    if (!now)
+        return std::unexpected(AddInFailure{now.error().message});
+    if (*now != document->fingerprint)
+        return std::unexpected(AddInFailure{unsafe});
+
+    // The new file keeps the old one's permissions.
+    struct stat original {};
+    if (::stat(QFile::encodeName(path).constData(), &original) == 0)
+        ::chmod(QFile::encodeName(temporary.path).constData(), original.st_mode & 07777);
+    if (::rename(QFile::encodeName(temporary.path).constData(), QFile::encodeName(path).constData()) != 0)
+        return std::unexpected(AddInFailure{QString::fromLocal8Bit(std::strerror(errno))});
+    return {};
+}
+
+std::expected<void, AddInFailure> tagSourceURLs(const std::vector<std::pair<QString, std::optional<QString>>>& files) {
+    for (const auto& [path, link] : files) {
+        if (!link || QFileInfo(path).suffix().toLower() != u"mp3")
+            continue;
+        if (auto written = writeSourceURL(*link, path); !written)
+            return written;
+    }
+    return {};
 }
 
 }  // namespace marovelle

@@ -1,8 +1,12 @@
 #include "library/analysis/BeatGrid.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "platform/audio/AudioFileDecoder.h"
 
 namespace marovelle::BeatGrid {
 
@@ -477,6 +481,44 @@ std::optional<Details> detectInChannels(std::int64_t frameCount, std::span<const
         frameCount = std::min<std::int64_t>(frameCount, std::int64_t(channel.size()));
     const auto source = [channels](std::int64_t start, std::span<float> out) { mixDown(channels, start, out); };
     return detect(frameCount, sampleRate, tempoHint, source, nullptr);
+}
+
+std::optional<Result> detectInFile(const QString& path, double tempoHint, const std::atomic<bool>* cancelled) {
+    const auto isCancelled = [cancelled] { return cancelled && cancelled->load(std::memory_order_acquire); };
+    auto opened = AudioFileDecoder::open(path);
+    if (!opened)
+        return std::nullopt;
+    AudioFileDecoder& reader = **opened;
+    const double rate = reader.sampleRate();
+    const int channels = reader.channelCount();
+    if (!std::isfinite(rate) || rate <= 0 || channels < 1)
+        return std::nullopt;
+    const std::int64_t limit = std::int64_t(rate * 150.0);
+    std::vector<float> mono;
+    mono.reserve(size_t(reader.frameLength() > 0 ? std::min(limit, reader.frameLength()) : limit));
+    std::vector<float> block(size_t(blockFrames) * size_t(channels));
+    while (std::int64_t(mono.size()) < limit) {
+        if (isCancelled())
+            return std::nullopt;
+        const std::int64_t want = std::min<std::int64_t>(blockFrames, limit - std::int64_t(mono.size()));
+        const auto read = reader.read(std::span<float>(block.data(), size_t(want) * size_t(channels)));
+        if (!read || *read <= 0)
+            break;
+        for (std::int64_t i = 0; i < *read; ++i) {
+            float sum = 0.0f;
+            for (int c = 0; c < channels; ++c)
+                sum += block[size_t(i * channels + c)];
+            mono.push_back(sum / float(channels));
+        }
+    }
+    if (isCancelled())
+        return std::nullopt;
+    const std::span<const float> channel(mono);
+    const auto details = detectInChannels(std::int64_t(mono.size()), std::span<const std::span<const float>>(&channel, 1),
+                                          rate, tempoHint);
+    if (!details)
+        return std::nullopt;
+    return details->result;
 }
 
 void mixDown(std::span<const std::span<const float>> channels, std::int64_t start, std::span<float> out) {

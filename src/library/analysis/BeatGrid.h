@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+class QString;
+
 namespace marovelle::BeatGrid {
 
 // A detected beat grid.
@@ -58,6 +60,11 @@ struct Anchor {
 std::optional<Details> detectInTrackAudio(std::span<const std::int16_t> interleaved, std::int64_t frameCount,
                                           double sampleRate, double tempoHint,
                                           const std::atomic<bool>* cancelled = nullptr);
+
+// Grid of the first 150 seconds of an audio file, decoded and mixed down to mono. Nothing
+// when the file cannot be opened, is too short or has no usable beat; a read error ends the
+// audio at the last good block. Blocking; stops with nothing once `cancelled` is set.
+std::optional<Result> detectInFile(const QString& path, double tempoHint, const std::atomic<bool>* cancelled = nullptr);
 
 // Grid of per-channel float samples, mixed down to mono. frameCount is clamped to the shortest channel.
 std::optional<Details> detectInChannels(std::int64_t frameCount, std::span<const std::span<const float>> channels,

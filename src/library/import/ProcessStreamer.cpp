@@ -115,6 +115,7 @@ struct ProcessStreamer::RunSetup {
     QString executable;
     QStringList arguments;
     QHash<QString, QString> environment;
+    LaunchOptions options;
     QPromise<ProcessResult> promise;
 };
 
@@ -126,8 +127,8 @@ ProcessStreamer::~ProcessStreamer() = default;
 
 QFuture<ProcessResult> ProcessStreamer::run(const QString& executable, const QStringList& arguments,
                                             const QHash<QString, QString>& environment,
-                                            OutputHandler onOutput, LineHandler onLine) {
-    RunSetup setup{executable, arguments, environment, QPromise<ProcessResult>()};
+                                            OutputHandler onOutput, LineHandler onLine, const LaunchOptions& options) {
+    RunSetup setup{executable, arguments, environment, options, QPromise<ProcessResult>()};
     QFuture<ProcessResult> future = setup.promise.future();
     setup.promise.start();
     {
@@ -159,9 +160,10 @@ void ProcessStreamer::launch(RunSetup setup) {
         setup.promise.finish();
     };
 
+    const bool readsStreams = !setup.options.nullStreams;
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
-    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+    if (readsStreams && (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)) {
         const int error = errno;
         FdGuard{{outPipe[0], outPipe[1], errPipe[0], errPipe[1]}};
         {
@@ -174,12 +176,15 @@ void ProcessStreamer::launch(RunSetup setup) {
     FdGuard readEnds{{outPipe[0], errPipe[0]}};
     FdGuard writeEnds{{outPipe[1], errPipe[1]}};
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // en_US.UTF-8 is often not generated on Linux; C.UTF-8 always exists and gives
-    // the same UTF-8 output with English messages and '.' decimals.
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
-    environment.insert(QStringLiteral("PATH"), childSearchPath());
+    QProcessEnvironment environment;
+    if (!setup.options.exactEnvironment) {
+        environment = QProcessEnvironment::systemEnvironment();
+        // en_US.UTF-8 is often not generated on Linux; C.UTF-8 always exists and gives
+        // the same UTF-8 output with English messages and '.' decimals.
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        environment.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+        environment.insert(QStringLiteral("PATH"), childSearchPath());
+    }
     for (auto it = setup.environment.cbegin(); it != setup.environment.cend(); ++it)
         environment.insert(it.key(), it.value());
 
@@ -203,8 +208,18 @@ void ProcessStreamer::launch(RunSetup setup) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    if (readsStreams) {
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    // Applied in the child before the program starts; a folder that cannot be entered
+    // fails the start like a missing program.
+    const QByteArray workingDirectory = QFile::encodeName(setup.options.workingDirectory);
+    if (!workingDirectory.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.constData());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // The child starts with default signal handling, whatever this process blocks or
@@ -254,10 +269,50 @@ void ProcessStreamer::launch(RunSetup setup) {
         if (backgroundThrottled.load(std::memory_order_relaxed))
             ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), ::getpriority(PRIO_PROCESS, 0) + 10);
     }
-    writeEnds.fds.clear();
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    for (int fd : {outPipe[0], errPipe[0]})
+    if (readsStreams) {
+        writeEnds.fds.clear();
+        ::close(outPipe[1]);
+        ::close(errPipe[1]);
+        readOutputs(pid, outPipe[0], errPipe[0]);
+    }
+
+    // A program may close its streams and run on: wait for its end outside the control
+    // lock, so that pause and cancel still reach it meanwhile. WNOWAIT leaves it
+    // unreaped until it is marked as ended below.
+    {
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+    }
+
+    int status = 0;
+    {
+        std::lock_guard control(controlLock_);
+        siginfo_t info{};
+        int rc;
+        while ((rc = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED)) != 0 && errno == EINTR) {
+        }
+        if (rc == 0)
+            status = info.si_status;  // exit code, or the number of the ending signal
+        exited_ = true;
+        pid_ = 0;
+    }
+    controlChanged_.notify_all();
+
+    flushRemainders();
+    QString errorText;
+    {
+        std::lock_guard guard(lock_);
+        if (didFinish_)
+            return;
+        didFinish_ = true;
+        errorText = collectedErrors_.join(u'\n');
+    }
+    deliver({status, errorText});
+}
+
+void ProcessStreamer::readOutputs(pid_t pid, int outFd, int errFd) {
+    for (int fd : {outFd, errFd})
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 
     // Readable once the child has ended. Without pidfds a waiter thread marks the end
@@ -290,54 +345,26 @@ void ProcessStreamer::launch(RunSetup setup) {
 
     std::thread errorReader;
     try {
-        errorReader = std::thread([this, fd = errPipe[0], exitFd] { readStream(fd, exitFd, Stream::error); });
+        errorReader = std::thread([this, fd = errFd, exitFd] { readStream(fd, exitFd, Stream::error); });
     } catch (const std::system_error&) {
         // Without a second reader a program could block on a full error pipe while
         // its output is read: end it, then read both streams here.
         std::lock_guard control(controlLock_);
         sendSignalLocked(SIGKILL);
     }
-    readStream(outPipe[0], exitFd, Stream::output);
+    readStream(outFd, exitFd, Stream::output);
     if (errorReader.joinable())
         errorReader.join();
     else
-        readStream(errPipe[0], exitFd, Stream::error);
+        readStream(errFd, exitFd, Stream::error);
 
-    // A program may close its streams and run on: wait for its end outside the control
-    // lock, so that pause and cancel still reach it meanwhile. WNOWAIT leaves it
-    // unreaped until it is marked as ended below.
-    {
+    // The waiter ends with the child; the end is waited for here so it can be joined.
+    if (waiter.joinable()) {
         siginfo_t info{};
         while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
         }
-    }
-    if (waiter.joinable())
         waiter.join();
-
-    int status = 0;
-    {
-        std::lock_guard control(controlLock_);
-        siginfo_t info{};
-        int rc;
-        while ((rc = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED)) != 0 && errno == EINTR) {
-        }
-        if (rc == 0)
-            status = info.si_status;  // exit code, or the number of the ending signal
-        exited_ = true;
-        pid_ = 0;
     }
-    controlChanged_.notify_all();
-
-    flushRemainders();
-    QString errorText;
-    {
-        std::lock_guard guard(lock_);
-        if (didFinish_)
-            return;
-        didFinish_ = true;
-        errorText = collectedErrors_.join(u'\n');
-    }
-    deliver({status, errorText});
 }
 
 bool ProcessStreamer::claimResult() {

@@ -33,6 +33,17 @@ struct ProcessResult {
     friend bool operator==(const ProcessResult&, const ProcessResult&) = default;
 };
 
+// How the child starts, beyond its program and arguments.
+struct ProcessLaunchOptions {
+    // The run's `environment` is the child's whole environment: nothing is inherited
+    // and nothing added.
+    bool exactEnvironment = false;
+    // The child's working folder; empty keeps this process's.
+    QString workingDirectory;
+    // Standard output and error go to the null device; nothing is read or collected.
+    bool nullStreams = false;
+};
+
 // Runs one external program (never through a shell) and streams its output.
 //
 // Both streams are read on the runner's own threads as soon as bytes arrive, so the
@@ -58,6 +69,9 @@ public:
     // Time between SIGTERM and SIGKILL after a cancel.
     static constexpr int forceKillDelayMs = 2000;
 
+    using LaunchOptions = ProcessLaunchOptions;
+
+
     static std::shared_ptr<ProcessStreamer> create();
     ~ProcessStreamer();
     ProcessStreamer(const ProcessStreamer&) = delete;
@@ -70,7 +84,8 @@ public:
     // like those of standard error. The future never ends without a result.
     QFuture<ProcessResult> run(const QString& executable, const QStringList& arguments,
                                const QHash<QString, QString>& environment = {},
-                               OutputHandler onOutput = {}, LineHandler onLine = {});
+                               OutputHandler onOutput = {}, LineHandler onLine = {},
+                               const LaunchOptions& options = {});
 
     // Any thread, any time: before the start, while running, after the end.
     void cancel();
@@ -93,6 +108,8 @@ private:
     ProcessStreamer() = default;
 
     void launch(RunSetup setup);
+    // Streams both pipes to the handlers until the child has ended.
+    void readOutputs(pid_t pid, int outFd, int errFd);
     void readStream(int fd, int exitFd, Stream stream);
     void handleChunk(Stream stream, const QByteArray& chunk);
     void flushRemainders();

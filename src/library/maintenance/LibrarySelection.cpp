@@ -11,7 +11,7 @@ void LibrarySelection::setTable(QObject* table, std::function<bool()> focus) {
     m_focus = std::move(focus);
 }
 
-void LibrarySelection::setIDs(const QSet<QUuid>& ids) {
+void LibrarySelection::publish(const QSet<QUuid>& ids) {
     if (ids == m_ids)
         return;
     m_ids = ids;
@@ -45,7 +45,7 @@ void LibrarySelection::click(const QUuid& id, Qt::KeyboardModifiers modifiers) {
             QSet<QUuid> range;
             for (qsizetype i = std::min(from, to); i <= std::max(from, to); ++i)
                 range.insert(visibleIDs[size_t(i)]);
-            setIDs(command ? m_ids + range : range);
+            publish(command ? m_ids + range : range);
             done = true;
         }
     }
@@ -56,9 +56,9 @@ void LibrarySelection::click(const QUuid& id, Qt::KeyboardModifiers modifiers) {
                 ids.remove(id);
             else
                 ids.insert(id);
-            setIDs(ids);
+            publish(ids);
         } else {
-            setIDs({id});
+            publish({id});
         }
         anchor = id;
     }
@@ -68,7 +68,7 @@ void LibrarySelection::click(const QUuid& id, Qt::KeyboardModifiers modifiers) {
 void LibrarySelection::replace(const QSet<QUuid>& ids) {
     if (ids == m_ids)
         return;
-    setIDs(ids);
+    publish(ids);
     anchor.reset();
     for (const QUuid& v : visibleIDs) {
         if (ids.contains(v)) {
@@ -80,13 +80,13 @@ void LibrarySelection::replace(const QSet<QUuid>& ids) {
 
 void LibrarySelection::select(const std::optional<QUuid>& id) {
     anchor = id;
-    setIDs(id ? QSet<QUuid>{*id} : QSet<QUuid>{});
+    publish(id ? QSet<QUuid>{*id} : QSet<QUuid>{});
 }
 
 void LibrarySelection::clear() {
     anchor.reset();
     if (!m_ids.isEmpty())
-        setIDs({});
+        publish({});
 }
 
 void LibrarySelection::keepOnly(const std::vector<QUuid>& ids) {
@@ -95,14 +95,14 @@ void LibrarySelection::keepOnly(const std::vector<QUuid>& ids) {
     const QSet<QUuid> kept(ids.begin(), ids.end());
     if (anchor && !kept.contains(*anchor))
         anchor.reset();
-    setIDs(m_ids & kept);
+    publish(m_ids & kept);
 }
 
 bool LibrarySelection::focusTable(const std::optional<QUuid>& id) {
     if (!focusTableView())
         return false;
     if (m_ids.isEmpty() && id)
-        setIDs({*id});
+        publish({*id});
     return true;
 }
 

@@ -32,11 +32,14 @@ public:
     // Shift: range from the anchor (or the first selected shown row); Control (the
     // command key here): toggle, or add the range.
     void click(const QUuid& id, Qt::KeyboardModifiers modifiers);
+    // The table's own selection changed: store it, anchored at its first shown row.
     void replace(const QSet<QUuid>& ids);
+    void setIDs(const QSet<QUuid>& ids) { replace(ids); }
     void select(const std::optional<QUuid>& id);
     void clear();
     // Keeps only the rows still shown.
     void keepOnly(const std::vector<QUuid>& ids);
+    void keepVisible(const std::vector<QUuid>& visible) { keepOnly(visible); }
     bool focusTable(const std::optional<QUuid>& id);
 
     // The row to select after `removed` left the shown list: the next one below the last
@@ -49,7 +52,7 @@ signals:
     void idsChanged();
 
 private:
-    void setIDs(const QSet<QUuid>& ids);
+    void publish(const QSet<QUuid>& ids);
     bool focusTableView();
     qsizetype visibleIndex(const QUuid& id) const;
 

@@ -48,6 +48,16 @@ std::optional<QString> AudioAnalysis::bpmText() const {
     return QString::asprintf("%.1f", *bpm);
 }
 
+void AudioAnalysis::fillKeyAndTempo(std::optional<AudioAnalysis>& analysis, std::optional<qint64> key,
+                                    std::optional<double> tempo) {
+    AudioAnalysis filled = analysis.value_or(AudioAnalysis{});
+    if (!filled.bpm)
+        filled.bpm = tempo;
+    if (!filled.key)
+        filled.key = key;
+    analysis = filled;
+}
+
 AudioAnalysis AudioAnalysis::fromJson(const QJsonValue& v) {
     const coding::Reader r(v);
     using K = CodingKeys;

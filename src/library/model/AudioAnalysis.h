@@ -34,6 +34,11 @@ struct AudioAnalysis {
     // The tempo with one decimal and a point, whatever the interface language.
     std::optional<QString> bpmText() const;
 
+    // Fills a missing key and tempo from the background analysis; found values stay. A
+    // track without analysis gets a record even when both are none.
+    static void fillKeyAndTempo(std::optional<AudioAnalysis>& analysis, std::optional<qint64> key,
+                                std::optional<double> tempo);
+
     static AudioAnalysis fromJson(const QJsonValue& v);
     QJsonValue toJson() const;
     bool operator==(const AudioAnalysis&) const = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -9,12 +10,16 @@
 #include <QUuid>
 
 #include <atomic>
+#include <expected>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "library/addins/InstalledAddIn.h"
+#include "library/analysis/BeatGrid.h"
+#include "library/formats/TagWriter.h"
 #include "library/maintenance/LibraryBackups.h"
 #include "library/maintenance/LibraryOverview.h"
 #include "library/maintenance/LibraryRelink.h"
@@ -48,11 +53,13 @@ class ProcessStreamer;
 // import queue and the scans add theirs in further files on the state declared here.
 class LibraryManager : public QObject {
     Q_OBJECT
+    // Import pipeline: runs the started jobs on the queue bookkeeping declared here.
+    friend class ImportPipeline;
     Q_PROPERTY(QString lastMessage READ lastMessageText NOTIFY lastMessageChanged)
     Q_PROPERTY(bool libraryReadable READ libraryReadable NOTIFY libraryReadableChanged)
     Q_PROPERTY(bool queuePaused READ queuePaused NOTIFY queuePausedChanged)
     Q_PROPERTY(bool analyzing READ analyzing NOTIFY analyzingChanged)
-    Q_PROPERTY(bool analysisPaused READ analysisPaused NOTIFY analysisPausedChanged)
+    Q_PROPERTY(bool analysisPaused READ analysisPaused WRITE setAnalysisPaused NOTIFY analysisPausedChanged)
     Q_PROPERTY(bool scanningIdentities READ scanningIdentities NOTIFY scanningIdentitiesChanged)
     Q_PROPERTY(double identityScanProgress READ identityScanProgress NOTIFY identityScanProgressChanged)
     Q_PROPERTY(int identityScanUnavailable READ identityScanUnavailable NOTIFY identityScanUnavailableChanged)
@@ -411,6 +418,77 @@ public:
     void continueAnalysis();
     void scanIdentities();
 
+    // ---- identity and tag scan, tag saving, missing-file refresh (LibraryManagerScan.cpp,
+    // LibraryManagerTags.cpp)
+    // What the scan found for one track, with what the track looked like when it was read.
+    struct Found {
+        QString path;
+        std::optional<TrackTagValues> tags;
+        std::optional<AudioIdentity> identity;
+        std::optional<TrackTagValues> imported;
+        bool operator==(const Found&) const = default;
+    };
+    using FoundByID = QHash<QUuid, Found>;
+    // A finished, present MP3 track without identity, or without any tags.
+    static bool needsIdentityScan(const Job& track);
+    // Blocking: run it off the main thread. An identity or tags that cannot be read are none.
+    static std::pair<std::optional<AudioIdentity>, std::optional<TrackTagValues>> readIdentityAndTags(
+        const QString& path, const std::function<bool()>& isCancelled = {});
+    // One write for all changed tracks; returns how many changed.
+    int applyScanResults(const FoundByID& pending);
+    static void mergeScanResult(Job& track, const FoundByID& pending);
+    // Ends a running scan before its next file; the file being read is dropped.
+    void stopIdentityScan();
+    // Results are written at least this often (and every 50 files).
+    void setIdentityScanFlushInterval(int milliseconds) { m_identityScanFlushInterval = milliseconds; }
+
+    // What a tag save needs of the layers above the store, handed in at wiring time. An empty
+    // entry skips its step; the store's own claim still keeps two saves of a file apart.
+    struct TagSaveServices {
+        // Claims the file (standardised, links resolved) for a tag save; refuses while stems
+        // are prepared for it or another save holds it. Main thread.
+        std::function<std::expected<void, TagEditFailure>(const QString& file)> beginTagEditing;
+        std::function<void(const QString& file)> endTagEditing;
+        // Off the main thread, before the write: keeps the track's cached analysis of the file
+        // and returns how to store it for the rewritten file; empty when there is none.
+        std::function<std::function<void()>(const QUuid& trackID, const QString& file)> keepAnalysis;
+        // Off the main thread: the file's stem cache folder per stem quality (balanced, studio),
+        // none where it cannot be computed. The folders change when the file is rewritten.
+        std::function<std::vector<std::optional<QString>>(const QString& file)> stemFolders;
+    };
+    using TagSaveResult = std::expected<MP3Tags::Saved, TagEditFailure>;
+    TagSaveServices& tagSaveServices() { return m_tagSaveServices; }
+    // Writes the values (and cover) into the track's MP3 and, on success, into every track of
+    // that file. `done` runs on the main thread; at once when the save cannot start.
+    void saveTags(const QUuid& trackID, const MP3Tags::Document& document, const TrackTagValues& values,
+                  const std::optional<QByteArray>& cover, bool coverChanged, std::function<void(TagSaveResult)> done);
+    // Blocking: the part of a save that runs off the main thread.
+    static TagSaveResult writeTagsInBackground(const QString& file, const std::vector<QUuid>& trackIDs,
+                                               const MP3Tags::Document& document, const TrackTagValues& values,
+                                               const std::optional<QByteArray>& cover, bool coverChanged,
+                                               const QUuid& trackID, const QString& dataFolder,
+                                               const TagSaveServices& services);
+    static void applySavedTags(Job& track, const MP3Tags::Saved& saved, bool coverChanged);
+
+    // Checks every finished track's file again and corrects its missing mark; `done` gets the
+    // number of tracks whose file is back (main thread, at once when there is nothing to check).
+    void refreshMissingFiles(std::function<void(int restored)> done);
+
+private:
+    struct IdentityScanRun;
+    void stepIdentityScan(const std::shared_ptr<IdentityScanRun>& run);
+    void takeIdentityScanValue(const std::shared_ptr<IdentityScanRun>& run, const QUuid& id,
+                               std::optional<AudioIdentity> identity, std::optional<TrackTagValues> imported);
+    void flushIdentityScan(IdentityScanRun& run);
+    void endIdentityScan(const std::shared_ptr<IdentityScanRun>& run);
+    void setIdentityScanValues(int unavailable, double progress);
+    static QString tagEditingKey(const QString& file);
+
+    std::shared_ptr<IdentityScanRun> m_identityScan;
+    int m_identityScanFlushInterval = 250;
+    TagSaveServices m_tagSaveServices;
+    QSet<QString> m_tagSaving;
+
 signals:
     void jobsChanged();
     void playlistsChanged();
@@ -525,6 +603,62 @@ private:
     QHash<QUuid, std::optional<DJMemory>> m_pendingMemory;
     QTimer m_memoryWork;
     bool m_holdsDJMemory = false;
+
+    // ---- background analysis (LibraryManagerAnalysis.cpp) and source links for add-in
+    // imports (LibraryManagerLinks.cpp)
+public:
+    enum class AnalysisStartResult { running, blockedByLive, systemBusy, toolMissing, unavailable, nothingToAnalyze };
+    // What the analysis steps run and what decides whether they may. An empty entry uses
+    // the built-in one; the application puts in what lives in layers above the store.
+    struct AnalysisTools {
+        // The ffmpeg executable; empty: looked up afresh at every use.
+        std::function<std::optional<QString>()> findFFmpeg;
+        // The performance governor's verdict on background preparation; empty: allowed.
+        std::function<bool()> allowsPreparation;
+        // Key number 0-23 of a file; empty: no key.
+        std::function<QFuture<std::optional<int>>(const QString& ffmpeg, const QString& file,
+                                                  std::shared_ptr<ProcessStreamer> runner)>
+            detectKey;
+        // Tempo of a file; empty: the import's tempo estimate over a fresh decode.
+        std::function<QFuture<std::optional<double>>(const QString& ffmpeg, const QString& file,
+                                                     std::shared_ptr<ProcessStreamer> runner)>
+            estimateTempo;
+        // Beat grid of a file's start; called off the main thread. Empty: BeatGrid::detectInFile.
+        std::function<std::optional<BeatGrid::Result>(const QString& file, double tempoHint)> detectGrid;
+    };
+    // Grids of this detection are not analysed again.
+    static constexpr int currentGridAnalysisVersion = 4;
+
+    AnalysisTools& analysisTools() { return m_analysisTools; }
+    // Clearing it runs the analysis pass at once.
+    void setAnalysisPaused(bool paused);
+    AnalysisStartResult startAnalysis();
+    void runKeyTempoStep(const QString& ffmpeg, const QString& file, bool tempoNeeded, const Job& track);
+    void runGridStep(const QString& file, double tempoHint, const QString& account, const Job& track);
+
+    struct LiveAddResult {
+        enum Kind { added, noLink, playlist, busy, missingTool };
+        Kind kind = noLink;
+        int count = 0;  // `added` only
+        bool operator==(const LiveAddResult&) const = default;
+    };
+    // The add-ins pasted links are matched against; default: the shared add-in manager's.
+    void setAddInProviders(std::function<std::vector<InstalledAddIn>()> providers);
+    // Number of links queued; 0 and a message when not every link has exactly one add-in.
+    int addLinks(const QString& text);
+    LiveAddResult liveAdd(const QString& text);
+    void importViaAddIn(const std::vector<QString>& links, bool live);
+    const QSet<QUuid>& liveRequests() const { return m_liveRequests; }
+    const QSet<QUuid>& liveJobs() const { return m_liveJobs; }
+
+private:
+    std::optional<QString> analysisTool() const;
+    bool preparationAllowed() const;
+    void setAnalyzing(bool analyzing);
+    void endAnalysisStep(int pauseMs);
+
+    AnalysisTools m_analysisTools;
+    std::function<std::vector<InstalledAddIn>()> m_addInProviders;
 };
 
 }  // namespace marovelle

@@ -7,6 +7,24 @@
 
 namespace marovelle::test {
 
+// A stream that plays nothing by itself: the test pulls its render callback by hand.
+class PulledStream : public AudioOutputStream {
+public:
+    explicit PulledStream(RenderCallback render) : render(std::move(render)) {}
+    bool start() override { return running = true; }
+    void stop() override { running = false; }
+    bool isRunning() const override { return running; }
+    double sampleRate() const override { return 48000; }
+    int channels() const override { return 2; }
+    std::uint32_t framesPerBuffer() const override { return 512; }
+    double outputLatency() const override { return 0; }
+    std::uint64_t callbackCount() const override { return 0; }
+    std::uint64_t xrunCount() const override { return 0; }
+
+    RenderCallback render;
+    bool running = false;
+};
+
 // Scripted device layer: each property of a device can be made unreadable.
 class FakeAudioHardware : public AudioHardware {
 public:

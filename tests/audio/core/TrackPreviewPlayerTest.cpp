@@ -17,24 +17,6 @@
 namespace marovelle {
 namespace {
 
-// A stream the test drives by hand.
-class FakeStream : public AudioOutputStream {
-public:
-    explicit FakeStream(RenderCallback render) : render(std::move(render)) {}
-    bool start() override { return running = true; }
-    void stop() override { running = false; }
-    bool isRunning() const override { return running; }
-    double sampleRate() const override { return 48000; }
-    int channels() const override { return 2; }
-    std::uint32_t framesPerBuffer() const override { return 512; }
-    double outputLatency() const override { return 0; }
-    std::uint64_t callbackCount() const override { return 0; }
-    std::uint64_t xrunCount() const override { return 0; }
-
-    RenderCallback render;
-    bool running = false;
-};
-
 class StreamingHardware : public test::FakeAudioHardware {
 public:
     std::expected<std::unique_ptr<AudioOutputStream>, AudioStreamError> openOutputStream(
@@ -42,12 +24,12 @@ public:
         if (!find(device))
             return std::unexpected(AudioStreamError::deviceMissing);
         openedDevices.push_back(device);
-        auto stream = std::make_unique<FakeStream>(std::move(render));
+        auto stream = std::make_unique<test::PulledStream>(std::move(render));
         lastStream = stream.get();
         return stream;
     }
     std::vector<std::uint32_t> openedDevices;
-    FakeStream* lastStream = nullptr;
+    test::PulledStream* lastStream = nullptr;
 };
 
 class FakePreview : public PreviewAudio {

@@ -9,6 +9,7 @@
 
 #include "library/addins/AddInFixture.h"
 #include "library/addins/AddInManager.h"
+#include "library/addins/SourceURL.h"
 #include "library/model/Coding.h"
 
 namespace marovelle {
@@ -20,7 +21,7 @@ const QString kSource = QStringLiteral("https://music.example.com/t/1");
 // Shell lines every fake add-in starts with: its request id, and a delivered audio file.
 const QByteArray kPrelude = "id=$(sed -n 's/.*\"requestID\":\"\\([^\"]*\\)\".*/\\1/p' \"$2\")\n";
 const QByteArray kDeliver =
-    "printf 'ID3-audio' > a.mp3\n"
+    "printf 'plain-audio-frames' > a.mp3\n"
     "printf "
     "'{\"apiVersion\":1,\"requestID\":\"%s\",\"files\":[{\"path\":\"a.mp3\",\"sourceURL\":\"https://music.example.com/"
     "t/1\"}]}' "
@@ -90,6 +91,8 @@ TEST_F(AddInImportRunTest, DeliversFilesFromAChildWithAFixedCommandLineAndEnviro
     const QString folder = QDir(manager->requestFolder(job)).canonicalPath();
     EXPECT_EQ(*files, QStringList{folder + QStringLiteral("/a.mp3")});
     EXPECT_FALSE(manager->hasProcess(job));
+    // The delivered MP3 file carries its link in its tag.
+    EXPECT_EQ(readSourceURL(files->at(0)).value_or(std::nullopt), kSource);
 
     const auto read = [&](const char* name) {
         QFile f(folder + u'/' + QString::fromLatin1(name));
@@ -173,6 +176,13 @@ TEST_F(AddInImportRunTest, RefusesAnswersThatEscapeTheFolderOrAreTooLarge) {
         EXPECT_EQ(failure(), c.message) << c.what;
         EXPECT_FALSE(folderExists()) << c.what;
     }
+
+    // A delivered MP3 file that cannot be tagged ends the run, with the folder.
+    install("printf 'ID3\\004\\000\\000\\177\\177\\177\\177' > a.mp3\n"
+            "printf '{\"apiVersion\":1,\"requestID\":\"%s\",\"files\":[{\"path\":\"a.mp3\",\"sourceURL\":"
+            "\"https://music.example.com/t/1\"}]}' \"$id\" > response.json\n");
+    EXPECT_FALSE(failure().isEmpty());
+    EXPECT_FALSE(folderExists());
 
     // Exactly at the limit is read.
     install(kDeliver +

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
@@ -149,6 +150,41 @@ TEST(ProcessStreamerTest, ChildEnvironment) {
     Lines input;
     runScript(QStringLiteral("cat; echo done"), &input);
     EXPECT_EQ(input.all(), QStringList{QStringLiteral("done")});
+}
+
+TEST(ProcessStreamerTest, ExactEnvironmentWorkingFolderAndNullStreams) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ProcessStreamer::LaunchOptions options;
+    options.exactEnvironment = true;
+    options.workingDirectory = dir.path();
+    options.nullStreams = true;
+    Lines lines;
+    // Whatever the child prints goes nowhere; what it sees is kept in files.
+    const QString script = QStringLiteral(
+        "tr '\\0' '\\n' < /proc/$$/environ > env.txt; pwd -P > pwd.txt; echo out; echo err >&2; exit 4");
+    auto streamer = ProcessStreamer::create();
+    const ProcessResult result =
+        streamer->run(shell, {QStringLiteral("-c"), script}, {{QStringLiteral("ONLY"), QStringLiteral("this one")}},
+                      {}, lines.handler(), options)
+            .result();
+    EXPECT_EQ(result, (ProcessResult{4, QString()}));
+    EXPECT_TRUE(lines.all().isEmpty());
+    const auto read = [&](const char* name) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return QString::fromUtf8(file.readAll());
+    };
+    EXPECT_EQ(read("env.txt").split(u'\n', Qt::SkipEmptyParts), QStringList{QStringLiteral("ONLY=this one")});
+    EXPECT_EQ(read("pwd.txt").trimmed(), QDir(dir.path()).canonicalPath());
+
+    // A working folder that cannot be entered fails the start.
+    options.workingDirectory = dir.filePath(QStringLiteral("missing"));
+    auto missing = ProcessStreamer::create();
+    const ProcessResult failed =
+        missing->run(shell, {QStringLiteral("-c"), QStringLiteral("exit 0")}, {}, {}, {}, options).result();
+    EXPECT_EQ(failed.status, ProcessStreamer::launchFailedStatus);
+    EXPECT_FALSE(failed.errorText.isEmpty());
 }
 
 TEST(ProcessStreamerTest, PauseBeforeStartHoldsTheStartUntilResume) {

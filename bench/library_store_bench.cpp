@@ -1,0 +1,246 @@
+// The library store itself with a 50,000-track "library.json": loading (decode, applying the
+// snapshot, counters), a full save, the peak memory of both, and what one changed track
+// costs the main thread: the change handling (counters, the analysis pass walking the
+// library) and the save's hand-over of an immutable copy. The encode and the write run on
+// the save queue; BM_EncodeOnly shows what the main thread is spared.
+//
+// Peak memory is the process's VmHWM, so it is read in a fresh run of this program
+// ("--measure-memory <library.json>") that only loads and saves.
+
+#include <benchmark/benchmark.h>
+
+#include "LibraryGenerator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "library/model/Coding.h"
+#include "library/settings/AppSettings.h"
+#include "library/store/LibraryManager.h"
+
+using namespace marovelle;
+
+namespace {
+
+constexpr int kTracks = 50000;
+constexpr int kPlaylists = 120;
+
+// Peak resident memory of this process in MiB, from /proc/self/status.
+double peakMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+std::unique_ptr<LibraryManager> openStore(AppSettings& settings, const QString& path) {
+    LibraryManager::Options options;
+    options.libraryPath = path;
+    // The analysis pass runs on every change, as in the application; it finds nothing to
+    // start in a fully analysed library, which makes it walk every track.
+    options.automaticallyStart = true;
+    auto store = std::make_unique<LibraryManager>(settings, std::move(options));
+    store->analysisTools().findFFmpeg = [] { return std::optional<QString>(QStringLiteral("/usr/bin/ffmpeg")); };
+    return store;
+}
+
+// Runs the event loop until the save queue reports the next write.
+bool waitForSave(LibraryManager& store) {
+    QEventLoop loop;
+    bool ok = false;
+    QObject::connect(&store, &LibraryManager::librarySaved, &loop, [&](bool written) {
+        ok = written;
+        loop.quit();
+    });
+    loop.exec();
+    return ok;
+}
+
+bool saveAndWait(LibraryManager& store) {
+    store.saveLibrary(false);
+    return waitForSave(store);
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString path;
+    qint64 bytes = 0;
+    double encodeMs = 0;
+    QString memoryReport;
+
+    Fixture() {
+        LibrarySnapshot snapshot = bench::LibraryGenerator(20240501).snapshot(kTracks, kPlaylists);
+        // A library in its steady state: every track analysed, every grid of the current detection.
+        for (Job& j : snapshot.jobs) {
+            DJMemory memory = j.dj.value_or(DJMemory{});
+            memory.gridOffset = memory.gridOffset.value_or(0.1);
+            memory.gridAnalysisVersion = LibraryManager::currentGridAnalysisVersion;
+            j.dj = memory;
+        }
+        snapshot.preparationAccounts.reset();
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray data = compactJson(snapshot.toJson());
+        encodeMs = double(timer.nsecsElapsed()) / 1e6;
+        bytes = data.size();
+        path = QDir(dir.path()).filePath(QStringLiteral("library.json"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+            qFatal("cannot write %s", qPrintable(path));
+        f.close();
+
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure-memory"), path});
+        if (child.waitForFinished(600000) && child.exitCode() == 0)
+            memoryReport = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        else
+            memoryReport = QStringLiteral("memory run failed: ") + QString::fromUtf8(child.readAllStandardError());
+    }
+};
+
+Fixture* fixture = nullptr;
+
+void BM_StoreLoad(benchmark::State& state) {
+    AppSettings settings;
+    for (auto _ : state) {
+        auto store = openStore(settings, fixture->path);
+        if (store->jobs().size() != size_t(kTracks)) {
+            state.SkipWithError("library not loaded");
+            break;
+        }
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_StoreSave(benchmark::State& state) {
+    AppSettings settings;
+    auto store = openStore(settings, fixture->path);
+    for (auto _ : state) {
+        if (!saveAndWait(*store)) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+}
+
+// The main thread's share of one changed track: the change itself (counters, the analysis
+// pass, the debounce restart), then the save's hand-over when the debounce fires.
+void BM_OneTrackChangeMainThread(benchmark::State& state) {
+    AppSettings settings;
+    auto store = openStore(settings, fixture->path);
+    const QUuid id = store->jobs()[size_t(kTracks / 2)].id;
+    int rating = 1;
+    double changeNs = 0, handOverNs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        rating = rating % 6 + 1;
+        timer.start();
+        store->setRating(id, rating);
+        const qint64 change = timer.nsecsElapsed();
+        timer.start();
+        store->saveLibrary(false);
+        const qint64 handOver = timer.nsecsElapsed();
+        state.SetIterationTime(double(change + handOver) / 1e9);
+        changeNs += double(change);
+        handOverNs += double(handOver);
+        state.PauseTiming();
+        waitForSave(*store);  // the background write is not the main thread's
+        state.ResumeTiming();
+    }
+    state.counters["change_ms"] = changeNs / 1e6 / double(state.iterations());
+    state.counters["handover_ms"] = handOverNs / 1e6 / double(state.iterations());
+    state.counters["full_encode_ms"] = fixture->encodeMs;
+}
+
+// The part of the hand-over that grows with the library: the copy of the track list.
+void BM_CopyTrackList(benchmark::State& state) {
+    AppSettings settings;
+    auto store = openStore(settings, fixture->path);
+    for (auto _ : state) {
+        std::vector<Job> copy = store->jobs();
+        benchmark::DoNotOptimize(copy.data());
+        state.PauseTiming();
+        copy.clear();
+        state.ResumeTiming();
+    }
+}
+
+// For comparison: what a re-encode of the whole library would cost the main thread.
+void BM_EncodeOnly(benchmark::State& state) {
+    AppSettings settings;
+    auto store = openStore(settings, fixture->path);
+    LibrarySnapshot snapshot;
+    snapshot.jobs = store->jobs();
+    snapshot.playlists = store->playlists();
+    for (auto _ : state) {
+        QByteArray out = compactJson(snapshot.toJson());
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+// The child run: baseline, after the load, after a synchronous save; one line of figures.
+int measureMemory(const QString& path) {
+    const double baseline = peakMiB();
+    AppSettings settings;
+    QElapsedTimer timer;
+    timer.start();
+    auto store = openStore(settings, path);
+    const double loadMs = double(timer.nsecsElapsed()) / 1e6;
+    const double afterLoad = peakMiB();
+    timer.start();
+    const bool saved = saveAndWait(*store);
+    const double saveMs = double(timer.nsecsElapsed()) / 1e6;
+    const double afterSave = peakMiB();
+    std::printf("tracks %zu; load %.0f ms, save %.0f ms%s; VmHWM baseline %.1f MiB, after load %.1f MiB, "
+                "after save %.1f MiB\n",
+                store->jobs().size(), loadMs, saveMs, saved ? "" : " (FAILED)", baseline, afterLoad, afterSave);
+    return saved ? 0 : 1;
+}
+
+}  // namespace
+
+BENCHMARK(BM_StoreLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OneTrackChangeMainThread)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_CopyTrackList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_EncodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+int main(int argc, char** argv) {
+    // Settings and data of this run stay in a folder of its own.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
+    qputenv("MAROVELLE_DATA_DIR", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--measure-memory") == 0)
+        return measureMemory(QString::fromLocal8Bit(argv[2]));
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Fixture f;
+    fixture = &f;
+    std::printf("library.json: %d tracks, %d playlists, %.1f MB; full encode once %.0f ms\n", kTracks, kPlaylists,
+                double(f.bytes) / 1e6, f.encodeMs);
+    std::printf("fresh process: %s\n", qPrintable(f.memoryReport));
+    std::fflush(stdout);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fixture = nullptr;
+    return 0;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+#include <vector>
+
+class QQmlEngine;
+
+namespace marovelle {
+
+class AppSettings;
+class LibraryManager;
+class MenuModel;
+class Player;
+class UIState;
+
+// The auxiliary windows, opened by identifier ("b2b", "product-feedback", "credits",
+// "keyboard-shortcuts", "community", "favorite-transitions"). Each exists at most once:
+// opening it again brings it to the front. Every window reads the application's own
+// state objects; none builds stores of its own.
+class WindowOpener : public QObject {
+    Q_OBJECT
+public:
+    enum class Style { standard, hiddenTitleBar };
+    // The colour scheme a window's content asks for.
+    enum class SchemeRule { fromAppearance, alwaysDark, followSystem };
+
+    struct Scene {
+        QString id;
+        QString title;  // looked up once, when the opener is built
+        QSize defaultSize;
+        Style style = Style::standard;
+        SchemeRule scheme = SchemeRule::fromAppearance;
+        QString view;  // the content's QML file in the app module
+    };
+
+    // What the windows' contents reach; every entry may be absent.
+    struct Environment {
+        QPointer<AppSettings> settings;
+        QPointer<UIState> ui;
+        QPointer<LibraryManager> manager;
+        QPointer<Player> player;
+        QPointer<MenuModel> menu;
+    };
+
+    WindowOpener(QQmlEngine& engine, Environment environment, QObject* parent = nullptr);
+    ~WindowOpener() override;
+
+    const std::vector<Scene>& scenes() const { return m_scenes; }
+    const Scene* scene(const QString& id) const;
+
+    // Opens the window or brings the open one to the front; false for an unknown
+    // identifier or a window that cannot be built.
+    Q_INVOKABLE bool open(const QString& id);
+    // The open window, if any.
+    QQuickWindow* window(const QString& id) const;
+    // Closes every auxiliary window (before the views' engine goes).
+    void closeAll();
+
+    // "light", "dark" or "" (no preference: the desktop's own) for the window, read
+    // from the appearance setting now.
+    QString colorScheme(const QString& id) const;
+
+    // Folders searched for the licence notices, in order.
+    void setNoticeFolders(const QStringList& folders) { m_noticeFolders = folders; }
+
+signals:
+    void windowOpened(const QString& id);
+
+private:
+    QObject* makeContentModel(const Scene& scene);
+
+    QQmlEngine& m_engine;
+    Environment m_environment;
+    std::vector<Scene> m_scenes;
+    QHash<QString, QPointer<QQuickWindow>> m_windows;
+    // Where a closed window stood: it comes back there, not at its default size.
+    QHash<QString, QRect> m_lastGeometry;
+    QStringList m_noticeFolders;
+};
+
+}  // namespace marovelle

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "audio/core/AudioOutputDevice.h"
+#include "audio/core/AudioReserve.h"
+#include "audio/core/B2BAudioCapture.h"
+#include "audio/core/B2BMasterCaptureUnit.h"
+#include "audio/core/CueLink.h"
+#include "audio/core/CueMixer.h"
+#include "audio/core/CuePreviewPath.h"
+#include "audio/core/HeadphoneRouting.h"
+#include "audio/core/OutputChannelPlan.h"
+#include "audio/core/RenderGraph.h"
+#include "audio/core/RenderTiming.h"
+#include "audio/core/RoutingTone.h"
+#include "audio/engine/EngineStatus.h"
+#include "audio/engine/MixControls.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace marovelle {
+
+class AudioHardware;
+class AudioOutputStream;
+class DJDeck;
+
+// The DJ-mode engine: two decks, the mixer, the headphone path, the output devices and the
+// back-to-back captures. Built once by the application on the main thread; lives there.
+class DJEngine : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+
+public:
+    enum class Side { a, b };
+    static QString label(Side side) { return side == Side::a ? QStringLiteral("A") : QStringLiteral("B"); }
+
+    // The DJ settings the engine follows, handed in by their owner.
+    struct Settings {
+        QString outputDeviceUID;                  // "djOutputDevice"
+        int masterChannel = 0;                    // "djMasterChannel"
+        HeadphoneRouting headphoneRouting = HeadphoneRouting::off;  // "djHeadphones"
+        int headphoneChannel = 2;                 // "djHeadphoneChannel"
+        QString headphoneDeviceUID;               // "djHeadphoneDevice"
+        int headphoneDeviceChannel = 0;           // "djHeadphoneDeviceChannel"
+        AudioReserve::Choice audioReserve;        // "djAudioReserve"
+        double crossfaderSharpness = 0.5;         // 0 smooth … 1 near-cut
+        bool operator==(const Settings&) const = default;
+    };
+
+    struct Options {
+        bool offline = false;        // render only through renderOffline; no devices
+        double sampleRate = 48000;   // the offline rate; a live engine takes its device's
+        AudioHardware* hardware = nullptr;  // the machine's when none
+        std::shared_ptr<RenderTiming> timing;
+        bool watchDevices = true;
+        std::optional<std::uint32_t> automaticReserve;  // remembered after dropouts
+        // Chooses the headphone pair start on a device from the headphone channel setting and the
+        // controller profile's layout; without it the setting is used as it stands.
+        std::function<int(const AudioOutputDevice&, int setting)> headphoneChannel;
+    };
+
+    // A live engine on the machine's hardware, with default settings.
+    explicit DJEngine(QObject* parent = nullptr);
+    explicit DJEngine(const Options& options, QObject* parent = nullptr);
+    ~DJEngine() override;
+
+    // The engine in use, program-wide; none while the DJ mode is closed.
+    static DJEngine* registered();
+
+    DJDeck* deckA() const { return deckA_; }
+    DJDeck* deckB() const { return deckB_; }
+    DJDeck* deck(Side side) const { return side == Side::a ? deckA_ : deckB_; }
+    MixControls* mix() const { return mix_; }
+    EngineStatus* status() const { return status_; }
+
+    bool isRunning() const { return isRunning_; }
+    bool isOffline() const { return options_.offline; }
+    double sampleRate() const { return sampleRate_; }
+    HeadphoneRouting activeRouting() const { return activeRouting_; }
+    CueMixer* cueMixer() const { return cueMixer_.get(); }
+    std::optional<std::uint32_t> masterDevice() const { return masterDevice_; }
+    // The device the output plays on now (the cue link when one carries the headphones).
+    std::optional<std::uint32_t> outputDevice() const { return outputDevice_; }
+    const std::optional<CueLink::Device>& cueLink() const { return cueLink_; }
+    const OutputChannelPlan& channelPlan() const { return channelPlan_; }
+    const RenderGraph* graph() const { return graph_.get(); }
+    std::optional<double> limiterLatency() const { return std::nullopt; }
+    // The headphone path a library preview may use now.
+    CuePreviewPath::Engine previewEngine() const;
+
+    const Settings& settings() const { return settings_; }
+    // Output settings that changed restart the engine (without forcing a start).
+    void setSettings(const Settings& settings);
+
+    // The weak back-to-back session; set by the "b2b" window.
+    QPointer<QObject> b2bSession;
+
+    void rebuildGraph(bool willStart = false);
+    bool start();
+    void stop();
+    void restart(bool forceStart = false);
+    void applyReserve();
+    void startTestTone(RoutingTone::Target target);
+
+    std::array<B2BAudioCapture*, 3> b2bCaptures() const;
+    void setB2BCapture(bool on);
+    B2BMasterCaptureUnit* b2bMaster() const { return b2bMaster_.get(); }
+
+    // Offline rendering: interleaved frames of the graph's render channels.
+    std::vector<float> renderOffline(int frames, std::uint64_t hostTime = 0);
+
+    // Display tick: the decks read back from their cores and run their timed steps.
+    void tick();
+    void cancelTransition();
+    bool isAutoFading() const { return autoFade_ != nullptr; }
+    // Crossfades to `target` over `seconds` on display ticks; a new fade or cancelTransition stops it.
+    void fadeCrossfader(double target, double seconds);
+    static double transitionBeats(double defaultBeats, std::optional<double> introBeats,
+                                  std::optional<double> outroBeats);
+    // Deck gain toward the master for a crossfader position; `forB` picks the side.
+    static double crossfaderGain(double crossfader, bool forB, double sharpness);
+
+signals:
+    void isRunningChanged();
+    void ticked();
+    void graphRebuilt();
+
+private:
+    void applyCrossfader();
+    void applyCueControls();
+    void applyReserveTo(std::uint32_t device);
+    void setRunning(bool running);
+    void renderDevice(float* out, int channels, std::uint32_t frames);
+    void resolveDevices(bool willStart, OutputChannelPlan& plan, MasterStatus& master, PhonesStatus& phones,
+                        int& renderChannels, int& cueChannels, std::optional<double>& outputRate);
+    bool openStream();
+
+    Options options_;
+    AudioHardware* hardware_;  // none for an offline engine without one
+    AudioHardware& hardware() const { return *hardware_; }
+    Settings settings_;
+    double sampleRate_;
+    DJDeck* deckA_;
+    DJDeck* deckB_;
+    MixControls* mix_;
+    EngineStatus* status_;
+    std::unique_ptr<B2BMasterCaptureUnit> b2bMaster_;
+    std::unique_ptr<CueMixer> cueMixer_;
+    RoutingTone tone_;
+    std::unique_ptr<RenderGraph> graph_;
+    std::unique_ptr<AudioOutputStream> stream_;
+    bool isRunning_ = false;
+    bool streamForTone_ = false;
+    HeadphoneRouting activeRouting_ = HeadphoneRouting::off;
+    std::optional<std::uint32_t> masterDevice_;
+    std::optional<std::uint32_t> outputDevice_;
+    std::optional<CueLink::Device> cueLink_;
+    OutputChannelPlan channelPlan_;
+    int outputChannels_ = 2;
+    QTimer* toneRelease_ = nullptr;
+    QTimer* ticker_ = nullptr;
+    struct Fade {
+        double from = 0, to = 0, start = 0, length = 0;
+    };
+    std::unique_ptr<Fade> autoFade_;
+};
+
+} // namespace marovelle

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "audio/engine/MasterStatus.h"
+#include "audio/engine/PhonesStatus.h"
+
+#include <QObject>
+
+namespace marovelle {
+
+// The DJ engine's published state of its outputs, its reserve change and a running recording.
+class EngineStatus : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isRecording READ isRecording WRITE setRecording NOTIFY isRecordingChanged)
+    Q_PROPERTY(bool reservePending READ reservePending NOTIFY reservePendingChanged)
+
+public:
+    explicit EngineStatus(QObject* parent = nullptr) : QObject(parent) {}
+
+    bool isRecording() const { return isRecording_; }
+    void setRecording(bool recording) {
+        if (recording == isRecording_)
+            return;
+        isRecording_ = recording;
+        emit isRecordingChanged();
+    }
+
+    const MasterStatus& master() const { return master_; }
+    void setMaster(const MasterStatus& master) {
+        if (master == master_)
+            return;
+        master_ = master;
+        emit masterChanged();
+    }
+
+    const PhonesStatus& phones() const { return phones_; }
+    void setPhones(const PhonesStatus& phones) {
+        if (phones == phones_)
+            return;
+        phones_ = phones;
+        emit phonesChanged();
+    }
+
+    // A reserve change waits for both decks to stop.
+    bool reservePending() const { return reservePending_; }
+    void setReservePending(bool pending) {
+        if (pending == reservePending_)
+            return;
+        reservePending_ = pending;
+        emit reservePendingChanged();
+    }
+
+signals:
+    void isRecordingChanged();
+    void masterChanged();
+    void phonesChanged();
+    void reservePendingChanged();
+
+private:
+    bool isRecording_ = false;
+    MasterStatus master_;
+    PhonesStatus phones_;
+    bool reservePending_ = false;
+};
+
+} // namespace marovelle

@@ -1,0 +1,20 @@
+#include "services/CatalogPulseStore.h"
+
+namespace marovelle {
+
+CatalogPulseStore& CatalogPulseStore::shared() {
+    static CatalogPulseStore* store = new CatalogPulseStore;
+    return *store;
+}
+
+CatalogPulseStore::CatalogPulseStore(QObject* parent) : QObject(parent) {}
+
+CatalogPulseStore::~CatalogPulseStore() = default;
+
+void CatalogPulseStore::flushNow() {
+    if (!m_consented)
+        return;
+    ++m_flushes;
+}
+
+}  // namespace marovelle

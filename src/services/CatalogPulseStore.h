@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+namespace marovelle {
+
+// Consented listening events for the music knowledge catalogue. One per process.
+class CatalogPulseStore : public QObject {
+    Q_OBJECT
+
+public:
+    static CatalogPulseStore& shared();
+
+    explicit CatalogPulseStore(QObject* parent = nullptr);
+    ~CatalogPulseStore() override;
+
+    bool consented() const { return m_consented; }
+
+    // With the user's consent: closes the running observation into the queue and sends the queue.
+    void flushNow();
+    int flushes() const { return m_flushes; }
+
+private:
+    bool m_consented = false;
+    int m_flushes = 0;
+};
+
+}  // namespace marovelle

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace marovelle {
+
+// What a feedback report tells about the running program. One per process; the
+// application's objects are held weakly. Main thread only.
+class FeedbackContext : public QObject {
+    Q_OBJECT
+
+public:
+    static FeedbackContext& shared();
+
+    explicit FeedbackContext(QObject* parent = nullptr);
+    ~FeedbackContext() override;
+
+    QPointer<QObject> player;
+    QPointer<QObject> engine;
+    QPointer<QObject> ui;
+    QPointer<QObject> library;
+    QPointer<QObject> account;
+
+    // ffmpeg's version line, once asked.
+    const std::optional<QString>& tools() const { return m_tools; }
+    void setTools(const std::optional<QString>& tools) { m_tools = tools; }
+
+    // Asks ffmpeg for its version off the main thread and stores the line in `tools`;
+    // `done` runs on the main thread afterwards.
+    void collectToolVersions(std::function<void()> done = {});
+
+private:
+    std::optional<QString> m_tools;
+};
+
+}  // namespace marovelle

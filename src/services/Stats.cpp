@@ -1,0 +1,82 @@
+#include "services/Stats.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include "library/settings/AppSettings.h"
+
+namespace marovelle {
+
+QJsonObject Stats::Data::toJson() const {
+    QJsonObject base;
+    for (auto it = missionBase.cbegin(); it != missionBase.cend(); ++it)
+        base.insert(it.key(), it.value());
+    QJsonObject o{{QStringLiteral("downloads"), downloads},       {QStringLiteral("tracksSorted"), tracksSorted},
+                  {QStringLiteral("tracksPlayed"), tracksPlayed}, {QStringLiteral("crossfades"), crossfades},
+                  {QStringLiteral("djTransitions"), djTransitions}, {QStringLiteral("djHotCues"), djHotCues},
+                  {QStringLiteral("queuedNext"), queuedNext}};
+    if (!missionDay.isEmpty())
+        o.insert(QStringLiteral("missionDay"), missionDay);
+    if (!base.isEmpty())
+        o.insert(QStringLiteral("missionBase"), base);
+    return o;
+}
+
+Stats& Stats::shared() {
+    static Stats* stats = new Stats;
+    return *stats;
+}
+
+Stats::Stats(QString path, QObject* parent)
+    : QObject(parent), m_path(path.isEmpty() ? AppSettings::dataFolder() + QStringLiteral("/stats.json") : path) {
+    m_saveWork.setSingleShot(true);
+    m_saveWork.setInterval(2000);
+    connect(&m_saveWork, &QTimer::timeout, this, &Stats::saveNow);
+
+    QFile file(m_path);
+    if (!file.exists())
+        return;
+    QJsonParseError error;
+    const QJsonDocument document =
+        file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &error) : QJsonDocument();
+    if (!document.isObject()) {
+        m_writable = false;
+        return;
+    }
+    m_document = document.object();
+    const auto number = [this](const char* key) { return m_document.value(QLatin1String(key)).toInt(); };
+    m_data.downloads = number("downloads");
+    m_data.tracksSorted = number("tracksSorted");
+    m_data.tracksPlayed = number("tracksPlayed");
+    m_data.crossfades = number("crossfades");
+    m_data.djTransitions = number("djTransitions");
+    m_data.djHotCues = number("djHotCues");
+    m_data.queuedNext = number("queuedNext");
+    m_data.missionDay = m_document.value(QStringLiteral("missionDay")).toString();
+    const QJsonObject base = m_document.value(QStringLiteral("missionBase")).toObject();
+    for (auto it = base.begin(); it != base.end(); ++it)
+        m_data.missionBase.insert(it.key(), it.value().toInt());
+}
+
+Stats::~Stats() = default;
+
+void Stats::saveNow() {
+    m_saveWork.stop();
+    if (!m_writable)
+        return;
+    QJsonObject document = m_document;
+    const QJsonObject data = m_data.toJson();
+    for (auto it = data.begin(); it != data.end(); ++it)
+        document.insert(it.key(), it.value());
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QJsonDocument(document).toJson(QJsonDocument::Compact));
+    file.commit();
+}
+
+}  // namespace marovelle

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+namespace marovelle {
+
+// The progress store: play statistics behind experience, levels and daily missions,
+// kept in "stats.json". One per process, created on first use; main thread only.
+class Stats : public QObject {
+    Q_OBJECT
+
+public:
+    // The persisted running counters.
+    struct Data {
+        int downloads = 0;
+        int tracksSorted = 0;
+        int tracksPlayed = 0;
+        int crossfades = 0;
+        int djTransitions = 0;
+        int djHotCues = 0;
+        int queuedNext = 0;
+        QString missionDay;  // "yyyy-MM-dd" of the baseline below
+        QMap<QString, int> missionBase;
+
+        QJsonObject toJson() const;
+        bool operator==(const Data&) const = default;
+    };
+
+    static Stats& shared();
+
+    // `path` empty: "stats.json" in the data folder.
+    explicit Stats(QString path = {}, QObject* parent = nullptr);
+    ~Stats() override;
+
+    const Data& data() const { return m_data; }
+    const QString& path() const { return m_path; }
+
+    // Cancels the pending delayed save and writes "stats.json" at once; a write error is dropped.
+    void saveNow();
+
+private:
+    QString m_path;
+    Data m_data;
+    // The document as read, so that keys of later versions survive a save.
+    QJsonObject m_document;
+    // An unreadable "stats.json" is never overwritten.
+    bool m_writable = true;
+    QTimer m_saveWork;
+};
+
+}  // namespace marovelle

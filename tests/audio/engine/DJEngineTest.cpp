@@ -1,0 +1,421 @@
+#include "audio/engine/DJEngine.h"
+
+#include "audio/core/CuePreviewAudio.h"
+#include "audio/core/FakeAudioHardware.h"
+#include "audio/core/TrackPreviewPlayer.h"
+#include "audio/deck/DJDeck.h"
+#include "audio/deck/TestWave.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace marovelle {
+namespace {
+
+// A device layer whose streams are pulled by the test.
+class StreamingHardware : public test::FakeAudioHardware {
+public:
+    struct Stream : AudioOutputStream {
+        StreamingHardware* owner = nullptr;
+        AudioStreamFormat format;
+        RenderCallback render;
+        bool running = false;
+        ~Stream() override {
+            if (owner && owner->open == this)
+                owner->open = nullptr;
+        }
+        bool start() override { return running = true; }
+        void stop() override { running = false; }
+        bool isRunning() const override { return running; }
+        double sampleRate() const override { return format.sampleRate; }
+        int channels() const override { return format.channels; }
+        std::uint32_t framesPerBuffer() const override { return 256; }
+        double outputLatency() const override { return 0; }
+        std::uint64_t callbackCount() const override { return 0; }
+        std::uint64_t xrunCount() const override { return 0; }
+    };
+
+    Stream* open = nullptr;
+    std::uint32_t openedOn = 0;
+
+    std::expected<std::unique_ptr<AudioOutputStream>, AudioStreamError> openOutputStream(
+        std::uint32_t device, const AudioStreamFormat& format, AudioOutputStream::RenderCallback render) override {
+        if (!find(device) && device < 1000)
+            return std::unexpected(AudioStreamError::deviceMissing);
+        auto stream = std::make_unique<Stream>();
+        stream->owner = this;
+        stream->format = format;
+        stream->render = std::move(render);
+        open = stream.get();
+        openedOn = device;
+        return stream;
+    }
+
+    // Pulls one buffer; interleaved output of the stream's channels.
+    std::vector<float> pull(int frames) {
+        std::vector<float> out(static_cast<std::size_t>(frames * open->format.channels), 0.0f);
+        open->render(out.data(), open->format.channels, static_cast<std::uint32_t>(frames));
+        return out;
+    }
+};
+
+DJEngine::Options offline(double rate = 44100) {
+    DJEngine::Options options;
+    options.offline = true;
+    options.sampleRate = rate;
+    return options;
+}
+
+double peak(const std::vector<float>& interleaved, int channels, int channel) {
+    double p = 0;
+    for (std::size_t i = static_cast<std::size_t>(channel); i < interleaved.size(); i += static_cast<std::size_t>(channels))
+        p = std::max(p, double(std::abs(interleaved[i])));
+    return p;
+}
+
+TEST(DJEngineTest, TheLastCreatedEngineIsRegisteredWeakly) {
+    auto first = std::make_unique<DJEngine>(offline());
+    EXPECT_EQ(DJEngine::registered(), first.get());
+    {
+        DJEngine second(offline());
+        EXPECT_EQ(DJEngine::registered(), &second);
+    }
+    EXPECT_EQ(DJEngine::registered(), nullptr) << "closed DJ mode";
+    EXPECT_EQ(first->deckA()->side, DJEngine::Side::a);
+    EXPECT_EQ(first->deckB()->side, DJEngine::Side::b);
+    EXPECT_EQ(DJEngine::label(DJEngine::Side::b), QStringLiteral("B"));
+}
+
+TEST(DJEngineTest, OfflineEngineStartsMasterOnlyAndOffersNoDevicePath) {
+    DJEngine engine(offline());
+    EXPECT_TRUE(engine.isOffline());
+    EXPECT_EQ(engine.channelPlan(), OutputChannelPlan::masterOnly(2, 0, 0, true));
+    EXPECT_TRUE(engine.start());
+    EXPECT_TRUE(engine.isRunning());
+    EXPECT_FALSE(engine.masterDevice());
+    EXPECT_FALSE(CuePreviewPath::forEngine(engine.previewEngine()));
+    EXPECT_EQ(engine.renderOffline(128).size(), 256u);
+}
+
+TEST(DJEngineTest, CrossfaderAndCueControlsReachTheCells) {
+    DJEngine engine(offline());
+    engine.mix()->setCrossfader(1);
+    EXPECT_NEAR(engine.deckA()->core()->parameters.masterGain.load(), 0.0, 1e-12);
+    EXPECT_DOUBLE_EQ(engine.deckB()->core()->parameters.masterGain.load(), 1.0);
+    engine.mix()->setCrossfader(0);
+    EXPECT_DOUBLE_EQ(engine.deckA()->core()->parameters.masterGain.load(), 1.0);
+    engine.mix()->setCueMix(0.2);
+    engine.mix()->setHeadphoneVolume(1.2);
+    EXPECT_DOUBLE_EQ(engine.cueMixer()->mix.load(), 0.2);
+    EXPECT_DOUBLE_EQ(engine.cueMixer()->volume.load(), 1.2);
+}
+
+TEST(DJEngineTest, CrossfaderCurve) {
+    const struct {
+        double x;
+        bool forB;
+        double sharpness, gain;
+    } cases[] = {
+        {0, false, 0, 1},   {0, true, 1, 1},    {-1, true, 0, 0},  {1, false, 0.5, 0},
+        {0.5, false, 0, std::sin(std::numbers::pi / 4)},  {0.9, false, 1, 1},  // sharp: full until the edge
+        {-0.5, false, 0, 1}, {std::nan(""), true, 0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(DJEngine::crossfaderGain(c.x, c.forB, c.sharpness), c.gain, 1e-12) << c.x << " " << c.forB;
+}
+
+TEST(DJEngineTest, TransitionBeats) {
+    const double nan = std::nan("");
+    const struct {
+        std::optional<double> intro, outro;
+        double expected;
+    } cases[] = {
+        {std::nullopt, std::nullopt, 32}, {0.0, -4.0, 32},  {nan, std::nullopt, 32}, {17.0, 64.0, 16},
+        {64.0, 33.0, 32},                 {300.0, 999.0, 128}, {2.0, std::nullopt, 4}, {std::nullopt, 7.9, 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(DJEngine::transitionBeats(32, c.intro, c.outro), c.expected);
+}
+
+TEST(DJEngineTest, B2BCapturesAreDeckADeckBMasterAndSwitchTogether) {
+    DJEngine engine(offline(48000));
+    const auto captures = engine.b2bCaptures();
+    EXPECT_EQ(captures[0], &engine.deckA()->core()->b2bCapture);
+    EXPECT_EQ(captures[1], &engine.deckB()->core()->b2bCapture);
+    EXPECT_EQ(captures[2], &engine.b2bMaster()->capture);
+    engine.setB2BCapture(true);
+    for (B2BAudioCapture* capture : captures) {
+        EXPECT_TRUE(capture->enabled.load());
+        EXPECT_DOUBLE_EQ(capture->delay.load(), 0.0);  // no limiter look-ahead to wait for
+    }
+
+    engine.renderOffline(256, 5'000'000'000);
+    const auto frame = captures[2]->next(0);
+    ASSERT_TRUE(frame);
+    EXPECT_DOUBLE_EQ(frame->time, 5.0);
+    EXPECT_DOUBLE_EQ(frame->rate, 48000);
+    EXPECT_TRUE(captures[0]->next(0));
+
+    engine.setB2BCapture(false);
+    for (B2BAudioCapture* capture : captures)
+        while (capture->frames.pop()) {
+        }
+    engine.renderOffline(256, 6'000'000'000);
+    for (B2BAudioCapture* capture : captures)
+        EXPECT_FALSE(capture->next(0));
+}
+
+TEST(DJEngineTest, BothDecksMixIntoTheMasterAndTheMasterCaptureHearsIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(test::writeQuietThenTone(path, 44100, 2.0, 0.0));
+    DJEngine engine(offline());
+    int done = 0;
+    engine.deckA()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
+    engine.deckB()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done == 2; }, 10000));
+    engine.deckA()->play();
+    engine.renderOffline(4410);
+    const double one = peak(engine.renderOffline(4410), 2, 0);
+    EXPECT_GT(one, 0.3);
+    engine.deckB()->play();
+    engine.renderOffline(4410);
+    const double two = peak(engine.renderOffline(4410), 2, 0);
+    EXPECT_GT(two, 1.6 * one) << "in phase, both decks add up";
+
+    engine.mix()->setCrossfader(-1);
+    engine.renderOffline(4410);
+    EXPECT_NEAR(peak(engine.renderOffline(4410), 2, 0), one, 0.05 * one);
+
+    engine.setB2BCapture(true);
+    engine.renderOffline(64, 1'000'000'000);
+    const auto frame = engine.b2bCaptures()[2]->next(0);
+    ASSERT_TRUE(frame);
+    EXPECT_NE(frame->left, 0.0f);
+}
+
+TEST(DJEngineTest, SplitRoutingPansTheMasterLeftAndTheCueRight) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(test::writeQuietThenTone(path, 44100, 2.0, 0.0));
+    DJEngine engine(offline());
+    DJEngine::Settings settings;
+    settings.headphoneRouting = HeadphoneRouting::split;
+    engine.setSettings(settings);
+    EXPECT_EQ(engine.activeRouting(), HeadphoneRouting::split);
+    EXPECT_TRUE(engine.status()->master().mono);
+    EXPECT_DOUBLE_EQ(engine.deckA()->core()->parameters.monoOutput.load(), 1.0);
+    EXPECT_DOUBLE_EQ(engine.deckA()->core()->parameters.headphoneRouting.load(), 1.0);
+
+    int done = 0;
+    engine.deckA()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done == 1; }, 10000));
+    engine.deckA()->play();
+    engine.mix()->setCueMix(0);  // pre-listen only: nothing is cued, so the right side stays quiet
+    engine.renderOffline(4410);
+    auto out = engine.renderOffline(4410);
+    EXPECT_GT(peak(out, 2, 0), 0.2);
+    EXPECT_LT(peak(out, 2, 1), 1e-3);
+
+    engine.deckA()->core()->parameters.headphone.store(1);  // cue button
+    engine.renderOffline(4410);
+    out = engine.renderOffline(4410);
+    EXPECT_GT(peak(out, 2, 1), 0.1);
+}
+
+class LiveEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hardware.add(1, QStringLiteral("builtin"), 2);
+        hardware.add(2, QStringLiteral("controller"), 4);
+        hardware.defaultDevice = 1;
+        options.hardware = &hardware;
+        options.watchDevices = false;
+    }
+    StreamingHardware hardware;
+    DJEngine::Options options;
+};
+
+TEST_F(LiveEngineTest, PlaysOnTheChosenDeviceOrTheSystemOutput) {
+    DJEngine engine(options);
+    EXPECT_DOUBLE_EQ(engine.sampleRate(), 48000);
+    ASSERT_TRUE(engine.start());
+    EXPECT_EQ(hardware.openedOn, 1u);
+    EXPECT_EQ(engine.status()->master().state, MasterStatus::State::system);
+    EXPECT_EQ(engine.masterDevice(), 1u);
+
+    DJEngine::Settings settings;
+    settings.outputDeviceUID = QStringLiteral("controller");
+    engine.setSettings(settings);  // restarts
+    EXPECT_TRUE(engine.isRunning());
+    EXPECT_EQ(hardware.openedOn, 2u);
+    EXPECT_EQ(engine.status()->master().state, MasterStatus::State::chosen);
+    EXPECT_EQ(engine.status()->master().deviceName, QStringLiteral("controller Name"));
+
+    settings.outputDeviceUID = QStringLiteral("gone");
+    engine.setSettings(settings);
+    EXPECT_EQ(hardware.openedOn, 1u);
+    EXPECT_EQ(engine.status()->master().state, MasterStatus::State::fallback);
+    engine.stop();
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_EQ(hardware.open, nullptr);
+}
+
+TEST_F(LiveEngineTest, ChannelsRoutingRendersFourChannelsOntoTheDevicePairs) {
+    DJEngine engine(options);
+    DJEngine::Settings settings;
+    settings.outputDeviceUID = QStringLiteral("controller");
+    settings.headphoneRouting = HeadphoneRouting::channels;
+    settings.headphoneChannel = 2;
+    engine.setSettings(settings);
+    ASSERT_TRUE(engine.start());
+    EXPECT_EQ(engine.channelPlan().renderChannels, 4);
+    EXPECT_EQ(engine.channelPlan().channelMap, (std::vector<std::int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(engine.status()->phones().state, PhonesStatus::State::active);
+    EXPECT_EQ(engine.status()->phones().pair, 2);
+    ASSERT_NE(hardware.open, nullptr);
+    EXPECT_EQ(hardware.open->format.channels, 4);
+
+    // The phones test tone sounds on the phones pair only.
+    engine.startTestTone(RoutingTone::Target::phones);
+    const auto out = hardware.pull(4800);
+    EXPECT_LT(peak(out, 4, 0), 1e-6);
+    EXPECT_GT(peak(out, 4, 2), 0.05);
+
+    // The preview can use the headphone path, named after the pair.
+    const auto path = CuePreviewPath::forEngine(engine.previewEngine());
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->voice, engine.cueMixer()->preview);
+    EXPECT_EQ(path->device.name, QStringLiteral("controller Name · Kopfhörer 3/4"));
+}
+
+TEST_F(LiveEngineTest, ChannelsRoutingWithoutAPhonesPairFallsBackToMasterOnly) {
+    DJEngine engine(options);
+    DJEngine::Settings settings;
+    settings.headphoneRouting = HeadphoneRouting::channels;  // the stereo system output
+    engine.setSettings(settings);
+    ASSERT_TRUE(engine.start());
+    EXPECT_EQ(engine.status()->phones().state, PhonesStatus::State::missing);
+    EXPECT_EQ(engine.activeRouting(), HeadphoneRouting::off);
+    EXPECT_EQ(engine.channelPlan().renderChannels, 2);
+    EXPECT_FALSE(CuePreviewPath::forEngine(engine.previewEngine()));
+}
+
+TEST_F(LiveEngineTest, MasterPairOnLaterChannelsUsesAChannelMap) {
+    DJEngine engine(options);
+    DJEngine::Settings settings;
+    settings.outputDeviceUID = QStringLiteral("controller");
+    settings.masterChannel = 2;
+    engine.setSettings(settings);
+    ASSERT_TRUE(engine.start());
+    EXPECT_EQ(engine.status()->master().pair, 2);
+    engine.startTestTone(RoutingTone::Target::master);
+    const auto out = hardware.pull(4800);
+    EXPECT_LT(peak(out, 4, 0), 1e-6);
+    EXPECT_GT(peak(out, 4, 2), 0.05);
+}
+
+TEST_F(LiveEngineTest, DeviceRoutingBuildsACueLinkOnlyForARunningEngine) {
+    hardware.add(3, QStringLiteral("phones"), 2);
+    hardware.linkChannelsPerRead = {4};
+    DJEngine engine(options);
+    DJEngine::Settings settings;
+    settings.headphoneRouting = HeadphoneRouting::device;
+    settings.headphoneDeviceUID = QStringLiteral("phones");
+    engine.setSettings(settings);
+    EXPECT_FALSE(engine.cueLink()) << "not started: no link";
+    EXPECT_EQ(engine.status()->phones().state, PhonesStatus::State::pending);
+
+    ASSERT_TRUE(engine.start());
+    ASSERT_TRUE(engine.cueLink());
+    EXPECT_EQ(hardware.openedOn, engine.cueLink()->id);
+    EXPECT_EQ(engine.masterDevice(), 1u);
+    EXPECT_EQ(engine.channelPlan().phonesFirst, 2);
+    EXPECT_EQ(engine.status()->phones().state, PhonesStatus::State::active);
+
+    settings.headphoneRouting = HeadphoneRouting::off;
+    engine.setSettings(settings);
+    EXPECT_FALSE(engine.cueLink());
+    EXPECT_EQ(hardware.destroyedLinks.size(), 1u);
+}
+
+TEST_F(LiveEngineTest, ReserveChangeWaitsForBothDecksToStop) {
+    hardware.find(1)->range = std::pair<double, double>{64, 4096};
+    DJEngine engine(options);
+    engine.applyReserve();
+    EXPECT_FALSE(engine.status()->reservePending());
+    ASSERT_TRUE(engine.start());
+
+    // A playing deck holds the change back.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(test::writeQuietThenTone(path, 48000, 1.0, 0.0));
+    int done = 0;
+    engine.deckA()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done == 1; }, 10000));
+    engine.deckA()->play();
+    DJEngine::Settings settings;
+    settings.audioReserve = AudioReserve::Choice::low;
+    engine.setSettings(settings);
+    EXPECT_TRUE(engine.status()->reservePending());
+    EXPECT_EQ(hardware.find(1)->buffer, 512u);
+
+    engine.deckA()->pause();
+    EXPECT_FALSE(engine.status()->reservePending());
+    EXPECT_EQ(hardware.find(1)->buffer, 128u);  // "low"
+    EXPECT_TRUE(engine.isRunning());
+}
+
+TEST_F(LiveEngineTest, TestToneStartsTheAudioForAMomentWhenTheDJModeIsStopped) {
+    DJEngine engine(options);
+    engine.startTestTone(RoutingTone::Target::master);
+    ASSERT_NE(hardware.open, nullptr);
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_GT(peak(hardware.pull(4800), 2, 0), 0.05);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hardware.open == nullptr; }, 3000));
+}
+
+TEST_F(LiveEngineTest, ThePreviewPlayerFollowsTheRegisteredEngine) {
+    QSettings defaults;
+    defaults.remove(TrackPreviewPlayer::kHeadphoneRoutingKey);
+    TrackPreviewPlayer player(hardware);
+    EXPECT_FALSE(player.actualMainDevice());
+    EXPECT_FALSE(player.cuePath());
+    EXPECT_EQ(player.sharedHeadphones(), QString());
+
+    {
+        DJEngine offlineEngine(offline());
+        ASSERT_TRUE(offlineEngine.start());
+        EXPECT_FALSE(player.actualMainDevice()) << "an offline engine has no main device";
+    }
+
+    DJEngine engine(options);
+    DJEngine::Settings settings;
+    settings.outputDeviceUID = QStringLiteral("controller");
+    settings.headphoneRouting = HeadphoneRouting::split;
+    engine.setSettings(settings);
+    EXPECT_EQ(player.actualMainDevice(), 2u);
+    EXPECT_FALSE(player.cuePath()) << "not running";
+    ASSERT_TRUE(engine.start());
+    const auto path = player.cuePath();
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->device.name, QStringLiteral("controller Name · rechts"));
+
+    defaults.setValue(TrackPreviewPlayer::kHeadphoneRoutingKey, QStringLiteral("split"));
+    EXPECT_EQ(player.sharedHeadphones(), kCuePreviewOutputID);
+    defaults.setValue(TrackPreviewPlayer::kHeadphoneRoutingKey, QStringLiteral("device"));
+    defaults.setValue(TrackPreviewPlayer::kHeadphoneDeviceKey, QStringLiteral("phones"));
+    EXPECT_EQ(player.sharedHeadphones(), QStringLiteral("phones"));
+    defaults.setValue(TrackPreviewPlayer::kHeadphoneRoutingKey, QStringLiteral("Split"));
+    EXPECT_EQ(player.sharedHeadphones(), QString());
+    defaults.remove(TrackPreviewPlayer::kHeadphoneRoutingKey);
+    defaults.remove(TrackPreviewPlayer::kHeadphoneDeviceKey);
+}
+
+} // namespace
+} // namespace marovelle
