@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Marovelle.App
 
 // The main window. Its contents (library, DJ, party and live modes) come with the main
 // window shell; until then it shows an empty frame.
@@ -22,7 +23,8 @@ ApplicationWindow {
         visible: window.menuModel !== null
     }
 
-    Component { id: menuComponent; Menu {} }
+    // An opening menu (also a submenu) takes any tooltip away.
+    Component { id: menuComponent; Menu { onAboutToShow: InterfaceEvents.postMenuOpening() } }
     Component {
         id: itemComponent
         Action {

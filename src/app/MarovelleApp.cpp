@@ -104,6 +104,7 @@ MarovelleApp::MarovelleApp() {
         };
         new ImportPipeline(*m_manager, *m_settings, std::move(importServices), m_manager.get());
     }
+    supplyTagSaveServices(*m_manager);
     m_player = std::make_unique<Player>();
 
     MenuModel::Services services;
@@ -125,7 +126,8 @@ MarovelleApp::MarovelleApp() {
     m_delegate->services() = AppDelegate::standardServices(m_engine);
     m_delegate->install();
     m_windows = std::make_unique<WindowOpener>(
-        *m_engine, WindowOpener::Environment{m_settings.get(), m_ui.get(), m_manager.get(), m_player.get(), m_menu.get()});
+        *m_engine, WindowOpener::Environment{m_settings.get(), m_ui.get(), m_manager.get(), m_player.get(),
+                                             m_menu.get(), m_djEngine.get()});
 }
 
 MarovelleApp::~MarovelleApp() {

@@ -55,6 +55,8 @@ public:
     // Hands the application's objects to the process-wide services that need them. Runs
     // each time a main window comes on screen; services already running stay as they are.
     void wireStores();
+    // What saving edited tags needs of the layers above the library store.
+    static void supplyTagSaveServices(LibraryManager& manager);
     // Routes a link the desktop opened with the application: a back-to-back invitation,
     // the Mixcloud sign-in redirect, or a playlist link or exchange file; anything else is
     // dropped.

@@ -13,6 +13,7 @@
 #include "app/LaunchSequence.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
+#include "audio/core/AnalysisCache.h"
 #include "audio/engine/DJEngine.h"
 #include "audio/player/Player.h"
 #include "audio/player/SystemMediaControls.h"
@@ -32,11 +33,7 @@
 namespace marovelle {
 
 void MarovelleApp::wireStores() {
-    B2BSession& session = B2BSession::shared();
-    session.host = m_djEngine.get();
-    session.manager = m_manager.get();
-    session.localUI = m_ui.get();
-    m_djEngine->b2bSession = &session;
+    WindowOpener::connectBackToBack(m_djEngine.get(), m_manager.get(), m_ui.get());
 
     CommunityStore::shared().attach(m_feed.get(), m_djEngine.get());
     m_account->startSessionWatch();
@@ -52,6 +49,21 @@ void MarovelleApp::wireStores() {
     feedback.account = m_account.get();
     if (!feedback.tools())
         feedback.collectToolVersions();
+}
+
+void MarovelleApp::supplyTagSaveServices(LibraryManager& manager) {
+    LibraryManager::TagSaveServices& services = manager.tagSaveServices();
+    // The cached analysis is only valid for the file's size and time, which a tag write
+    // changes: the entry is read before the write and stored again for the rewritten file.
+    services.keepAnalysis = [](const QUuid& track, const QString& file) -> std::function<void()> {
+        auto entry = AnalysisCache::load(track, file);
+        // An entry of the old band split is computed anew; stored again it would pass as current.
+        if (!entry || entry->legacyBands)
+            return {};
+        return [entry = std::move(*entry), track, file] { AnalysisCache::store(entry, track, file); };
+    };
+    // Claims and stem folders belong to the stem service, which the program does not have yet;
+    // the store's own claim keeps two saves of one file apart meanwhile.
 }
 
 void MarovelleApp::handleOpenURL(const QUrl& url) {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "app/InterfaceEvents.h"
+
 namespace marovelle {
 
 TooltipController::TooltipController(std::unique_ptr<TooltipClock> clock, std::function<QPointF()> pointer,
@@ -181,6 +183,8 @@ void TooltipController::ensurePanel(QQuickItem* anchor) {
                     hide();
             });
         }
+        connect(&InterfaceEvents::shared(), &InterfaceEvents::menuOpening, this, [this] { hide(); });
+        connect(&InterfaceEvents::shared(), &InterfaceEvents::sheetBeginning, this, [this] { hide(); });
     }
     if (m_panel)
         return;

@@ -21,8 +21,8 @@ namespace marovelle {
 
 // The one custom tooltip of the process: at most one bubble at a time, in a floating
 // window that never takes focus or the mouse. A request shows after a short rest of
-// the pointer on its anchor; leaving the anchor, clicking, typing, scrolling or
-// switching away hides it.
+// the pointer on its anchor; leaving the anchor, clicking, typing, scrolling, opening a
+// menu or a sheet, or switching away hides it.
 class TooltipController : public QObject {
     Q_OBJECT
 public:

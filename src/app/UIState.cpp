@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/InterfaceEvents.h"
 #include "library/model/Coding.h"
 
 namespace marovelle {
@@ -110,24 +111,40 @@ UIState::~UIState() = default;
 
 UIState* UIState::current() { return currentInstance().data(); }
 
+void UIState::announceSheet() {
+    // A mirror of a partner's interface presents nothing here.
+    if (current() == this)
+        InterfaceEvents::shared().postSheetBeginning();
+}
+
 #define MV_SETTER(name, field, signal) \
     void UIState::name(bool v) {       \
         if (change(field, v))          \
             emit signal();             \
     }
+// A flag that presents a sheet: raising it begins one.
+#define MV_SHEET_SETTER(name, field, signal) \
+    void UIState::name(bool v) {             \
+        if (!change(field, v))               \
+            return;                          \
+        if (v)                               \
+            announceSheet();                 \
+        emit signal();                       \
+    }
 MV_SETTER(setShowSettings, m_showSettings, showSettingsChanged)
 MV_SETTER(setShowSetup, m_showSetup, showSetupChanged)
-MV_SETTER(setShowWhatsNew, m_showWhatsNew, showWhatsNewChanged)
+MV_SHEET_SETTER(setShowWhatsNew, m_showWhatsNew, showWhatsNewChanged)
 MV_SETTER(setShowAccount, m_showAccount, showAccountChanged)
-MV_SETTER(setShowProfile, m_showProfile, showProfileChanged)
-MV_SETTER(setShowInvites, m_showInvites, showInvitesChanged)
-MV_SETTER(setShowRekordbox, m_showRekordbox, showRekordboxChanged)
-MV_SETTER(setShowBackups, m_showBackups, showBackupsChanged)
+MV_SHEET_SETTER(setShowProfile, m_showProfile, showProfileChanged)
+MV_SHEET_SETTER(setShowInvites, m_showInvites, showInvitesChanged)
+MV_SHEET_SETTER(setShowRekordbox, m_showRekordbox, showRekordboxChanged)
+MV_SHEET_SETTER(setShowBackups, m_showBackups, showBackupsChanged)
 MV_SETTER(setShowSmartTagging, m_showSmartTagging, showSmartTaggingChanged)
 MV_SETTER(setShowWelcome, m_showWelcome, showWelcomeChanged)
 MV_SETTER(setPartyMode, m_partyMode, partyModeChanged)
 MV_SETTER(setDjMode, m_djMode, djModeChanged)
 #undef MV_SETTER
+#undef MV_SHEET_SETTER
 
 void UIState::setRelink(std::shared_ptr<RelinkSession> v) {
     if (change(m_relink, v))
@@ -175,23 +192,35 @@ void UIState::libraryDidChange() {
 }
 
 void UIState::setPlaylistPrompt(const std::optional<PlaylistPrompt>& v) {
-    if (change(m_playlistPrompt, v))
-        emit playlistPromptChanged();
+    if (!change(m_playlistPrompt, v))
+        return;
+    if (v)
+        announceSheet();
+    emit playlistPromptChanged();
 }
 
 void UIState::setFolderPrompt(const std::optional<FolderPrompt>& v) {
-    if (change(m_folderPrompt, v))
-        emit folderPromptChanged();
+    if (!change(m_folderPrompt, v))
+        return;
+    if (v)
+        announceSheet();
+    emit folderPromptChanged();
 }
 
 void UIState::setSmartPlaylistPrompt(const std::optional<SmartPlaylistPrompt>& v) {
-    if (change(m_smartPlaylistPrompt, v))
-        emit smartPlaylistPromptChanged();
+    if (!change(m_smartPlaylistPrompt, v))
+        return;
+    if (v)
+        announceSheet();
+    emit smartPlaylistPromptChanged();
 }
 
 void UIState::setPlaylistSheet(const std::optional<PlaylistSheet>& v) {
-    if (change(m_playlistSheet, v))
-        emit playlistSheetChanged();
+    if (!change(m_playlistSheet, v))
+        return;
+    if (v)
+        announceSheet();
+    emit playlistSheetChanged();
 }
 
 void UIState::setCollapsedFolders(const QSet<QUuid>& v) {

@@ -261,6 +261,8 @@ signals:
 private:
     void libraryDidChange();
     void expireToast(const QUuid& id);
+    // Tells the interface that a sheet or prompt begins (tooltips go away).
+    void announceSheet();
 
     bool m_showSettings = false;
     bool m_showSetup = false;

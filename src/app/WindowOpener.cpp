@@ -9,7 +9,9 @@
 #include "app/MenuModel.h"
 #include "app/UIState.h"
 #include "app/text/TextLookup.h"
+#include "audio/engine/DJEngine.h"
 #include "audio/player/Player.h"
+#include "b2b/session/B2BSession.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
 #include "ui/settings/CreditsCatalog.h"
@@ -97,12 +99,24 @@ QObject* WindowOpener::makeContentModel(const Scene& scene) {
     return nullptr;
 }
 
+void WindowOpener::connectBackToBack(DJEngine* engine, LibraryManager* manager, UIState* ui) {
+    B2BSession& session = B2BSession::shared();
+    session.host = engine;
+    session.manager = manager;
+    session.localUI = ui;
+    if (engine)
+        engine->b2bSession = &session;
+}
+
 bool WindowOpener::open(const QString& id) {
     const Scene* s = scene(id);
     if (!s) {
         qWarning("No window with the identifier \"%s\".", qPrintable(id));
         return false;
     }
+    // The window may come before the main window's start-up: the session is connected either way.
+    if (id == u"b2b")
+        connectBackToBack(m_environment.engine, m_environment.manager, m_environment.ui);
     if (QQuickWindow* existing = m_windows.value(id)) {
         existing->show();
         existing->raise();

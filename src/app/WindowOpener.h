@@ -18,6 +18,7 @@ class QQmlEngine;
 namespace marovelle {
 
 class AppSettings;
+class DJEngine;
 class LibraryManager;
 class MenuModel;
 class Player;
@@ -50,6 +51,7 @@ public:
         QPointer<LibraryManager> manager;
         QPointer<Player> player;
         QPointer<MenuModel> menu;
+        QPointer<DJEngine> engine;
     };
 
     WindowOpener(QQmlEngine& engine, Environment environment, QObject* parent = nullptr);
@@ -69,6 +71,10 @@ public:
     // "light", "dark" or "" (no preference: the desktop's own) for the window, read
     // from the appearance setting now.
     QString colorScheme(const QString& id) const;
+
+    // Connects the process's back-to-back session with the engine, the library store and the
+    // UI state, all weakly; the "b2b" window and the main window's start-up both do it.
+    static void connectBackToBack(DJEngine* engine, LibraryManager* manager, UIState* ui);
 
     // Folders searched for the licence notices, in order.
     void setNoticeFolders(const QStringList& folders) { m_noticeFolders = folders; }

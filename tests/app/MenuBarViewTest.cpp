@@ -4,10 +4,12 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "app/InterfaceEvents.h"
 #include "app/MarovelleApp.h"
 #include "app/MenuModel.h"
 #include "app/UIState.h"
@@ -90,4 +92,16 @@ TEST(MenuBarView, MainWindowShowsTheMenuBarAndFollowsTheModel) {
     EXPECT_GT(colours(shot, barArea), 2) << "the menu bar is empty";
     const QString file = QDir(test::tempRoot()).filePath(QStringLiteral("main-window-menu-bar.png"));
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
+}
+
+TEST(MenuBarView, OpeningAMenuIsAnnouncedSoTooltipsGo) {
+    MarovelleApp app;
+    ASSERT_TRUE(app.openMainWindow());
+    QObject* bar = app.mainWindow()->findChild<QObject*>(QStringLiteral("menuBar"));
+    ASSERT_NE(bar, nullptr);
+    QQmlListReference menus(bar, "menus");
+    ASSERT_GT(menus.count(), 0);
+    QSignalSpy opening(&InterfaceEvents::shared(), &InterfaceEvents::menuOpening);
+    ASSERT_TRUE(QMetaObject::invokeMethod(menus.at(0), "open"));
+    EXPECT_EQ(opening.count(), 1);
 }

@@ -14,6 +14,8 @@
 #include "app/MarovelleApp.h"
 #include "app/TooltipAnchor.h"
 #include "app/TooltipController.h"
+#include "app/InterfaceEvents.h"
+#include "app/UIState.h"
 
 using namespace marovelle;
 
@@ -348,4 +350,37 @@ TEST(TooltipModifier, HoverAsksTheSharedControllerAndLeavingTheWindowHides) {
     button->setParentItem(nullptr);  // removed from its window
     EXPECT_EQ(shared.state(), TooltipController::State::idle);
     button->setParentItem(host->contentItem());
+}
+
+TEST_F(TooltipControllerTest, BeginningASheetOrOpeningAMenuHides) {
+    UIState ui;
+    struct Case {
+        const char* name;
+        std::function<void()> begin;
+    };
+    const Case cases[] = {
+        {"playlist prompt", [&] { ui.setPlaylistPrompt(PlaylistPrompt::creating({})); }},
+        {"folder prompt", [&] { ui.setFolderPrompt(FolderPrompt::creating(std::nullopt)); }},
+        {"smart playlist prompt",
+         [&] { ui.setSmartPlaylistPrompt(SmartPlaylistPrompt::creating(QString(), std::nullopt, true)); }},
+        {"playlist sheet",
+         [&] { ui.openPlaylistRoute(PlaylistOpenRoute::exchangeFile(QUrl::fromLocalFile("/tmp/a.marovelleplaylist"))); }},
+        {"backups sheet", [&] { ui.setShowBackups(true); }},
+        {"menu", [] { InterfaceEvents::shared().postMenuOpening(); }},
+    };
+    for (const Case& c : cases) {
+        time->advance(1000);
+        showOn(first);
+        c.begin();
+        EXPECT_FALSE(controller->model().visible()) << c.name;
+        EXPECT_EQ(controller->state(), TooltipController::State::fading) << c.name;
+    }
+
+    // Closing a sheet, or a partner's mirrored interface opening one, leaves the bubble alone.
+    time->advance(1000);
+    showOn(first);
+    ui.setPlaylistPrompt(std::nullopt);
+    UIState mirror(UIState::Scope::remote);
+    mirror.setFolderPrompt(FolderPrompt::creating(std::nullopt));
+    EXPECT_EQ(controller->state(), TooltipController::State::shown);
 }

@@ -10,7 +10,10 @@
 #include "app/KeyboardShortcutsModel.h"
 #include "app/MarovelleApp.h"
 #include "app/MenuModel.h"
+#include "app/UIState.h"
 #include "app/WindowOpener.h"
+#include "audio/engine/DJEngine.h"
+#include "b2b/session/B2BSession.h"
 #include "library/settings/AppSettings.h"
 #include "support/TestSupport.h"
 
@@ -156,4 +159,40 @@ TEST(WindowOpener, KeyboardShortcutsAreTheMenuBarsOwn) {
     EXPECT_TRUE(menus.contains(QStringLiteral("Wiedergabe")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Neue Playlist=Ctrl+N"))) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Bewertung zurücknehmen=Ctrl+Alt+0")));
+}
+
+TEST(WindowOpener, ShowingTheBackToBackWindowConnectsTheSessionWeakly) {
+    B2BSession& session = B2BSession::shared();
+    const auto clear = [&session] {
+        session.host = nullptr;
+        session.manager = nullptr;
+        session.localUI = nullptr;
+    };
+    clear();
+    {
+        // Before the main window's start-up has run.
+        MarovelleApp app;
+        EXPECT_EQ(app.djEngine().b2bSession, nullptr);
+        ASSERT_TRUE(app.windows().open(QStringLiteral("b2b")));
+        EXPECT_EQ(session.host, &app.djEngine());
+        EXPECT_EQ(session.manager, &app.manager());
+        EXPECT_EQ(session.localUI, &app.ui());
+        EXPECT_EQ(app.djEngine().b2bSession, &session);
+
+        // Brought forward again, it assigns the same objects again.
+        clear();
+        ASSERT_TRUE(app.windows().open(QStringLiteral("b2b")));
+        EXPECT_EQ(session.host, &app.djEngine());
+        EXPECT_EQ(session.localUI, &app.ui());
+
+        // Other windows leave the session alone.
+        clear();
+        ASSERT_TRUE(app.windows().open(QStringLiteral("community")));
+        EXPECT_EQ(session.host, nullptr);
+        ASSERT_TRUE(app.windows().open(QStringLiteral("b2b")));
+    }
+    // The session kept none of them alive.
+    EXPECT_EQ(session.host, nullptr);
+    EXPECT_EQ(session.manager, nullptr);
+    EXPECT_EQ(session.localUI, nullptr);
 }

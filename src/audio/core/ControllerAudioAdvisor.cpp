@@ -1,6 +1,7 @@
 #include "audio/core/ControllerAudioAdvisor.h"
 
 #include "audio/core/AudioDeviceWatcher.h"
+#include "audio/engine/Feedback.h"
 #include "audio/midi/DJSettings.h"
 #include "audio/midi/MIDIController.h"
 
@@ -9,8 +10,11 @@
 namespace marovelle {
 
 ControllerAudioAdvisor& ControllerAudioAdvisor::shared() {
-    static ControllerAudioAdvisor* instance =
-        new ControllerAudioAdvisor(DJSettings::shared(), MIDIController::shared(), AudioDeviceWatcher::shared());
+    static ControllerAudioAdvisor* instance = [] {
+        auto* advisor = new ControllerAudioAdvisor(DJSettings::shared(), MIDIController::shared(), AudioDeviceWatcher::shared());
+        advisor->confirmPulse = [] { Feedback::play(Feedback::Kind::confirm); };
+        return advisor;
+    }();
     return *instance;
 }
 

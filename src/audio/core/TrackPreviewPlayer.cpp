@@ -5,6 +5,7 @@
 #include "audio/core/DevicePreviewAudio.h"
 #include "audio/core/TrackAudio.h"
 #include "audio/engine/DJEngine.h"
+#include "audio/midi/DJSettings.h"
 #include "platform/audio/AudioHardware.h"
 
 #include <QFileInfo>
@@ -67,16 +68,15 @@ TrackPreviewPlayer::TrackPreviewPlayer(AudioHardware& hardware, QSettings* defau
         const std::optional<std::uint32_t> current = engine->outputDevice();
         return current && *current != 0 ? current : std::nullopt;
     };
-    // Follows the DJ headphone setting as the DJ settings store it.
-    sharedHeadphones = [this] {
-        switch (headphoneRoutingOrOff(defaults_->contains(kHeadphoneRoutingKey)
-                                          ? std::optional(defaults_->value(kHeadphoneRoutingKey).toString())
-                                          : std::nullopt)) {
+    // Follows the DJ headphones as the DJ settings hold them.
+    sharedHeadphones = [] {
+        const DJSettings& settings = DJSettings::shared();
+        switch (settings.headphoneRouting()) {
         case HeadphoneRouting::channels:
         case HeadphoneRouting::split:
             return kCuePreviewOutputID;
         case HeadphoneRouting::device:
-            return defaults_->value(kHeadphoneDeviceKey).toString();
+            return settings.headphoneDeviceUID();
         case HeadphoneRouting::off:
             break;
         }

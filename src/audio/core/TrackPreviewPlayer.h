@@ -45,9 +45,6 @@ public:
 
     static inline const QString kOutputKey = QStringLiteral("trackPreviewOutputUID");
     static inline const QString kVolumeKey = QStringLiteral("trackPreviewVolume");
-    // Where the DJ settings keep the headphone routing and the headphone device.
-    static inline const QString kHeadphoneRoutingKey = QStringLiteral("djHeadphones");
-    static inline const QString kHeadphoneDeviceKey = QStringLiteral("djHeadphoneDevice");
 
     // Without a store the program's settings are used; a player on any other store never reaches
     // into the DJ mode (no shared headphones, no headphone path).

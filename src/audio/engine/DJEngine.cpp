@@ -1,8 +1,11 @@
 #include "audio/engine/DJEngine.h"
 
 #include "audio/core/AudioDeviceWatcher.h"
+#include "audio/core/ControllerAudio.h"
+#include "audio/core/ControllerAudioAdvisor.h"
 #include "audio/core/HostTime.h"
 #include "audio/deck/DJDeck.h"
+#include "audio/midi/DJSettings.h"
 #include "platform/audio/AudioHardware.h"
 
 #include <algorithm>
@@ -55,6 +58,7 @@ DJEngine::DJEngine(const Options& options, QObject* parent)
     : QObject(parent),
       options_(options),
       hardware_(options.hardware ? options.hardware : options.offline ? nullptr : &AudioHardware::shared()),
+      settings_(options.settings ? options.settings : &DJSettings::shared()),
       sampleRate_(options.sampleRate > 0 && std::isfinite(options.sampleRate) ? options.sampleRate : 48000),
       deckA_(new DJDeck(Side::a, this)),
       deckB_(new DJDeck(Side::b, this)),
@@ -108,13 +112,26 @@ DJEngine::DJEngine(const Options& options, QObject* parent)
             const bool masterGone = masterDevice_ && std::none_of(devices.begin(), devices.end(), [this](const auto& d) {
                                         return d.id == *masterDevice_;
                                     });
-            const bool chosenBack = !settings_.outputDeviceUID.isEmpty() &&
+            const bool chosenBack = !settings_->outputDeviceUID().isEmpty() &&
                                     status_->master().state == MasterStatus::State::fallback &&
-                                    find(devices, settings_.outputDeviceUID).has_value();
+                                    find(devices, settings_->outputDeviceUID()).has_value();
             if (masterGone || chosenBack)
                 restart(false);
         });
     }
+
+    // Only the settings' own requests count: a batch of output changes restarts once at its end.
+    connect(settings_, &DJSettings::outputRebuildRequested, this, [this] {
+        if (options_.offline)
+            rebuildGraph(isRunning_);  // no devices to restart, but the routing still shapes the render
+        else
+            restart(false);
+    });
+    connect(settings_, &DJSettings::audioReserveChangeRequested, this, &DJEngine::applyReserve);
+    settings_->onMixerChange = [engine = QPointer<DJEngine>(this)] {
+        if (engine)
+            engine->applyCrossfader();
+    };
 
     applyCrossfader();
     applyCueControls();
@@ -148,32 +165,22 @@ CuePreviewPath::Engine DJEngine::previewEngine() const {
     return engine;
 }
 
-void DJEngine::setSettings(const Settings& settings) {
-    const Settings old = std::exchange(settings_, settings);
-    if (old.crossfaderSharpness != settings.crossfaderSharpness)
-        applyCrossfader();
-    const bool outputChanged = old.outputDeviceUID != settings.outputDeviceUID ||
-                               old.masterChannel != settings.masterChannel ||
-                               old.headphoneRouting != settings.headphoneRouting ||
-                               old.headphoneChannel != settings.headphoneChannel ||
-                               old.headphoneDeviceUID != settings.headphoneDeviceUID ||
-                               old.headphoneDeviceChannel != settings.headphoneDeviceChannel;
-    if (outputChanged)
-        restart(false);
-    if (old.audioReserve != settings.audioReserve)
-        applyReserve();
-    if (outputChanged && options_.offline)
-        rebuildGraph(isRunning_);
-}
-
 // MARK: graph
+
+std::optional<int> DJEngine::headphonePairStart(const AudioOutputDevice& headphones) const {
+    const std::vector<ControllerProfile> profiles =
+        options_.profiles ? options_.profiles() : ControllerAudioAdvisor::shared().profiles();
+    const std::optional<ControllerProfile> profile = ControllerAudio::profileForDevice(headphones.name, profiles);
+    return ControllerAudio::headphoneChannel(headphones, settings_->headphoneDeviceChannel(),
+                                             profile ? profile->audio : std::nullopt);
+}
 
 void DJEngine::resolveDevices(bool willStart, OutputChannelPlan& plan, MasterStatus& master, PhonesStatus& phones,
                               int& renderChannels, int& cueChannels, std::optional<double>&) {
     const std::vector<AudioOutputDevice> devices = AudioOutputDevice::all(hardware());
     std::optional<AudioOutputDevice> masterDevice;
-    if (!settings_.outputDeviceUID.isEmpty()) {
-        masterDevice = find(devices, settings_.outputDeviceUID);
+    if (!settings_->outputDeviceUID().isEmpty()) {
+        masterDevice = find(devices, settings_->outputDeviceUID());
         master.state = masterDevice ? MasterStatus::State::chosen : MasterStatus::State::fallback;
     }
     if (!masterDevice) {
@@ -181,7 +188,7 @@ void DJEngine::resolveDevices(bool willStart, OutputChannelPlan& plan, MasterSta
             for (const AudioOutputDevice& device : devices)
                 if (device.id == *id)
                     masterDevice = device;
-        if (settings_.outputDeviceUID.isEmpty())
+        if (settings_->outputDeviceUID().isEmpty())
             master.state = MasterStatus::State::system;
     }
     masterDevice_ = masterDevice ? std::optional(masterDevice->id) : std::nullopt;
@@ -189,11 +196,11 @@ void DJEngine::resolveDevices(bool willStart, OutputChannelPlan& plan, MasterSta
     master.deviceID = masterDevice_;
     master.deviceName = masterDevice ? masterDevice->name : AudioOutputDevice::systemOutputName();
     const int deviceChannels = masterDevice ? std::max(masterDevice->channels, 2) : 2;
-    plan = OutputChannelPlan::masterOnly(deviceChannels, settings_.masterChannel, deviceChannels, true);
+    plan = OutputChannelPlan::masterOnly(deviceChannels, settings_->masterChannel(), deviceChannels, true);
     master.pair = plan.masterFirst;
     master.pairFellBack = plan.masterFellBack;
 
-    const HeadphoneRouting routing = settings_.headphoneRouting;
+    const HeadphoneRouting routing = settings_->headphoneRouting();
     phones.routing = routing;
     const auto dropLink = [this] {
         if (cueLink_) {
@@ -217,9 +224,9 @@ void DJEngine::resolveDevices(bool willStart, OutputChannelPlan& plan, MasterSta
     case HeadphoneRouting::channels: {
         dropLink();
         phones.transport = masterDevice ? masterDevice->transport : AudioTransport();
-        if (const auto four = phonesPlan(deviceChannels, plan.masterFirst, settings_.headphoneChannel)) {
+        if (const auto four = phonesPlan(deviceChannels, plan.masterFirst, settings_->headphoneChannel())) {
             plan = *four;
-            phones.pair = settings_.headphoneChannel;
+            phones.pair = settings_->headphoneChannel();
             phones.state = active;
         } else {
             phones.state = PhonesStatus::State::missing;
@@ -228,8 +235,8 @@ void DJEngine::resolveDevices(bool willStart, OutputChannelPlan& plan, MasterSta
     }
     case HeadphoneRouting::device: {
         const std::optional<AudioOutputDevice> headphones =
-            settings_.headphoneDeviceUID.isEmpty() ? std::nullopt : find(devices, settings_.headphoneDeviceUID);
-        if (settings_.headphoneDeviceUID.isEmpty()) {
+            settings_->headphoneDeviceUID().isEmpty() ? std::nullopt : find(devices, settings_->headphoneDeviceUID());
+        if (settings_->headphoneDeviceUID().isEmpty()) {
             dropLink();
             phones.state = PhonesStatus::State::unset;
             break;
@@ -240,9 +247,14 @@ void DJEngine::resolveDevices(bool willStart, OutputChannelPlan& plan, MasterSta
             break;
         }
         phones.transport = headphones->transport;
-        const int pairStart = options_.headphoneChannel
-                                  ? options_.headphoneChannel(*headphones, settings_.headphoneDeviceChannel)
-                                  : std::max(settings_.headphoneDeviceChannel, 0);
+        const std::optional<int> pair = headphonePairStart(*headphones);
+        if (!pair) {
+            // The controller's sound card has too few channels for its layout.
+            dropLink();
+            phones.state = PhonesStatus::State::failed;
+            break;
+        }
+        const int pairStart = *pair;
         phones.pair = pairStart;
         if (!willStart) {
             // A link is only worth its clock while the engine plays through it.
@@ -286,7 +298,7 @@ void DJEngine::rebuildGraph(bool willStart) {
     int renderChannels = 2;
     int cueChannels = 2;
     std::optional<double> outputRate;
-    HeadphoneRouting routing = settings_.headphoneRouting;
+    HeadphoneRouting routing = settings_->headphoneRouting();
     if (options_.offline) {
         masterDevice_.reset();
         outputDevice_.reset();
@@ -438,8 +450,8 @@ void DJEngine::restart(bool forceStart) {
 }
 
 void DJEngine::applyReserveTo(std::uint32_t device) {
-    std::optional<std::uint32_t> frames = settings_.audioReserve.frames();
-    if (settings_.audioReserve == AudioReserve::Choice::automatic)
+    std::optional<std::uint32_t> frames = settings_->audioReserve().frames();
+    if (settings_->audioReserve() == AudioReserve::Choice::automatic)
         frames = options_.automaticReserve;
     if (frames)
         AudioReserve::apply(*frames, device, hardware());
@@ -503,15 +515,15 @@ double DJEngine::crossfaderGain(double crossfader, bool forB, double sharpness) 
     const double toward = forB ? 1 + x : 1 - x;  // 0 … 2, 1 at the centre
     if (toward >= 1)
         return 1;
-    const double s = std::isfinite(sharpness) ? std::clamp(sharpness, 0.0, 1.0) : 0.5;
+    const double s = std::isfinite(sharpness) ? std::clamp(sharpness, 0.0, 1.0) : 0.0;
     const double g = std::min(toward * (1 + 31 * s), 1.0);
     return std::sin(g * std::numbers::pi / 2);
 }
 
 void DJEngine::applyCrossfader() {
     const double x = mix_->crossfader();
-    deckA_->core()->parameters.masterGain.store(crossfaderGain(x, false, settings_.crossfaderSharpness));
-    deckB_->core()->parameters.masterGain.store(crossfaderGain(x, true, settings_.crossfaderSharpness));
+    deckA_->core()->parameters.masterGain.store(crossfaderGain(x, false, settings_->crossfaderSharpness()));
+    deckB_->core()->parameters.masterGain.store(crossfaderGain(x, true, settings_->crossfaderSharpness()));
 }
 
 void DJEngine::applyCueControls() {

@@ -14,6 +14,7 @@
 #include "audio/core/RoutingTone.h"
 #include "audio/engine/EngineStatus.h"
 #include "audio/engine/MixControls.h"
+#include "audio/midi/ControllerProfile.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +33,7 @@ namespace marovelle {
 class AudioHardware;
 class AudioOutputStream;
 class DJDeck;
+class DJSettings;
 
 // The DJ-mode engine: two decks, the mixer, the headphone path, the output devices and the
 // back-to-back captures. Built once by the application on the main thread; lives there.
@@ -42,19 +45,6 @@ public:
     enum class Side { a, b };
     static QString label(Side side) { return side == Side::a ? QStringLiteral("A") : QStringLiteral("B"); }
 
-    // The DJ settings the engine follows, handed in by their owner.
-    struct Settings {
-        QString outputDeviceUID;                  // "djOutputDevice"
-        int masterChannel = 0;                    // "djMasterChannel"
-        HeadphoneRouting headphoneRouting = HeadphoneRouting::off;  // "djHeadphones"
-        int headphoneChannel = 2;                 // "djHeadphoneChannel"
-        QString headphoneDeviceUID;               // "djHeadphoneDevice"
-        int headphoneDeviceChannel = 0;           // "djHeadphoneDeviceChannel"
-        AudioReserve::Choice audioReserve;        // "djAudioReserve"
-        double crossfaderSharpness = 0.5;         // 0 smooth … 1 near-cut
-        bool operator==(const Settings&) const = default;
-    };
-
     struct Options {
         bool offline = false;        // render only through renderOffline; no devices
         double sampleRate = 48000;   // the offline rate; a live engine takes its device's
@@ -62,12 +52,14 @@ public:
         std::shared_ptr<RenderTiming> timing;
         bool watchDevices = true;
         std::optional<std::uint32_t> automaticReserve;  // remembered after dropouts
-        // Chooses the headphone pair start on a device from the headphone channel setting and the
-        // controller profile's layout; without it the setting is used as it stands.
-        std::function<int(const AudioOutputDevice&, int setting)> headphoneChannel;
+        // The settings the engine follows; the program's shared ones when none.
+        DJSettings* settings = nullptr;
+        // The controller profiles whose audio layouts decide the headphone pair on a second
+        // device; the advisor's when none.
+        std::function<std::vector<ControllerProfile>()> profiles;
     };
 
-    // A live engine on the machine's hardware, with default settings.
+    // A live engine on the machine's hardware, following the shared DJ settings.
     explicit DJEngine(QObject* parent = nullptr);
     explicit DJEngine(const Options& options, QObject* parent = nullptr);
     ~DJEngine() override;
@@ -95,10 +87,6 @@ public:
     std::optional<double> limiterLatency() const { return std::nullopt; }
     // The headphone path a library preview may use now.
     CuePreviewPath::Engine previewEngine() const;
-
-    const Settings& settings() const { return settings_; }
-    // Output settings that changed restart the engine (without forcing a start).
-    void setSettings(const Settings& settings);
 
     // The weak back-to-back session; set by the "b2b" window.
     QPointer<QObject> b2bSession;
@@ -137,6 +125,8 @@ private:
     void applyCrossfader();
     void applyCueControls();
     void applyReserveTo(std::uint32_t device);
+    // Where the headphone pair starts on a second device; nothing when it can't serve its layout.
+    std::optional<int> headphonePairStart(const AudioOutputDevice& headphones) const;
     void setRunning(bool running);
     void renderDevice(float* out, int channels, std::uint32_t frames);
     void resolveDevices(bool willStart, OutputChannelPlan& plan, MasterStatus& master, PhonesStatus& phones,
@@ -146,7 +136,7 @@ private:
     Options options_;
     AudioHardware* hardware_;  // none for an offline engine without one
     AudioHardware& hardware() const { return *hardware_; }
-    Settings settings_;
+    DJSettings* settings_;
     double sampleRate_;
     DJDeck* deckA_;
     DJDeck* deckB_;

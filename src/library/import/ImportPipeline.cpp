@@ -2,6 +2,7 @@
 // the run and pulse summaries.
 
 #include "library/import/ImportPipeline.h"
+#include "library/import/AddInDownloadImport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,6 +61,22 @@ ImportPipeline::ImportPipeline(LibraryManager& store, AppSettings& settings, Ser
     if (!m_services.preparationForIdentity) {
         m_services.preparationForIdentity = [store = &m_store](const AudioIdentity& identity) {
             return store->sharedPreparation(identity);
+        };
+    }
+
+    // Placeholders of links run through the add-in download import unless the caller brings its own.
+    if (!m_services.importThroughAddIn) {
+        AddInDownloadImport::Pipeline steps;
+        steps.finishJob = [this](const QUuid& id, const Job::State& state) { finishJob(id, state); };
+        steps.shouldPublishProgress = [this](const QUuid& id, bool force) { return shouldPublishProgress(id, force); };
+        steps.isCancelled = [this](const QUuid& id) { return isCancelled(id); };
+        steps.addLiveRequest = [this](const QUuid& id) { m_store.m_liveRequests.insert(id); };
+        steps.replaceLiveRequest = [this](const QUuid& placeholder, const std::vector<QUuid>& jobs) {
+            takeOverLiveRequest(placeholder, jobs);
+        };
+        auto* addIns = new AddInDownloadImport(m_store, AddInManager::shared(), std::move(steps), this);
+        m_services.importThroughAddIn = [addIns](const Job& placeholder, bool live, Done ended) {
+            addIns->importThroughAddIn(placeholder, placeholder.url, live).then(addIns, [ended] { ended(); });
         };
     }
 

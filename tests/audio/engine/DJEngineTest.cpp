@@ -5,6 +5,8 @@
 #include "audio/core/TrackPreviewPlayer.h"
 #include "audio/deck/DJDeck.h"
 #include "audio/deck/TestWave.h"
+#include "audio/midi/DJSettings.h"
+#include "library/settings/StoredValue.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -42,6 +44,7 @@ public:
 
     Stream* open = nullptr;
     std::uint32_t openedOn = 0;
+    int opened = 0;
 
     std::expected<std::unique_ptr<AudioOutputStream>, AudioStreamError> openOutputStream(
         std::uint32_t device, const AudioStreamFormat& format, AudioOutputStream::RenderCallback render) override {
@@ -53,6 +56,7 @@ public:
         stream->render = std::move(render);
         open = stream.get();
         openedOn = device;
+        ++opened;
         return stream;
     }
 
@@ -203,10 +207,13 @@ TEST(DJEngineTest, SplitRoutingPansTheMasterLeftAndTheCueRight) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tone.wav"));
     ASSERT_TRUE(test::writeQuietThenTone(path, 44100, 2.0, 0.0));
-    DJEngine engine(offline());
-    DJEngine::Settings settings;
-    settings.headphoneRouting = HeadphoneRouting::split;
-    engine.setSettings(settings);
+    stored::userDefaults().clear();
+    DJSettings settings;
+    DJEngine::Options options = offline();
+    options.settings = &settings;
+    DJEngine engine(options);
+    settings.setHeadphoneRouting(HeadphoneRouting::split);
+    stored::userDefaults().clear();
     EXPECT_EQ(engine.activeRouting(), HeadphoneRouting::split);
     EXPECT_TRUE(engine.status()->master().mono);
     EXPECT_DOUBLE_EQ(engine.deckA()->core()->parameters.monoOutput.load(), 1.0);
@@ -231,12 +238,19 @@ TEST(DJEngineTest, SplitRoutingPansTheMasterLeftAndTheCueRight) {
 class LiveEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        stored::userDefaults().clear();
+        settings = std::make_unique<DJSettings>();
         hardware.add(1, QStringLiteral("builtin"), 2);
         hardware.add(2, QStringLiteral("controller"), 4);
         hardware.defaultDevice = 1;
         options.hardware = &hardware;
         options.watchDevices = false;
+        options.settings = settings.get();
+        options.profiles = [this] { return profiles; };
     }
+    void TearDown() override { stored::userDefaults().clear(); }
+    std::unique_ptr<DJSettings> settings;
+    std::vector<ControllerProfile> profiles;
     StreamingHardware hardware;
     DJEngine::Options options;
 };
@@ -249,16 +263,13 @@ TEST_F(LiveEngineTest, PlaysOnTheChosenDeviceOrTheSystemOutput) {
     EXPECT_EQ(engine.status()->master().state, MasterStatus::State::system);
     EXPECT_EQ(engine.masterDevice(), 1u);
 
-    DJEngine::Settings settings;
-    settings.outputDeviceUID = QStringLiteral("controller");
-    engine.setSettings(settings);  // restarts
+    settings->setOutputDeviceUID(QStringLiteral("controller"));  // restarts
     EXPECT_TRUE(engine.isRunning());
     EXPECT_EQ(hardware.openedOn, 2u);
     EXPECT_EQ(engine.status()->master().state, MasterStatus::State::chosen);
     EXPECT_EQ(engine.status()->master().deviceName, QStringLiteral("controller Name"));
 
-    settings.outputDeviceUID = QStringLiteral("gone");
-    engine.setSettings(settings);
+    settings->setOutputDeviceUID(QStringLiteral("gone"));
     EXPECT_EQ(hardware.openedOn, 1u);
     EXPECT_EQ(engine.status()->master().state, MasterStatus::State::fallback);
     engine.stop();
@@ -267,12 +278,10 @@ TEST_F(LiveEngineTest, PlaysOnTheChosenDeviceOrTheSystemOutput) {
 }
 
 TEST_F(LiveEngineTest, ChannelsRoutingRendersFourChannelsOntoTheDevicePairs) {
-    DJEngine engine(options);
-    DJEngine::Settings settings;
-    settings.outputDeviceUID = QStringLiteral("controller");
-    settings.headphoneRouting = HeadphoneRouting::channels;
-    settings.headphoneChannel = 2;
-    engine.setSettings(settings);
+    settings->setOutputDeviceUID(QStringLiteral("controller"));
+    settings->setHeadphoneRouting(HeadphoneRouting::channels);
+    settings->setHeadphoneChannel(2);
+    DJEngine engine(options);  // takes the settings as they stand
     ASSERT_TRUE(engine.start());
     EXPECT_EQ(engine.channelPlan().renderChannels, 4);
     EXPECT_EQ(engine.channelPlan().channelMap, (std::vector<std::int32_t>{0, 1, 2, 3}));
@@ -296,9 +305,7 @@ TEST_F(LiveEngineTest, ChannelsRoutingRendersFourChannelsOntoTheDevicePairs) {
 
 TEST_F(LiveEngineTest, ChannelsRoutingWithoutAPhonesPairFallsBackToMasterOnly) {
     DJEngine engine(options);
-    DJEngine::Settings settings;
-    settings.headphoneRouting = HeadphoneRouting::channels;  // the stereo system output
-    engine.setSettings(settings);
+    settings->setHeadphoneRouting(HeadphoneRouting::channels);  // the stereo system output
     ASSERT_TRUE(engine.start());
     EXPECT_EQ(engine.status()->phones().state, PhonesStatus::State::missing);
     EXPECT_EQ(engine.activeRouting(), HeadphoneRouting::off);
@@ -308,10 +315,8 @@ TEST_F(LiveEngineTest, ChannelsRoutingWithoutAPhonesPairFallsBackToMasterOnly) {
 
 TEST_F(LiveEngineTest, MasterPairOnLaterChannelsUsesAChannelMap) {
     DJEngine engine(options);
-    DJEngine::Settings settings;
-    settings.outputDeviceUID = QStringLiteral("controller");
-    settings.masterChannel = 2;
-    engine.setSettings(settings);
+    settings->setOutputDeviceUID(QStringLiteral("controller"));
+    settings->setMasterChannel(2);
     ASSERT_TRUE(engine.start());
     EXPECT_EQ(engine.status()->master().pair, 2);
     engine.startTestTone(RoutingTone::Target::master);
@@ -324,10 +329,8 @@ TEST_F(LiveEngineTest, DeviceRoutingBuildsACueLinkOnlyForARunningEngine) {
     hardware.add(3, QStringLiteral("phones"), 2);
     hardware.linkChannelsPerRead = {4};
     DJEngine engine(options);
-    DJEngine::Settings settings;
-    settings.headphoneRouting = HeadphoneRouting::device;
-    settings.headphoneDeviceUID = QStringLiteral("phones");
-    engine.setSettings(settings);
+    settings->setHeadphoneDeviceUID(QStringLiteral("phones"));
+    settings->setHeadphoneRouting(HeadphoneRouting::device);
     EXPECT_FALSE(engine.cueLink()) << "not started: no link";
     EXPECT_EQ(engine.status()->phones().state, PhonesStatus::State::pending);
 
@@ -338,8 +341,7 @@ TEST_F(LiveEngineTest, DeviceRoutingBuildsACueLinkOnlyForARunningEngine) {
     EXPECT_EQ(engine.channelPlan().phonesFirst, 2);
     EXPECT_EQ(engine.status()->phones().state, PhonesStatus::State::active);
 
-    settings.headphoneRouting = HeadphoneRouting::off;
-    engine.setSettings(settings);
+    settings->setHeadphoneRouting(HeadphoneRouting::off);
     EXPECT_FALSE(engine.cueLink());
     EXPECT_EQ(hardware.destroyedLinks.size(), 1u);
 }
@@ -351,6 +353,11 @@ TEST_F(LiveEngineTest, ReserveChangeWaitsForBothDecksToStop) {
     EXPECT_FALSE(engine.status()->reservePending());
     ASSERT_TRUE(engine.start());
 
+    // With no deck playing a new reserve applies at once.
+    settings->setAudioReserve(AudioReserve::Choice::balanced);
+    EXPECT_FALSE(engine.status()->reservePending());
+    EXPECT_EQ(hardware.find(1)->buffer, 256u);
+
     // A playing deck holds the change back.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tone.wav"));
@@ -359,16 +366,88 @@ TEST_F(LiveEngineTest, ReserveChangeWaitsForBothDecksToStop) {
     engine.deckA()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done == 1; }, 10000));
     engine.deckA()->play();
-    DJEngine::Settings settings;
-    settings.audioReserve = AudioReserve::Choice::low;
-    engine.setSettings(settings);
+    settings->setAudioReserve(AudioReserve::Choice::low);
     EXPECT_TRUE(engine.status()->reservePending());
-    EXPECT_EQ(hardware.find(1)->buffer, 512u);
+    EXPECT_EQ(hardware.find(1)->buffer, 256u);
 
     engine.deckA()->pause();
     EXPECT_FALSE(engine.status()->reservePending());
     EXPECT_EQ(hardware.find(1)->buffer, 128u);  // "low"
     EXPECT_TRUE(engine.isRunning());
+}
+
+TEST_F(LiveEngineTest, OutputChangesRestartOnceAndABatchOnceAtItsEnd) {
+    settings->setOutputDeviceUID(QStringLiteral("controller"));
+    DJEngine engine(options);
+    ASSERT_TRUE(engine.start());
+    EXPECT_EQ(hardware.openedOn, 2u);
+    const int opens = hardware.opened;
+
+    settings->setPitchRange(10);  // no output setting
+    settings->setOutputDeviceUID(QStringLiteral("controller"));  // unchanged
+    EXPECT_EQ(hardware.opened, opens);
+
+    settings->setMasterChannel(2);
+    EXPECT_EQ(hardware.opened, opens + 1);
+    EXPECT_EQ(engine.status()->master().pair, 2);
+
+    settings->batchingOutput = true;
+    settings->setOutputDeviceUID(QStringLiteral("builtin"));
+    settings->setMasterChannel(0);
+    settings->setHeadphoneRouting(HeadphoneRouting::split);
+    EXPECT_EQ(hardware.opened, opens + 1) << "held back by the batch";
+    EXPECT_EQ(hardware.openedOn, 2u);
+    settings->endOutputBatch();
+    EXPECT_EQ(hardware.opened, opens + 2);
+    EXPECT_EQ(hardware.openedOn, 1u);
+    EXPECT_EQ(engine.activeRouting(), HeadphoneRouting::split);
+
+    // A stopped engine takes the change without starting.
+    engine.stop();
+    settings->setHeadphoneRouting(HeadphoneRouting::off);
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_EQ(hardware.opened, opens + 2);
+    EXPECT_EQ(engine.activeRouting(), HeadphoneRouting::off);
+}
+
+TEST_F(LiveEngineTest, ASharpnessChangeReappliesTheChannelVolumes) {
+    DJEngine::Options o = offline();
+    o.settings = settings.get();
+    settings->setCrossfaderSharpness(1);
+    {
+        DJEngine engine(o);
+        engine.mix()->setCrossfader(0.5);
+        EXPECT_DOUBLE_EQ(engine.deckA()->core()->parameters.masterGain.load(), 1.0) << "sharp: full until the edge";
+        settings->setCrossfaderSharpness(0);
+        EXPECT_NEAR(engine.deckA()->core()->parameters.masterGain.load(), std::sin(std::numbers::pi / 4), 1e-12);
+    }
+    settings->setCrossfaderSharpness(0.5);  // the engine is gone; its hook must not reach it
+}
+
+TEST_F(LiveEngineTest, TheHeadphonePairOnASecondDeviceFollowsItsControllerLayout) {
+    ControllerProfile profile;
+    profile.id = QStringLiteral("maker.mixer");
+    profile.name = QStringLiteral("Maker Mixer");
+    profile.audio = ProfileAudio{{QStringLiteral("controller")}, {1, 2}, {3, 4}, std::nullopt};
+    profiles = {profile};
+    hardware.linkChannelsPerRead = {6};
+    settings->setHeadphoneDeviceUID(QStringLiteral("controller"));
+    settings->setHeadphoneRouting(HeadphoneRouting::device);
+    DJEngine engine(options);
+    ASSERT_TRUE(engine.start());
+    ASSERT_TRUE(engine.cueLink());
+    EXPECT_EQ(engine.status()->phones().pair, 2) << "the saved pair 1/2 would be the controller's master";
+    EXPECT_EQ(engine.channelPlan().phonesFirst, 4);
+
+    // A layout the sound card can't serve: the link goes, the master plays on.
+    profiles.front().audio->headphones = {5, 6};
+    engine.restart();
+    EXPECT_FALSE(engine.cueLink());
+    EXPECT_EQ(hardware.destroyedLinks.size(), 1u);
+    EXPECT_EQ(engine.status()->phones().state, PhonesStatus::State::failed);
+    EXPECT_EQ(engine.activeRouting(), HeadphoneRouting::off);
+    EXPECT_TRUE(engine.isRunning());
+    EXPECT_EQ(hardware.openedOn, 1u);
 }
 
 TEST_F(LiveEngineTest, TestToneStartsTheAudioForAMomentWhenTheDJModeIsStopped) {
@@ -380,13 +459,10 @@ TEST_F(LiveEngineTest, TestToneStartsTheAudioForAMomentWhenTheDJModeIsStopped) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return hardware.open == nullptr; }, 3000));
 }
 
-TEST_F(LiveEngineTest, ThePreviewPlayerFollowsTheRegisteredEngine) {
-    QSettings defaults;
-    defaults.remove(TrackPreviewPlayer::kHeadphoneRoutingKey);
+TEST_F(LiveEngineTest, ThePreviewPlayerFollowsTheRegisteredEngineAndTheSharedHeadphones) {
     TrackPreviewPlayer player(hardware);
     EXPECT_FALSE(player.actualMainDevice());
     EXPECT_FALSE(player.cuePath());
-    EXPECT_EQ(player.sharedHeadphones(), QString());
 
     {
         DJEngine offlineEngine(offline());
@@ -395,10 +471,8 @@ TEST_F(LiveEngineTest, ThePreviewPlayerFollowsTheRegisteredEngine) {
     }
 
     DJEngine engine(options);
-    DJEngine::Settings settings;
-    settings.outputDeviceUID = QStringLiteral("controller");
-    settings.headphoneRouting = HeadphoneRouting::split;
-    engine.setSettings(settings);
+    settings->setOutputDeviceUID(QStringLiteral("controller"));
+    settings->setHeadphoneRouting(HeadphoneRouting::split);
     EXPECT_EQ(player.actualMainDevice(), 2u);
     EXPECT_FALSE(player.cuePath()) << "not running";
     ASSERT_TRUE(engine.start());
@@ -406,15 +480,22 @@ TEST_F(LiveEngineTest, ThePreviewPlayerFollowsTheRegisteredEngine) {
     ASSERT_TRUE(path);
     EXPECT_EQ(path->device.name, QStringLiteral("controller Name · rechts"));
 
-    defaults.setValue(TrackPreviewPlayer::kHeadphoneRoutingKey, QStringLiteral("split"));
-    EXPECT_EQ(player.sharedHeadphones(), kCuePreviewOutputID);
-    defaults.setValue(TrackPreviewPlayer::kHeadphoneRoutingKey, QStringLiteral("device"));
-    defaults.setValue(TrackPreviewPlayer::kHeadphoneDeviceKey, QStringLiteral("phones"));
-    EXPECT_EQ(player.sharedHeadphones(), QStringLiteral("phones"));
-    defaults.setValue(TrackPreviewPlayer::kHeadphoneRoutingKey, QStringLiteral("Split"));
-    EXPECT_EQ(player.sharedHeadphones(), QString());
-    defaults.remove(TrackPreviewPlayer::kHeadphoneRoutingKey);
-    defaults.remove(TrackPreviewPlayer::kHeadphoneDeviceKey);
+    // The headphones the preview follows are the program's DJ settings.
+    DJSettings& shared = DJSettings::shared();
+    shared.setHeadphoneDeviceUID(QStringLiteral("phones"));
+    const struct {
+        HeadphoneRouting routing;
+        QString expected;
+    } cases[] = {{HeadphoneRouting::off, QString()},
+                 {HeadphoneRouting::split, kCuePreviewOutputID},
+                 {HeadphoneRouting::channels, kCuePreviewOutputID},
+                 {HeadphoneRouting::device, QStringLiteral("phones")}};
+    for (const auto& c : cases) {
+        shared.setHeadphoneRouting(c.routing);
+        EXPECT_EQ(player.sharedHeadphones(), c.expected) << rawValue(c.routing).toStdString();
+    }
+    shared.setHeadphoneRouting(HeadphoneRouting::off);
+    shared.setHeadphoneDeviceUID(QString());
 }
 
 } // namespace
