@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFuture>
 #include <QJsonArray>
@@ -18,6 +19,8 @@
 
 #include <ostream>
 
+#include <sys/types.h>
+
 #include "library/addins/AddInSignature.h"
 #include "platform/crypto/Ed25519.h"
 
@@ -27,6 +30,25 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace marovelle::test {
+
+// Lets the event loop run for `ms` milliseconds.
+inline void spin(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// A process's state letter from /proc: running, stopped or gone; a zombie counts as gone.
+inline char processState(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    const char state = end > 0 && end + 2 < text.size() ? text[end + 2] : 0;
+    return state == 'Z' || state == 'X' ? 0 : state;
+}
 
 inline QJsonObject manifestObject(const QString& id, const QStringList& hosts = {QStringLiteral("music.example.com")},
                                   const QStringList& capabilities = {QStringLiteral("import-audio")}) {

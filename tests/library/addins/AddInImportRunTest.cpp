@@ -27,13 +27,6 @@ const QByteArray kDeliver =
     "t/1\"}]}' "
     "\"$id\" > response.json\n";
 
-void spin(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 class AddInImportRunTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -212,7 +205,7 @@ TEST_F(AddInImportRunTest, CancellingKillsTheChildAtOnce) {
     auto future = manager->runImport(kSource, job);
     while (!manager->hasProcess(job) && !future.isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    spin(100);
+    test::spin(100);
     QElapsedTimer timer;
     timer.start();
     manager->cancel(job);
@@ -233,17 +226,6 @@ TEST_F(AddInImportRunTest, CancellingKillsTheChildAtOnce) {
     EXPECT_FALSE(QFileInfo::exists(manager->requestFolder(second)));
 }
 
-// Running, stopped or gone; a zombie counts as gone.
-char processState(pid_t pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const qsizetype end = text.lastIndexOf(')');
-    const char state = end > 0 && end + 2 < text.size() ? text[end + 2] : 0;
-    return state == 'Z' || state == 'X' ? 0 : state;
-}
-
 TEST_F(AddInImportRunTest, AChildThatLeadsItsOwnGroupIsSignalledWithItsGroup) {
     install("exec setsid sh -c 'sleep 30 & echo $! > helper.pid; wait'\n");
     auto future = manager->runImport(kSource, job);
@@ -257,22 +239,22 @@ TEST_F(AddInImportRunTest, AChildThatLeadsItsOwnGroupIsSignalledWithItsGroup) {
     }
     const pid_t helper = pid_t(pidText.toInt());
     ASSERT_GT(helper, 0);
-    spin(100);
+    test::spin(100);
 
     manager->pauseAll();
-    spin(100);
-    EXPECT_EQ(processState(helper), 'T');
+    test::spin(100);
+    EXPECT_EQ(test::processState(helper), 'T');
     manager->resumeAll();
-    spin(100);
-    EXPECT_NE(processState(helper), 'T');
+    test::spin(100);
+    EXPECT_NE(test::processState(helper), 'T');
 
     manager->cancel(job);
     EXPECT_FALSE(test::await(future));
     QElapsedTimer timer;
     timer.start();
-    while (processState(helper) != 0 && timer.elapsed() < 5000)
+    while (test::processState(helper) != 0 && timer.elapsed() < 5000)
         QThread::msleep(10);
-    EXPECT_EQ(processState(helper), 0);
+    EXPECT_EQ(test::processState(helper), 0);
 }
 
 TEST_F(AddInImportRunTest, APausedChildStopsAndItsTimeDoesNotCount) {
@@ -283,13 +265,13 @@ TEST_F(AddInImportRunTest, APausedChildStopsAndItsTimeDoesNotCount) {
     while (!QFileInfo::exists(count) && !future.isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     manager->pauseAll();
-    spin(300);
+    test::spin(300);
     const auto read = [&] {
         QFile f(count);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     const QByteArray before = read();
-    spin(3500);
+    test::spin(3500);
     EXPECT_EQ(read(), before);
     EXPECT_FALSE(future.isFinished());
     manager->resumeAll();

@@ -26,23 +26,6 @@ const QByteArray kCatalog =
 const QByteArray kGrant = "printf '{\"requestID\":\"%s\",\"grant\":\"11111111-2222-3333-4444-555555555555\"}' \"$id\" "
                           "> response.json\n";
 
-void spin(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-char processState(pid_t pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const qsizetype end = text.lastIndexOf(')');
-    const char state = end > 0 && end + 2 < text.size() ? text[end + 2] : 0;
-    return state == 'Z' || state == 'X' ? 0 : state;
-}
-
 class AddInQueryRunTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -232,17 +215,17 @@ TEST_F(AddInQueryRunTest, ASearchEndsAtItsTimeLimitAndCancellingKillsTheChild) {
     ASSERT_GT(child, 0);
     EXPECT_EQ(manager->queryProcessCount(), 1u);
     manager->pauseAll();
-    spin(800);
+    test::spin(800);
     EXPECT_FALSE(future.isFinished());
-    EXPECT_NE(processState(child), 'T');
-    EXPECT_NE(processState(child), 0);
+    EXPECT_NE(test::processState(child), 'T');
+    EXPECT_NE(test::processState(child), 0);
     manager->resumeAll();
 
     future.cancel();
     timer.restart();
     while (manager->queryProcessCount() > 0 && timer.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(processState(child), 0);
+    EXPECT_EQ(test::processState(child), 0);
     expectCleanedUp();
 }
 
