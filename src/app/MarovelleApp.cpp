@@ -113,6 +113,12 @@ MarovelleApp::MarovelleApp() {
     services.cancelAll = [manager] { manager->cancelAllImports(); };
     services.clearFailed = [manager] { manager->clearFailed(); };
     services.setRating = [manager](const QUuid& track, std::optional<int> rating) { manager->setRating(track, rating); };
+    services.playerTracks = [manager] {
+        std::vector<Player::Track> tracks;
+        for (const Job& job : manager->playableTracks())
+            tracks.push_back(Player::Track::from(job));
+        return tracks;
+    };
     services.openWindow = [this](const QString& id) {
         if (m_windows)
             m_windows->open(id);
