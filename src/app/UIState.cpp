@@ -1,4 +1,5 @@
 #include "app/UIState.h"
+#include "library/settings/StoredValue.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -13,37 +14,15 @@ namespace marovelle {
 
 namespace {
 
-const QString kOrganisation = QStringLiteral("Marovelle");
 
 QPointer<UIState>& currentInstance() {
     static QPointer<UIState> instance;
     return instance;
 }
 
-QSettings defaults() { return QSettings(kOrganisation, kOrganisation); }
-
-// QSettings keeps no types in its files on Linux: a Boolean written earlier comes back
-// as the text QSettings wrote for it.
-std::optional<bool> readBool(const QVariant& v) {
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    if (v.typeId() == QMetaType::QString) {
-        if (v.toString() == u"true")
-            return true;
-        if (v.toString() == u"false")
-            return false;
-    }
-    return std::nullopt;
-}
-
-// A text with commas may come back split into a list.
-std::optional<QString> readText(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString)
-        return v.toString();
-    if (v.typeId() == QMetaType::QStringList)
-        return v.toStringList().join(u',');
-    return std::nullopt;
-}
+QSettings defaults() { return stored::userDefaults(); }
+using stored::boolean;
+using stored::text;
 
 void write(const QString& key, const QVariant& value) {
     auto settings = defaults();
@@ -63,24 +42,24 @@ bool change(T& field, const T& value) {
 UIState::UIState(Scope scope, QObject* parent) : QObject(parent), m_selection(new LibrarySelection(this)) {
     auto settings = defaults();
 
-    if (auto raw = readText(settings.value(QStringLiteral("djSettingsGroup"))))
+    if (auto raw = text(settings.value(QStringLiteral("djSettingsGroup"))))
         m_djSettingsGroup = DJSettingsGroup::fromRawValue(*raw).value_or(DJSettingsGroup::audio);
 
     for (const QString& text : settings.value(QStringLiteral("sidebarCollapsedFolders")).toStringList())
         if (auto id = coding::parseUuid(text))
             m_collapsedFolders.insert(*id);
 
-    const auto storedProMode = readBool(settings.value(QStringLiteral("proMode")));
+    const auto storedProMode = boolean(settings.value(QStringLiteral("proMode")));
     m_proMode = storedProMode.value_or(true);
 
-    if (auto raw = readText(settings.value(QStringLiteral("trackSort"))))
+    if (auto raw = text(settings.value(QStringLiteral("trackSort"))))
         m_sort = TrackSort::fromRawValue(*raw).value_or(TrackSort::manual);
-    m_sortAscending = readBool(settings.value(QStringLiteral("trackSortAscending"))).value_or(true);
+    m_sortAscending = boolean(settings.value(QStringLiteral("trackSortAscending"))).value_or(true);
 
     // Older column sets predate the artist column: add it once, then leave the user's choice alone.
     const QString knowArtistKey = QStringLiteral("trackColumnsKnowArtist");
-    const bool knowsArtist = readBool(settings.value(knowArtistKey)).value_or(false);
-    if (auto stored = readText(settings.value(QStringLiteral("trackColumns")))) {
+    const bool knowsArtist = boolean(settings.value(knowArtistKey)).value_or(false);
+    if (auto stored = text(settings.value(QStringLiteral("trackColumns")))) {
         m_columns = TrackColumn::decodeSet(*stored);
         if (!knowsArtist) {
             settings.setValue(knowArtistKey, true);
@@ -96,8 +75,8 @@ UIState::UIState(Scope scope, QObject* parent) : QObject(parent), m_selection(ne
                          TrackColumn::bpm,    TrackColumn::loudness, TrackColumn::duration};
     }
 
-    m_libraryMode = LibraryViewMode::fromStored(readText(settings.value(QStringLiteral("libraryViewMode"))).value_or(QString()));
-    m_libraryDensity = TrackDensity::fromStored(readText(settings.value(QStringLiteral("libraryDensity"))).value_or(QString()));
+    m_libraryMode = LibraryViewMode::fromStored(text(settings.value(QStringLiteral("libraryViewMode"))).value_or(QString()));
+    m_libraryDensity = TrackDensity::fromStored(text(settings.value(QStringLiteral("libraryDensity"))).value_or(QString()));
 
     m_scheduler = [](double seconds, std::function<void()> work) {
         QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), std::move(work));

@@ -1,4 +1,5 @@
 #include "audio/engine/Feedback.h"
+#include "library/settings/StoredValue.h"
 
 #include <QElapsedTimer>
 #include <QSettings>
@@ -41,7 +42,7 @@ double now() {
 }  // namespace
 
 void Feedback::play(Kind kind) {
-    const QString strength = QSettings(QStringLiteral("Marovelle"), QStringLiteral("Marovelle"))
+    const QString strength = stored::userDefaults()
                                  .value(QStringLiteral("feedbackStrength"))
                                  .toString();
     if (strength == QLatin1String("off"))

@@ -1,4 +1,5 @@
 #include "audio/player/Player.h"
+#include "library/settings/StoredValue.h"
 
 #include <QSettings>
 
@@ -48,7 +49,7 @@ void Player::setPlaying(bool playing) {
 
 namespace {
 void store(const char* key, const QVariant& value) {
-    QSettings(QStringLiteral("Marovelle"), QStringLiteral("Marovelle")).setValue(QLatin1String(key), value);
+    stored::userDefaults().setValue(QLatin1String(key), value);
 }
 }  // namespace
 
