@@ -7,9 +7,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -84,7 +86,11 @@ bool waitIdle(LibraryManager& store) {
                    j.state.kind == Job::State::converting;
         if (!open)
             return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Sleep until something happens (at most 10 ms), so the bench itself takes no core.
+        QEventLoop wait;
+        QTimer::singleShot(10, &wait, &QEventLoop::quit);
+        QObject::connect(&store, &LibraryManager::jobsChanged, &wait, &QEventLoop::quit);
+        wait.exec();
     }
     return false;
 }
