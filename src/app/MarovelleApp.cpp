@@ -16,10 +16,9 @@
 #include "app/MenuModel.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
+#include "audio/deck/DeckAnalysis.h"
 #include "audio/engine/DJEngine.h"
 #include "audio/engine/companions/MusicalKey.h"
-#include "audio/core/AnalysisCache.h"
-#include "audio/core/TrackAudio.h"
 #include "audio/engine/Feedback.h"
 #include "library/import/ImportPipeline.h"
 #include "audio/player/Player.h"
@@ -82,25 +81,7 @@ MarovelleApp::MarovelleApp() {
         importServices.detectKey = m_manager->analysisTools().detectKey;
         importServices.confirm = [] { Feedback::play(Feedback::Kind::confirm); };
         importServices.analyzeForDecks = [](const QUuid& track, const QString& file, std::optional<double> knownBPM) {
-            if (const auto cached = AnalysisCache::load(track, file); cached && !cached->legacyBands)
-                return;
-            const auto audio = TrackAudio::open(file);
-            if (!audio)
-                return;
-            (*audio)->decode();
-            const TrackAudio::WaveformResult result = (*audio)->makeWaveform(100, !knownBPM);
-            if (!result.waveform)
-                return;
-            const std::optional<double> gridTempo = knownBPM ? knownBPM : result.estimatedBPM;
-            AnalysisCache::Entry entry;
-            entry.waveform = *result.waveform;
-            entry.estimatedBPM = knownBPM ? std::nullopt : result.estimatedBPM;
-            if (gridTempo) {
-                entry.grid = (*audio)->detectBeatGrid(*gridTempo);
-                if (entry.grid)
-                    entry.gridInputBPM = gridTempo;
-            }
-            AnalysisCache::store(entry, track, file);
+            analyzeForDecks(track, file, knownBPM);
         };
         new ImportPipeline(*m_manager, *m_settings, std::move(importServices), m_manager.get());
     }
