@@ -88,15 +88,6 @@ AddInManager::Outcome createPrivateFolder(const QString& path) {
     return {};
 }
 
-template <class R>
-QFuture<R> readyFuture(R value) {
-    QPromise<R> promise;
-    promise.start();
-    promise.addResult(std::move(value));
-    promise.finish();
-    return promise.future();
-}
-
 // Copies a bundle as it is: folders, files with their permissions, links as links.
 AddInManager::Outcome copyTree(const QByteArray& from, const QByteArray& to) {
     struct stat info {};
@@ -587,12 +578,12 @@ QFuture<AddInManager::Outcome> AddInManager::install(const AddInCandidate& candi
     const bool installed = std::any_of(m_installed.begin(), m_installed.end(),
                                        [&](const InstalledAddIn& a) { return a.id == candidate.manifest.id; });
     if (m_busy || installed)
-        return readyFuture<Outcome>(std::unexpected(
+        return QtFuture::makeReadyFuture<Outcome>(std::unexpected(
             failure(MV_TEXT("Dieses Add-in ist bereits installiert. Entferne es vor einem Austausch."))));
     setBusy(true);
     if (auto created = createPrivateFolder(m_root); !created) {
         setBusy(false);
-        return readyFuture<Outcome>(created);
+        return QtFuture::makeReadyFuture(Outcome(created));
     }
     const QString folderName = coding::uuidText(QUuid::createUuid());
     const QString folder = m_root + u'/' + folderName;
@@ -600,7 +591,7 @@ QFuture<AddInManager::Outcome> AddInManager::install(const AddInCandidate& candi
     if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0) {
         const int error = errno;
         setBusy(false);
-        return readyFuture<Outcome>(std::unexpected(systemError(error)));
+        return QtFuture::makeReadyFuture<Outcome>(std::unexpected(systemError(error)));
     }
 
     auto promise = std::make_shared<QPromise<Outcome>>();
@@ -1103,7 +1094,7 @@ QFuture<AddInManager::Authorization> AddInManager::authorize(const std::vector<Q
                std::find(hosts.begin(), hosts.end(), url->host().toLower()) != hosts.end();
     };
     if (links.empty() || links.size() > maxAuthorizationLinks || !std::all_of(links.begin(), links.end(), allowed))
-        return readyFuture<Authorization>(
+        return QtFuture::makeReadyFuture<Authorization>(
             std::unexpected(failure(MV_TEXT("Die Auswahl enthält unzulässige Quellen."))));
 
     auto promise = std::make_shared<QPromise<Authorization>>();

@@ -37,15 +37,6 @@ std::vector<AddInCatalogItem> items(int count) {
     return list;
 }
 
-template <class T>
-QFuture<T> ready(T value) {
-    QPromise<T> promise;
-    promise.start();
-    promise.addResult(std::move(value));
-    promise.finish();
-    return promise.future();
-}
-
 class AddInDownloadImportTest : public StoreFixture {
 protected:
     void SetUp() override {
@@ -210,7 +201,7 @@ TEST_F(AddInDownloadImportTest, DeliveredFilesReplaceThePlaceholderFromTheStagin
     runner = [&](const QString& source, const QUuid& id) {
         EXPECT_EQ(source, QStringLiteral("https://music.example.com/t/2"));
         files = deliver(id, {QStringLiteral("a.mp3"), QStringLiteral("b.side.flac"), QStringLiteral("c.wav")});
-        return ready<AddInManager::DeliveredFiles>(files);
+        return QtFuture::makeReadyFuture(AddInManager::DeliveredFiles(files));
     };
     store->setJobs({Job::make(QStringLiteral("/x/first.mp3"), QStringLiteral("first"))});
     const Job queued = placeholder();
@@ -252,7 +243,7 @@ TEST_F(AddInDownloadImportTest, AFailedOrCancelledRunEndsThePlaceholder) {
     AddInFailure outcome{QStringLiteral("Das Add-in konnte den Import nicht abschließen.")};
     runner = [&](const QString&, const QUuid& id) {
         QDir().mkpath(addIns->requestFolder(id));
-        return ready<AddInManager::DeliveredFiles>(std::unexpected(outcome));
+        return QtFuture::makeReadyFuture<AddInManager::DeliveredFiles>(std::unexpected(outcome));
     };
     const Job queued = placeholder();
     awaitRun(importer->importThroughAddIn(queued, queued.url, false));
@@ -271,7 +262,7 @@ TEST_F(AddInDownloadImportTest, AStagingFailureDropsEverythingStagedAndFailsTheP
     runner = [&](const QString&, const QUuid& id) {
         files = deliver(id, {QStringLiteral("a.mp3")});
         files.append(addIns->requestFolder(id) + QStringLiteral("/vanished.mp3"));
-        return ready<AddInManager::DeliveredFiles>(files);
+        return QtFuture::makeReadyFuture(AddInManager::DeliveredFiles(files));
     };
     const Job queued = placeholder();
     awaitRun(importer->importThroughAddIn(queued, queued.url, false));
