@@ -1,7 +1,7 @@
 #include "app/CursorThrottle.h"
+#include "audio/core/HostTime.h"
 
 #include <QBitmap>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QWindow>
@@ -10,14 +10,7 @@ namespace marovelle {
 
 namespace {
 
-double monotonicSeconds() {
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return double(timer.nsecsElapsed()) / 1e9;
-}
+double monotonicSeconds() { return secondsForHostTime(hostTimeNow()); }
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include "audio/engine/Feedback.h"
+#include "audio/core/HostTime.h"
 #include "library/settings/StoredValue.h"
 
-#include <QElapsedTimer>
 #include <QSettings>
 
 #include <array>
@@ -31,12 +31,7 @@ PulseState& state() {
 double now() {
     if (state().clock)
         return state().clock();
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return double(timer.nsecsElapsed()) / 1e9;
+    return secondsForHostTime(hostTimeNow());
 }
 
 }  // namespace
