@@ -53,15 +53,6 @@ std::vector<QUuid> idsOf(const std::vector<Job>& tracks) {
     return ids;
 }
 
-std::vector<Player::Track> playerTracks(const std::vector<Job>& jobs) {
-    std::vector<Player::Track> tracks;
-    for (const Job& j : jobs) {
-        if (j.isPlayable())
-            tracks.push_back(Player::Track::from(j));
-    }
-    return tracks;
-}
-
 // "„title“" set into the text around it, as one lookup key with a placeholder.
 QString quoted(const QString& before, const QString& title, const QString& after) {
     return ComposedMessage().literal(before).appendLocalizedStringArgument(title).literal(after).finish();
@@ -381,7 +372,7 @@ void LibraryTrackActions::play(const Job& track) const {
     const Player::Track clicked = Player::Track::from(track);
     if (userPlaylistID) {
         if (const auto playlist = manager->playlist(*userPlaylistID)) {
-            player->play(clicked, playerTracks(manager->tracks(*playlist)),
+            player->play(clicked, Player::Track::fromPlayable(manager->tracks(*playlist)),
                          Player::QueueSource{Player::QueueSource::playlist, *userPlaylistID}, playlist->name);
             return;
         }
@@ -414,7 +405,7 @@ void LibraryTrackActions::play(const Job& track) const {
         }
         default:
             // The whole playable library in library order, whatever the page searches or sorts.
-            player->play(clicked, playerTracks(manager->jobs()), Player::QueueSource{Player::QueueSource::library, {}},
+            player->play(clicked, Player::Track::fromPlayable(manager->jobs()), Player::QueueSource{Player::QueueSource::library, {}},
                          localizedText(QStringLiteral("Alle Titel")));
             return;
     }
@@ -427,7 +418,7 @@ void LibraryTrackActions::play(const Job& track) const {
     }
     if (ui)
         candidates = TrackSort::sort(std::move(candidates), ui->sortAscending(), std::nullopt, std::nullopt, ui->sort());
-    player->play(clicked, playerTracks(candidates), source, name);
+    player->play(clicked, Player::Track::fromPlayable(candidates), source, name);
 }
 
 bool LibraryTrackActions::playFirst(const std::vector<Job>& tracks) const {

@@ -94,12 +94,9 @@ MarovelleApp::MarovelleApp() {
     services.cancelAll = [manager] { manager->cancelAllImports(); };
     services.clearFailed = [manager] { manager->clearFailed(); };
     services.setRating = [manager](const QUuid& track, std::optional<int> rating) { manager->setRating(track, rating); };
-    services.playerTracks = [manager] {
-        std::vector<Player::Track> tracks;
-        for (const Job& job : manager->playableTracks())
-            tracks.push_back(Player::Track::from(job));
-        return tracks;
-    };
+    LibraryFeed* feed = m_feed.get();
+    services.playerTracks = [feed] { return Player::Track::fromPlayable(feed->playable()); };
+    services.hasPlayerTracks = [feed] { return !feed->playable().empty(); };
     services.openWindow = [this](const QString& id) {
         if (m_windows)
             m_windows->open(id);

@@ -1,4 +1,5 @@
 #include "app/MenuModel.h"
+#include "library/settings/StoredValue.h"
 
 #include <QDesktopServices>
 #include <QMetaMethod>
@@ -216,7 +217,8 @@ MenuGroup MenuModel::playbackMenu() const {
     const bool shuffle = m_player && m_player->shuffle();
     const bool autoMix = m_player && m_player->autoMix();
     const Player::RepeatMode repeat = m_player ? m_player->repeatMode() : Player::RepeatMode::off;
-    const bool canPlay = loaded || (m_services.playerTracks && !m_services.playerTracks().empty());
+    const bool canPlay = loaded || (m_services.hasPlayerTracks ? m_services.hasPlayerTracks()
+                                                               : m_services.playerTracks && !m_services.playerTracks().empty());
     const bool party = m_ui && m_ui->partyMode();
     const bool dj = m_ui && m_ui->djMode();
 
@@ -410,7 +412,7 @@ void MenuModel::toggleDJ() const {
 }
 
 void MenuModel::showFirstSteps() const {
-    QSettings defaults(QStringLiteral("Marovelle"), QStringLiteral("Marovelle"));
+    QSettings defaults = stored::userDefaults();
     defaults.setValue(QStringLiteral("firstStepsClosed"), false);
     defaults.setValue(QStringLiteral("firstStepsCollapsed"), false);
 }

@@ -38,6 +38,8 @@ public:
         std::function<bool()> libraryEmpty;
         std::function<LibraryManager::Counts()> libraryCounts;
         std::function<std::vector<Player::Track>()> playerTracks;
+        // Whether there is anything to play, without building the list; default: asks playerTracks.
+        std::function<bool()> hasPlayerTracks;
         std::function<void()> retryFailed;
         std::function<void()> cancelAll;
         std::function<void()> clearFailed;

@@ -22,6 +22,15 @@ Player::Track Player::Track::from(const Job& job) {
     return t;
 }
 
+std::vector<Player::Track> Player::Track::fromPlayable(const std::vector<Job>& jobs) {
+    std::vector<Track> tracks;
+    for (const Job& j : jobs) {
+        if (j.isPlayable())
+            tracks.push_back(from(j));
+    }
+    return tracks;
+}
+
 Player::Player(QObject* parent) : QObject(parent), m_queueName(localizedText(QStringLiteral("Alle Titel"))) {}
 
 namespace {

@@ -33,6 +33,8 @@ public:
 
         // A library track as the player plays it; a track without file gets an empty location.
         static Track from(const Job& job);
+        // The playable ones of `jobs`, in order, as player tracks.
+        static std::vector<Track> fromPlayable(const std::vector<Job>& jobs);
         bool operator==(const Track&) const = default;
     };
 

@@ -16,8 +16,6 @@ QPointer<AppSettings> AppSettings::s_current;
 
 namespace {
 
-const QString kOrganisation = QStringLiteral("Marovelle");
-
 using stored::integer;
 
 // Only a stored text counts; anything else reads as empty.
@@ -27,7 +25,7 @@ QString readString(const QVariant& v) {
 
 }  // namespace
 
-AppSettings::AppSettings(QObject* parent) : QObject(parent), m_defaults(kOrganisation, kOrganisation) {
+AppSettings::AppSettings(QObject* parent) : QObject(parent), m_defaults(stored::userDefaults()) {
     m_truePeakCeiling = -1.0;
 
     const QString destination = readString(m_defaults.value(QStringLiteral("destinationPath")));
@@ -247,7 +245,7 @@ QString AppSettings::defaultDestination() {
 }
 
 QString AppSettings::storedDestination() {
-    const QSettings defaults(kOrganisation, kOrganisation);
+    const QSettings defaults = stored::userDefaults();
     const QString stored = readString(defaults.value(QStringLiteral("destinationPath")));
     return stored.isEmpty() ? defaultDestination() : stored;
 }

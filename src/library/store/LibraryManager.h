@@ -164,8 +164,6 @@ public:
 
     // --- published state
     const std::vector<Job>& jobs() const { return m_jobs; }
-    // The finished tracks the player can play: present files of a playable type, in library order.
-    std::vector<Job> playableTracks() const { return playableJobs(m_jobs); }
     const std::vector<UserPlaylist>& playlists() const { return m_playlists; }
     const std::vector<PlaylistFolder>& folders() const { return m_folders; }
     const std::vector<SmartPlaylist>& smartPlaylists() const { return m_smartPlaylists; }
