@@ -2,6 +2,7 @@
 
 #include "audio/core/CuePreviewAudio.h"
 #include "audio/core/FakeAudioHardware.h"
+#include "audio/core/RealtimeGuard.h"
 #include "audio/core/TrackPreviewPlayer.h"
 #include "audio/deck/DJDeck.h"
 #include "audio/deck/TestWave.h"
@@ -275,6 +276,43 @@ TEST_F(LiveEngineTest, PlaysOnTheChosenDeviceOrTheSystemOutput) {
     engine.stop();
     EXPECT_FALSE(engine.isRunning());
     EXPECT_EQ(hardware.open, nullptr);
+}
+
+// The device callback of the whole graph (two playing decks, cue node on the phones pair, master
+// capture on) never allocates, frees, locks or waits.
+TEST_F(LiveEngineTest, TheDeviceCallbackStaysRealtimeSafe) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(test::writeQuietThenTone(path, 44100, 4.0, 0.0));
+    settings->setOutputDeviceUID(QStringLiteral("controller"));
+    settings->setHeadphoneRouting(HeadphoneRouting::channels);
+    DJEngine engine(options);
+    int done = 0;
+    engine.deckA()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
+    engine.deckB()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done == 2; }, 10000));
+    ASSERT_TRUE(engine.start());
+    ASSERT_NE(hardware.open, nullptr);
+    engine.deckA()->play();
+    engine.deckB()->play();
+    engine.deckA()->core()->parameters.headphone.store(1);
+    engine.setB2BCapture(true);
+
+    StreamingHardware::Stream* stream = hardware.open;
+    const int channels = stream->format.channels;
+    std::vector<float> buffer(static_cast<std::size_t>(256 * channels));
+    double loudest = 0;
+    const auto violations = test::runAsRenderThread([&] {
+        for (int block = 0; block < 500; ++block) {  // about 2.7 s at 48 kHz
+            stream->render(buffer.data(), channels, 256);
+            for (const float v : buffer)
+                loudest = std::max(loudest, double(std::abs(v)));
+        }
+    });
+    EXPECT_EQ(violations.allocations, 0);
+    EXPECT_EQ(violations.deallocations, 0);
+    EXPECT_EQ(violations.waits, 0);
+    EXPECT_GT(loudest, 0.1) << "the decks were heard";
 }
 
 TEST_F(LiveEngineTest, ChannelsRoutingRendersFourChannelsOntoTheDevicePairs) {
