@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "audio/player/SystemMediaControls.h"
 #include "audio/resume/SessionResumeCenter.h"
 #include "community/CommunityStore.h"

@@ -2,7 +2,7 @@
 
 #include <QVariantMap>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 

@@ -1,6 +1,6 @@
 #include "app/DJExitStakes.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 

@@ -1,6 +1,6 @@
 #include "app/DJSettingsGroup.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 

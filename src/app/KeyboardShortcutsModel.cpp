@@ -4,7 +4,7 @@
 #include <QVariantMap>
 
 #include "app/MenuModel.h"
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 

@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QVariantMap>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "audio/player/Player.h"
 #include "library/model/Job.h"
 #include "library/model/UserPlaylist.h"

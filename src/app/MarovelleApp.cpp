@@ -28,7 +28,7 @@
 #include "library/store/LibraryManager.h"
 #include "platform/audio/InterfaceSound.h"
 #include "platform/notify/DesktopNotifier.h"
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/maintenance/LibraryEnvironment.h"
 
 extern void qml_register_types_Marovelle_App();

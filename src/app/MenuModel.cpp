@@ -6,7 +6,7 @@
 #include <QSettings>
 
 #include "app/UIState.h"
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/playlists/TrackSignals.h"
 #include "library/settings/AppSettings.h"
 

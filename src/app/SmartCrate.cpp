@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "audio/engine/companions/MusicalKey.h"
 #include "library/playlists/TrackSort.h"
 

@@ -8,7 +8,7 @@
 #include "app/KeyboardShortcutsModel.h"
 #include "app/MenuModel.h"
 #include "app/UIState.h"
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "audio/engine/DJEngine.h"
 #include "audio/player/Player.h"
 #include "b2b/session/B2BSession.h"

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/maintenance/LibraryFeed.h"
 
 namespace marovelle {

@@ -8,7 +8,7 @@
 #include "app/SettingsGeneralGroup.h"
 #include "app/SettingsTab.h"
 #include "app/SmartPlaylistPrompt.h"
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 using namespace marovelle;
 

@@ -7,7 +7,7 @@
 
 #include "app/LanguagePickerModel.h"
 #include "app/MarovelleApp.h"
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 using namespace marovelle;
 

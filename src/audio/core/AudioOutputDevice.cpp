@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "audio/core/CueLink.h"
 #include "platform/audio/AudioHardware.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "platform/audio/AudioHardware.h"
 
 namespace marovelle {

@@ -1,6 +1,6 @@
 #include "audio/core/CuePreviewPath.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "audio/core/CuePreviewAudio.h"
 
 namespace marovelle {

@@ -1,6 +1,6 @@
 #include "audio/core/HeadphoneRouting.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 

@@ -1,6 +1,6 @@
 #include "audio/core/TrackPreviewPlayer.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "audio/core/CuePreviewAudio.h"
 #include "audio/core/DevicePreviewAudio.h"
 #include "audio/core/TrackAudio.h"

@@ -1,6 +1,6 @@
 #include "audio/deck/DJDeck.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "audio/core/HostTime.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "audio/midi/ControllerProfile.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/model/Coding.h"
 #include "library/settings/AppSettings.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <random>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 

@@ -1,6 +1,6 @@
 #include "b2b/protocol/B2BFrames.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "b2b/protocol/B2BCoding.h"
 
 namespace marovelle {

@@ -1,6 +1,6 @@
 #include "b2b/session/B2BSession.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/store/LibraryManager.h"
 
 namespace marovelle {

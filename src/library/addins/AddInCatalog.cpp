@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/addins/AddInManifest.h"
 #include "library/addins/SourceURL.h"
 #include "library/model/Coding.h"

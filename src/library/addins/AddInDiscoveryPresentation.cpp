@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/model/Coding.h"
 #include "library/model/UnicodeText.h"
 

@@ -1,6 +1,6 @@
 #include "library/addins/AddInFailure.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 

@@ -27,7 +27,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/addins/AddInAuthorization.h"
 #include "library/addins/AddInDiscoveryRequest.h"
 #include "library/addins/AddInRequest.h"

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/addins/SourceURL.h"
 #include "library/model/Coding.h"
 #include "library/model/UnicodeText.h"

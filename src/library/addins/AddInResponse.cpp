@@ -13,7 +13,7 @@
 
 #include <sys/stat.h>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/addins/SourceURL.h"
 #include "library/model/Coding.h"
 #include "library/model/UnicodeText.h"

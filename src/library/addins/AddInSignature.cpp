@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/addins/BundleFingerprint.h"
 #include "library/model/Coding.h"
 #include "platform/crypto/Ed25519.h"

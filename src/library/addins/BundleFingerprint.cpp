@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "platform/crypto/Sha256.h"
 
 namespace marovelle {

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/formats/Id3Tags.h"
 #include "library/formats/TagWriter.h"
 #include "library/model/UnicodeText.h"

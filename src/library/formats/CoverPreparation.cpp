@@ -5,7 +5,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle::MP3Tags {
 

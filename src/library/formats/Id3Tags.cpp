@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "platform/crypto/Sha256.h"
 
 namespace marovelle::MP3Tags {

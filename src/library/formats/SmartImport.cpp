@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/model/Job.h"
 #include "library/store/ComposedMessage.h"
 

@@ -11,7 +11,7 @@
 #include <QSettings>
 #include <QSslConfiguration>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/model/Coding.h"
 #include "library/settings/AppSettings.h"
 #include "platform/crypto/Sha256.h"

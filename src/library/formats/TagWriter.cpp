@@ -11,7 +11,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle::MP3Tags {
 

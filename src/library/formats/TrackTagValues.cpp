@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/model/Coding.h"
 
 namespace marovelle {

@@ -14,7 +14,7 @@
 
 #include <sys/stat.h>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/addins/SourceURL.h"
 #include "library/model/Coding.h"
 #include "library/model/Formatting.h"

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 

@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/import/OutputNaming.h"
 
 namespace marovelle::FileTakeOver {

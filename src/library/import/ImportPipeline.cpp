@@ -14,7 +14,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/formats/Id3Tags.h"
 #include "library/import/BackgroundThrottle.h"
 #include "library/import/ProcessStreamer.h"

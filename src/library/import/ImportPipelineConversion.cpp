@@ -9,7 +9,7 @@
 #include <expected>
 #include <tuple>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/analysis/FfmpegAnalysisPass.h"
 #include "library/analysis/FfmpegEncodePass.h"
 #include "library/analysis/ProcessingPlan.h"

@@ -4,7 +4,7 @@
 
 #include <expected>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/import/FileTakeOver.h"
 #include "library/import/ImportPipeline.h"
 #include "library/import/OutputNaming.h"

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/analysis/FfmpegAnalysisPass.h"
 #include "library/analysis/ProcessingPlan.h"
 #include "library/import/ImportPipeline.h"

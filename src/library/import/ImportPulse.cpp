@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 

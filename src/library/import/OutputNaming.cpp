@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/model/Job.h"
 #include "library/settings/AppSettings.h"
 

@@ -22,7 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/import/BackgroundThrottle.h"
 #include "library/import/ToolDiscovery.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/playlists/TextFolding.h"
 
 namespace marovelle {

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/model/Coding.h"
 #include "library/model/Job.h"
 #include "library/store/LibraryManager.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/model/Coding.h"
 #include "library/model/Formatting.h"
 

@@ -1,6 +1,6 @@
 #include "library/model/Formatting.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 #include <algorithm>
 #include <cmath>

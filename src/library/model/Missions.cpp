@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle::Missions {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/model/Coding.h"
 #include "library/store/LibraryManager.h"
 

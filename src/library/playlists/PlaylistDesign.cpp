@@ -4,7 +4,7 @@
 
 #include <QTextBoundaryFinder>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/model/Coding.h"
 
 namespace marovelle {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/model/CommunityTrack.h"
 #include "library/playlists/TrackQuery.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle::PlaylistExporter {
 

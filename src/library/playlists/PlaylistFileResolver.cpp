@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QThreadPool>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/store/LibraryManager.h"
 
 namespace marovelle {

@@ -1,6 +1,6 @@
 #include "library/playlists/PlaylistFolder.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/model/Coding.h"
 
 namespace marovelle {

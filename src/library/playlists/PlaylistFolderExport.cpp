@@ -13,7 +13,7 @@
 #include <cmath>
 #include <unistd.h>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "platform/crypto/Sha256.h"
 
 namespace marovelle::PlaylistFolderExport {

@@ -1,6 +1,6 @@
 #include "library/playlists/PlaylistGallerySort.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/playlists/TextFolding.h"
 
 namespace marovelle {

@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QTextBoundaryFinder>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/model/Coding.h"
 #include "library/model/UnicodeText.h"
 #include "library/playlists/TrackQuery.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle::TextFolding {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 

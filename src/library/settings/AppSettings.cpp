@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/model/Formatting.h"
 #include "library/model/LoudnessPreset.h"
 

@@ -4,7 +4,7 @@
 #include <QJsonObject>
 #include <QSet>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/addins/SourceURL.h"
 #include "library/model/Coding.h"
 #include "library/model/CommunityTrack.h"

@@ -1,6 +1,6 @@
 #include "library/store/ComposedMessage.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 

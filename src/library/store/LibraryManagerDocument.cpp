@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QSaveFile>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/import/ProcessStreamer.h"
 #include "library/model/Coding.h"
 #include "library/playlists/PlaylistTree.h"

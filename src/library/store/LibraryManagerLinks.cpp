@@ -1,7 +1,7 @@
 // Pasted source links become placeholder jobs that the import queue runs through the
 // add-in serving each link. Which add-in serves a link is the add-in manager's decision.
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/addins/AddInManager.h"
 #include "library/addins/SourceURL.h"
 #include "library/store/LibraryManager.h"

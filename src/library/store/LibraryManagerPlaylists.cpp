@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "library/model/UnicodeText.h"
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/model/CommunityTrack.h"
 #include "library/playlists/PlaylistTree.h"
 #include "library/store/LibraryManager.h"

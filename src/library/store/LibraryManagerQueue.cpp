@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/addins/AddInManager.h"
 #include "library/import/AudioFileCollection.h"
 #include "library/import/BackgroundThrottle.h"

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/store/LibraryManager.h"
 
 namespace marovelle {

@@ -1,6 +1,6 @@
 #include "platform/audio/AudioOutputStream.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 

@@ -1,6 +1,6 @@
 #include "platform/crypto/Ed25519.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 #include <openssl/evp.h>
 

@@ -1,6 +1,6 @@
 #include "platform/crypto/Sha256.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 #include <openssl/evp.h>
 

@@ -1,6 +1,6 @@
 #include "platform/lm/LanguageModelError.h"
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/import/FfmpegFailureMessage.h"
 #include "library/import/LineCollector.h"
 #include "library/import/ProcessStreamer.h"

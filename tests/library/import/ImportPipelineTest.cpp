@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "ImportFixtures.h"
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/import/ImportPipeline.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"

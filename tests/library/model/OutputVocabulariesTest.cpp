@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 #include "library/model/Appearance.h"
 #include "library/model/AudioFormat.h"
 #include "library/model/AudioQuality.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/text/TextCatalog.h"
+#include "text/TextCatalog.h"
 #include "support/TestSupport.h"
 
 using namespace marovelle;

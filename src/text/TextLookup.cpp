@@ -1,9 +1,9 @@
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 #include <QRegularExpression>
 #include <QSettings>
 
-#include "app/text/TextCatalog.h"
+#include "text/TextCatalog.h"
 
 namespace marovelle {
 

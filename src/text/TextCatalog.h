@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-#include "app/text/TextLookup.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 

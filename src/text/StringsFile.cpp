@@ -1,4 +1,4 @@
-#include "app/text/StringsFile.h"
+#include "text/StringsFile.h"
 
 namespace marovelle {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/text/StringsFile.h"
-#include "app/text/TextCatalog.h"
-#include "app/text/TextLookup.h"
+#include "text/StringsFile.h"
+#include "text/TextCatalog.h"
+#include "text/TextLookup.h"
 #include "support/TestSupport.h"
 
 using namespace marovelle;

@@ -1,11 +1,11 @@
-#include "app/text/TextCatalog.h"
+#include "text/TextCatalog.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
 
-#include "app/text/StringsFile.h"
+#include "text/StringsFile.h"
 
 namespace marovelle {
 
