@@ -28,6 +28,7 @@
 #include "library/store/LibraryManager.h"
 #include "platform/audio/InterfaceSound.h"
 #include "platform/notify/DesktopNotifier.h"
+#include "platform/process/TerminationSignals.h"
 #include "text/TextLookup.h"
 #include "library/maintenance/LibraryEnvironment.h"
 
@@ -109,6 +110,9 @@ MarovelleApp::MarovelleApp() {
     prepareEngine(*m_engine);
     m_delegate->services() = AppDelegate::standardServices(m_engine);
     m_delegate->install();
+    // A logout, Ctrl+C or a closed terminal ends the application through its quit sequence.
+    m_termination = std::make_unique<TerminationSignals>();
+    connect(m_termination.get(), &TerminationSignals::received, m_delegate, &AppDelegate::quitUnattended);
     m_windows = std::make_unique<WindowOpener>(
         *m_engine, WindowOpener::Environment{m_settings.get(), m_ui.get(), m_manager.get(), m_player.get(),
                                              m_menu.get(), m_djEngine.get()});
@@ -153,6 +157,13 @@ bool MarovelleApp::openMainWindow() {
 
 QQuickWindow* MarovelleApp::mainWindow() const {
     return m_mainWindow;
+}
+
+QString MarovelleApp::usage() {
+    return localizedText(QStringLiteral("Aufruf: marovelle [Datei … | Link …]")) + u'\n' +
+           localizedText(QStringLiteral("Audiodateien und Ordner kommen in die Bibliothek, marovelle-Links werden "
+                                        "geöffnet. Läuft Marovelle schon, übernimmt es sie.")) +
+           u'\n' + QStringLiteral("  -h, --help  ") + localizedText(QStringLiteral("zeigt diese Hilfe")) + u'\n';
 }
 
 int MarovelleApp::run(int argc, char* argv[]) {

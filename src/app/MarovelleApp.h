@@ -23,6 +23,7 @@ class LibraryFeed;
 class LibraryManager;
 class MenuModel;
 class Player;
+class TerminationSignals;
 class UIState;
 class WindowOpener;
 
@@ -71,6 +72,8 @@ public:
 
     // The process entry: QGuiApplication, the application object and the event loop.
     static int run(int argc, char* argv[]);
+    // What "-h" and "--help" print.
+    static QString usage();
 
 private:
     void startIntro();
@@ -79,6 +82,7 @@ private:
     void installEnvironment();
 
     AppDelegate* m_delegate = nullptr;
+    std::unique_ptr<TerminationSignals> m_termination;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<UIState> m_ui;
     std::unique_ptr<LibraryManager> m_manager;
