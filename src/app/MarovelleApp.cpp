@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -175,7 +176,10 @@ int MarovelleApp::run(int argc, char* argv[]) {
     QGuiApplication::setOrganizationName(QStringLiteral("Marovelle"));
     QGuiApplication::setApplicationName(QStringLiteral("Marovelle"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Marovelle"));
+    // The desktop entry "marovelle.desktop" (its StartupWMClass) and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("marovelle"));
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("marovelle"), QIcon(QStringLiteral(":/icons/marovelle.svg"))));
     // Closing the last window ends the application.
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
