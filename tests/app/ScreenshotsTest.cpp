@@ -6,7 +6,6 @@
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,15 +25,6 @@ void keep(const QImage& shot, const QString& name) {
     QDir().mkpath(folder);
     const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
-}
-
-int colours(const QImage& image, const QRect& area) {
-    QSet<QRgb> seen;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            seen.insert(image.pixel(x, y));
-    return int(seen.size());
 }
 
 }  // namespace
@@ -57,7 +47,7 @@ TEST(Screenshots, MainWindowWithTheFileMenuOpen) {
     ASSERT_NE(items, nullptr);
     const QRect area = items->mapRectToScene(QRectF(0, 0, items->width(), items->height())).toAlignedRect();
     ASSERT_GT(area.height(), 0);
-    EXPECT_GT(colours(shot, area), 2) << "the open menu shows no items";
+    EXPECT_GT(test::colours(shot, area), 2) << "the open menu shows no items";
     keep(shot, QStringLiteral("main-window-file-menu"));
 }
 
