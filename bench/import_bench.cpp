@@ -18,7 +18,7 @@
 
 #include "audio/engine/companions/MusicalKey.h"
 #include "library/import/ImportPipeline.h"
-#include "library/import/ProcessStreamer.h"
+#include "platform/process/ProcessStreamer.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
 

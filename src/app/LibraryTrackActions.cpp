@@ -18,13 +18,13 @@
 #include "app/UIState.h"
 #include "audio/engine/Feedback.h"
 #include "audio/engine/companions/MusicalKey.h"
-#include "library/import/AudioFileCollection.h"
+#include "library/formats/AudioFileCollection.h"
 #include "library/maintenance/LibraryArtist.h"
-#include "library/maintenance/LibraryFeed.h"
+#include "library/store/LibraryFeed.h"
 #include "library/model/Formatting.h"
 #include "library/playlists/TrackQuery.h"
 #include "library/playlists/TrackSort.h"
-#include "library/store/ComposedMessage.h"
+#include "library/model/ComposedMessage.h"
 #include "library/store/LibraryManager.h"
 
 namespace marovelle {

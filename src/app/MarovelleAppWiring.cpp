@@ -22,7 +22,7 @@
 #include "community/CommunityPresenceStore.h"
 #include "community/CommunityStore.h"
 #include "community/PlaylistOpenRoute.h"
-#include "library/maintenance/LibraryFeed.h"
+#include "library/store/LibraryFeed.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
 #include "services/AppUpdater.h"

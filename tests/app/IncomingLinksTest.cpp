@@ -20,7 +20,7 @@
 #include "b2b/session/B2BSession.h"
 #include "community/CommunityPresenceStore.h"
 #include "community/CommunityStore.h"
-#include "library/maintenance/LibraryFeed.h"
+#include "library/store/LibraryFeed.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
 #include "services/AppUpdater.h"

@@ -2,7 +2,7 @@
 
 #include "library/analysis/ProcessingPlan.h"
 #include "library/analysis/TrackTags.h"
-#include "library/import/ProcessStreamer.h"
+#include "platform/process/ProcessStreamer.h"
 #include "library/model/AudioFormat.h"
 #include "library/model/AudioQuality.h"
 #include "library/settings/ProcessingOptions.h"

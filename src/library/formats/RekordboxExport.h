@@ -14,8 +14,8 @@
 #include "library/model/DJMemory.h"
 #include "library/model/Job.h"
 #include "library/model/UserPlaylist.h"
-#include "library/playlists/PlaylistFolder.h"
-#include "library/playlists/SmartPlaylist.h"
+#include "library/model/PlaylistFolder.h"
+#include "library/model/SmartPlaylist.h"
 
 namespace marovelle {
 

@@ -14,7 +14,7 @@
 #include "library/model/Date.h"
 #include "library/model/Job.h"
 #include "library/model/UserPlaylist.h"
-#include "library/playlists/PlaylistFolder.h"
+#include "library/model/PlaylistFolder.h"
 
 namespace marovelle {
 

@@ -7,7 +7,7 @@
 
 #include "text/TextLookup.h"
 #include "library/model/Job.h"
-#include "library/store/ComposedMessage.h"
+#include "library/model/ComposedMessage.h"
 
 namespace marovelle::SmartImport {
 

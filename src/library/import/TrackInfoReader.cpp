@@ -8,9 +8,9 @@
 
 #include <cmath>
 
-#include "library/import/ProcessDataCollector.h"
-#include "library/import/ProcessStreamer.h"
-#include "library/import/ToolDiscovery.h"
+#include "platform/process/ProcessDataCollector.h"
+#include "platform/process/ProcessStreamer.h"
+#include "platform/process/ToolDiscovery.h"
 #include "library/settings/AppSettings.h"
 
 namespace marovelle {

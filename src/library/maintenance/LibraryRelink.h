@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "library/analysis/AudioIdentity.h"
+#include "library/model/AudioIdentity.h"
 #include "library/maintenance/RelinkCandidate.h"
 #include "library/maintenance/RelinkDraft.h"
 #include "library/maintenance/RelinkPlan.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "library/model/UserPlaylist.h"
-#include "library/playlists/PlaylistFolder.h"
+#include "library/model/PlaylistFolder.h"
 
 namespace marovelle {
 

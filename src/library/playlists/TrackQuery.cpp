@@ -12,7 +12,7 @@
 
 #include "library/model/Coding.h"
 #include "library/model/UnicodeText.h"
-#include "library/playlists/TextFolding.h"
+#include "library/model/TextFolding.h"
 
 namespace marovelle {
 

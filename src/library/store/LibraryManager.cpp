@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include "library/import/ProcessStreamer.h"
+#include "platform/process/ProcessStreamer.h"
 #include "library/model/Coding.h"
 #include "library/model/CommunityTrack.h"
 #include "library/settings/AppSettings.h"

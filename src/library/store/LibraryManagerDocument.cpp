@@ -9,7 +9,7 @@
 #include <QSaveFile>
 
 #include "text/TextLookup.h"
-#include "library/import/ProcessStreamer.h"
+#include "platform/process/ProcessStreamer.h"
 #include "library/model/Coding.h"
 #include "library/playlists/PlaylistTree.h"
 #include "library/store/LibraryManager.h"

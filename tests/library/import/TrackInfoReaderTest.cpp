@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 
 #include "ImportFixtures.h"
-#include "library/import/ToolDiscovery.h"
+#include "platform/process/ToolDiscovery.h"
 #include "library/import/TrackInfoReader.h"
 
 namespace marovelle {

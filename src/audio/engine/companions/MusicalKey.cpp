@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QPromise>
 
-#include "library/import/BackgroundThrottle.h"
-#include "library/import/ProcessDataCollector.h"
-#include "library/import/ProcessStreamer.h"
+#include "platform/process/BackgroundThrottle.h"
+#include "platform/process/ProcessDataCollector.h"
+#include "platform/process/ProcessStreamer.h"
 #include "platform/dsp/RealFft.h"
 
 #include <pthread.h>
