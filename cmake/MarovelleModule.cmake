@@ -1,16 +1,36 @@
+# Drops the files under any of the given folders from a list of sources.
+function(marovelle_exclude_folders out_var)
+  set(kept "")
+  foreach(file IN LISTS ${out_var})
+    set(inside FALSE)
+    foreach(folder IN LISTS ARGN)
+      string(FIND "${file}" "${folder}/" at)
+      if(at EQUAL 0)
+        set(inside TRUE)
+      endif()
+    endforeach()
+    if(NOT inside)
+      list(APPEND kept "${file}")
+    endif()
+  endforeach()
+  set(${out_var} ${kept} PARENT_SCOPE)
+endfunction()
+
 # One static library per module, made of one or more folders of src/. Sources are picked up
 # from the folder trees, so adding a file needs no edit here; a module without sources yet
-# stays an interface target. DEPS are what the module links and, with what they bring in,
-# all that its files may include (see marovelle_include_check). SYSTEM_CALLS marks the one
-# module whose files may include POSIX system headers.
+# stays an interface target. EXCLUDE leaves out subfolders that form modules of their own.
+# DEPS are what the module links and, with what they bring in, all that its files may
+# include (see marovelle_include_check). SYSTEM_CALLS marks the one module whose files may
+# include POSIX system headers.
 function(marovelle_module target)
-  cmake_parse_arguments(ARG "SYSTEM_CALLS" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SYSTEM_CALLS" "" "DEPS;EXCLUDE" ${ARGN})
   set(dirs ${ARG_UNPARSED_ARGUMENTS})
   set(sources)
   foreach(dir IN LISTS dirs)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     list(APPEND sources ${found})
   endforeach()
+  marovelle_exclude_folders(sources ${ARG_EXCLUDE})
   set(has_cpp FALSE)
   foreach(s IN LISTS sources)
     if(s MATCHES "\\.cpp$")
@@ -29,7 +49,7 @@ function(marovelle_module target)
   if(ARG_SYSTEM_CALLS)
     set_property(GLOBAL APPEND PROPERTY MAROVELLE_SYSTEM_CALL_MODULES ${target})
   endif()
-  marovelle_include_check(${target} ${dirs})
+  marovelle_include_check(${target} ${dirs} EXCLUDE ${ARG_EXCLUDE})
 endfunction()
 
 # Checks the includes of a module's folders on every build of the module in which one of
@@ -40,7 +60,8 @@ set(MAROVELLE_MODULE_GRAPH ${PROJECT_BINARY_DIR}/include-check/modules.txt)
 set(MAROVELLE_INCLUDE_ALLOW_LIST ${PROJECT_SOURCE_DIR}/cmake/include-allow-list.txt)
 
 function(marovelle_include_check target)
-  set(dirs ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  set(dirs ${ARG_UNPARSED_ARGUMENTS})
   set_property(GLOBAL APPEND PROPERTY MAROVELLE_MODULES ${target})
   set_property(GLOBAL PROPERTY MAROVELLE_MODULE_DIRS_${target} ${dirs})
   set(files)
@@ -48,6 +69,7 @@ function(marovelle_include_check target)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     list(APPEND files ${found})
   endforeach()
+  marovelle_exclude_folders(files ${ARG_EXCLUDE})
   set(stamp ${PROJECT_BINARY_DIR}/include-check/${target}.checked)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${Python3_EXECUTABLE} -S ${PROJECT_SOURCE_DIR}/cmake/check_includes.py
@@ -127,14 +149,16 @@ function(marovelle_write_module_graph)
   file(CONFIGURE OUTPUT ${MAROVELLE_MODULE_GRAPH} CONTENT "${text}" @ONLY)
 endfunction()
 
-# One test program per top folder of src/, built from the mirrored folder under tests/.
+# One test program per module of src/, built from the mirrored folder under tests/.
+# EXCLUDE leaves out the folders of other test programs; SOURCES adds single shared files.
 function(marovelle_tests name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;SOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  marovelle_exclude_folders(sources ${ARG_EXCLUDE})
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE marovelle_test_support ${ARG_DEPS})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

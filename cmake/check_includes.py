@@ -98,12 +98,14 @@ def read_allow_list(path):
 
 
 def module_files(graph, module):
+    """The module's files; a folder inside it that is a module of its own is left out."""
     for folder in graph.folders[module]:
         for root, _, names in os.walk(os.path.join(graph.source, folder)):
             for name in sorted(names):
                 if name.endswith(SOURCE_SUFFIXES):
-                    path = os.path.join(root, name)
-                    yield os.path.relpath(path, graph.source).replace(os.sep, '/')
+                    relative = os.path.relpath(os.path.join(root, name), graph.source).replace(os.sep, '/')
+                    if graph.owner(relative) == module:
+                        yield relative
 
 
 def resolve(graph, relative_file, bracket, name):

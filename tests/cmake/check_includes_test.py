@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The include check on a tiny tree: low <- high <- top, and a module that makes system calls."""
+"""The include check on a tiny tree: low <- high <- top, a module inside high's folder that
+stands alone, and a module that makes system calls."""
 
 import os
 import subprocess
@@ -18,7 +19,8 @@ class IncludeCheckTest(unittest.TestCase):
         self.graph = os.path.join(self.folder.name, 'modules.txt')
         with open(self.graph, 'w', encoding='utf-8') as f:
             f.write(f'source {os.path.abspath(TREE)}\n'
-                    'module low low\nmodule high high\nmodule top top\nmodule system system\n'
+                    'module low low\nmodule high high\nmodule inner high/inner\nmodule top top\n'
+                    'module system system\n'
                     'systemcalls system\n'
                     # "group" has no folder of its own: top reaches low through it.
                     'deps high low\ndeps top group\ndeps group high\n')
@@ -43,6 +45,8 @@ class IncludeCheckTest(unittest.TestCase):
                             'which low does not depend on (its DEPS: none)']),
             ('high', False, ['high/Clock.cpp:3: #include <unistd.h> is a POSIX system header']),
             ('top', False, ['top/Top.cpp:1: #include <sys/types.h> is a POSIX system header']),
+            # Its files are its own, not high's, and high is not below it.
+            ('inner', False, ['high/inner/Inner.cpp:1: #include "high/High.h" reaches high']),
             ('system', True, []),
         ]
         for module, passes, refusals in cases:
@@ -55,6 +59,8 @@ class IncludeCheckTest(unittest.TestCase):
                 # Includes along the order, directly or through a group, are never named.
                 self.assertNotIn('"low/Low.h"', result.stderr)
                 self.assertNotIn('<QString>', result.stderr)
+                if module != 'inner':
+                    self.assertNotIn('Inner.cpp', result.stderr)
 
     def test_allow_list(self):
         result, stamped = self.run_check('high', 'high/Clock.cpp <unistd.h>  # until it moves\n')
