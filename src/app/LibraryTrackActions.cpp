@@ -16,15 +16,15 @@
 #include "app/LibraryFilter.h"
 #include "app/SmartCrate.h"
 #include "app/UIState.h"
-#include "audio/engine/Feedback.h"
 #include "audio/engine/companions/MusicalKey.h"
+#include "audio/engine/Feedback.h"
 #include "library/formats/AudioFileCollection.h"
 #include "library/maintenance/LibraryArtist.h"
-#include "library/store/LibraryFeed.h"
+#include "library/model/ComposedMessage.h"
 #include "library/model/Formatting.h"
 #include "library/playlists/TrackQuery.h"
 #include "library/playlists/TrackSort.h"
-#include "library/model/ComposedMessage.h"
+#include "library/store/LibraryFeed.h"
 #include "library/store/LibraryManager.h"
 
 namespace marovelle {

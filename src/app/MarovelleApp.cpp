@@ -23,13 +23,13 @@
 #include "library/import/ImportPipeline.h"
 #include "audio/player/Player.h"
 #include "library/maintenance/LibraryBackups.h"
-#include "library/store/LibraryFeed.h"
 #include "library/settings/AppSettings.h"
+#include "library/store/LibraryEnvironment.h"
+#include "library/store/LibraryFeed.h"
 #include "library/store/LibraryManager.h"
 #include "platform/audio/InterfaceSound.h"
 #include "platform/notify/DesktopNotifier.h"
 #include "text/TextLookup.h"
-#include "library/store/LibraryEnvironment.h"
 
 extern void qml_register_types_Marovelle_App();
 

@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "library/addins/AddInFailure.h"
-#include "library/model/Coding.h"
 #include "library/addins/PlaylistExchange.h"
+#include "library/model/Coding.h"
 
 namespace marovelle {
 

@@ -13,11 +13,11 @@
 #include "text/TextLookup.h"
 #include "library/addins/SourceURL.h"
 #include "library/model/Coding.h"
-#include "library/model/Formatting.h"
-#include "platform/files/FileSystem.h"
-#include "library/settings/AppSettings.h"
 #include "library/model/ComposedMessage.h"
+#include "library/model/Formatting.h"
+#include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
+#include "platform/files/FileSystem.h"
 
 namespace marovelle {
 

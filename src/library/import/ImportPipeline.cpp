@@ -15,14 +15,14 @@
 #include <unistd.h>
 
 #include "text/TextLookup.h"
+#include "library/analysis/AudioIdentityComputation.h"
 #include "library/formats/Id3Tags.h"
-#include "platform/process/BackgroundThrottle.h"
-#include "platform/process/ProcessStreamer.h"
-#include "platform/process/ToolDiscovery.h"
 #include "library/model/Coding.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
-#include "library/analysis/AudioIdentityComputation.h"
+#include "platform/process/BackgroundThrottle.h"
+#include "platform/process/ProcessStreamer.h"
+#include "platform/process/ToolDiscovery.h"
 
 namespace marovelle {
 

@@ -10,9 +10,9 @@
 #include <map>
 #include <memory>
 
+#include "library/analysis/AudioIdentityComputation.h"
 #include "library/model/TextFolding.h"
 #include "platform/audio/AudioFileDecoder.h"
-#include "library/analysis/AudioIdentityComputation.h"
 
 namespace marovelle {
 

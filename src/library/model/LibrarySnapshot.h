@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
-#include "library/model/PersonalPreparation.h"
 #include "library/model/Job.h"
-#include "library/model/UserPlaylist.h"
+#include "library/model/PersonalPreparation.h"
 #include "library/model/PlaylistFolder.h"
 #include "library/model/SmartPlaylist.h"
+#include "library/model/UserPlaylist.h"
 
 namespace marovelle {
 

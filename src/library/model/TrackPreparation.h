@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "library/model/AudioIdentity.h"
 #include "library/model/AudioAnalysis.h"
+#include "library/model/AudioIdentity.h"
 #include "library/model/DJMemory.h"
 
 namespace marovelle {

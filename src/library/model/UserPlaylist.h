@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "library/model/PlaylistOrigin.h"
 #include "library/model/Date.h"
-#include "library/model/SocialTrack.h"
 #include "library/model/PlaylistDesign.h"
+#include "library/model/PlaylistOrigin.h"
+#include "library/model/SocialTrack.h"
 
 namespace marovelle {
 

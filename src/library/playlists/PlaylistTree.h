@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "library/model/UserPlaylist.h"
 #include "library/model/PlaylistFolder.h"
+#include "library/model/UserPlaylist.h"
 
 namespace marovelle {
 

@@ -7,9 +7,9 @@
 
 #include <memory>
 
+#include "library/analysis/AudioIdentityComputation.h"
 #include "library/model/Coding.h"
 #include "library/model/CommunityTrack.h"
-#include "library/analysis/AudioIdentityComputation.h"
 #include "library/store/LibraryManager.h"
 
 namespace marovelle {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "library/model/UnicodeText.h"
 #include "text/TextLookup.h"
 #include "library/model/CommunityTrack.h"
+#include "library/model/UnicodeText.h"
 #include "library/playlists/PlaylistTree.h"
 #include "library/playlists/SmartPlaylistSelection.h"
 #include "library/store/LibraryManager.h"

@@ -11,12 +11,12 @@
 #include "text/TextLookup.h"
 #include "library/addins/AddInManager.h"
 #include "library/formats/AudioFileCollection.h"
+#include "library/model/Coding.h"
+#include "library/model/ComposedMessage.h"
+#include "library/settings/AppSettings.h"
+#include "library/store/LibraryManager.h"
 #include "platform/process/BackgroundThrottle.h"
 #include "platform/process/ProcessStreamer.h"
-#include "library/model/Coding.h"
-#include "library/settings/AppSettings.h"
-#include "library/model/ComposedMessage.h"
-#include "library/store/LibraryManager.h"
 
 namespace marovelle {
 

@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include "library/analysis/AudioIdentityComputation.h"
 #include "library/formats/Id3Tags.h"
 #include "library/store/LibraryManager.h"
-#include "library/analysis/AudioIdentityComputation.h"
 
 namespace marovelle {
 

@@ -5,8 +5,8 @@
 #include <QThreadPool>
 
 #include "text/TextLookup.h"
-#include "library/store/LibraryManager.h"
 #include "library/analysis/AudioIdentityComputation.h"
+#include "library/store/LibraryManager.h"
 
 namespace marovelle {
 

@@ -6,9 +6,9 @@
 #include <QJsonObject>
 
 #include "library/addins/Id3Fixture.h"
-#include "library/model/CommunityTrack.h"
 #include "library/addins/PlaylistExchange.h"
 #include "library/addins/PlaylistExchangeFile.h"
+#include "library/model/CommunityTrack.h"
 #include "support/TestSupport.h"
 
 namespace marovelle {

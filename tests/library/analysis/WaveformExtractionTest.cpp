@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "library/analysis/ThreeBandCrossover.h"
-#include "library/model/Waveform.h"
 #include "library/analysis/WaveformExtraction.h"
+#include "library/model/TrackAnalysis.h"
+#include "library/model/Waveform.h"
 #include "platform/process/ProcessStreamer.h"
 #include "platform/process/ToolDiscovery.h"
-#include "library/model/TrackAnalysis.h"
 #include "support/TestSupport.h"
 
 namespace marovelle {

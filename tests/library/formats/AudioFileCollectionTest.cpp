@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "library/import/ImportFixtures.h"
 #include "library/formats/AudioFileCollection.h"
+#include "library/import/ImportFixtures.h"
 
 namespace marovelle {
 namespace {

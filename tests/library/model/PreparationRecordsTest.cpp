@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "library/model/Coding.h"
 #include "library/model/PersonalPreparation.h"
 #include "library/model/PlaylistOrigin.h"
 #include "library/model/TrackPreparation.h"
-#include "library/model/Coding.h"
 #include "support/TestSupport.h"
 
 namespace marovelle {

@@ -2,9 +2,9 @@
 
 #include <QJsonObject>
 
-#include "library/model/TrackTagValues.h"
-#include "library/model/Coding.h"
 #include "library/formats/Mp3Bytes.h"
+#include "library/model/Coding.h"
+#include "library/model/TrackTagValues.h"
 #include "support/TestSupport.h"
 
 namespace marovelle {

@@ -2,8 +2,8 @@
 
 #include "library/model/Coding.h"
 #include "library/model/LibrarySnapshot.h"
-#include "library/playlists/SmartPlaylistSelection.h"
 #include "library/playlists/SmartPlaylistIndex.h"
+#include "library/playlists/SmartPlaylistSelection.h"
 #include "support/TestSupport.h"
 
 namespace marovelle {

@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QPromise>
 
+#include "platform/dsp/RealFft.h"
 #include "platform/process/BackgroundThrottle.h"
 #include "platform/process/ProcessDataCollector.h"
 #include "platform/process/ProcessStreamer.h"
-#include "platform/dsp/RealFft.h"
 
 #include <pthread.h>
 #include <sched.h>
