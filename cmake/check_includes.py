@@ -2,8 +2,9 @@
 """Checks the includes of one module against the module graph that CMake wrote.
 
 A file may include its own module's headers and those of the modules it depends on,
-directly or through them. System headers of POSIX are for modules marked as making
-system calls (src/platform) only. Every refusal names the file, the line, the include
+directly or through them. System headers of POSIX, and those of the libraries the
+platform layer stands in front of, are for modules marked as making system calls
+(src/platform) only. Every refusal names the file, the line, the include
 and the reason; the exit status is 1 when there is one.
 
 Graph file, one entry per line (written by marovelle_write_module_graph):
@@ -35,9 +36,18 @@ POSIX_HEADERS = {
 }
 POSIX_FOLDERS = ('sys/', 'arpa/', 'net/', 'netinet/', 'linux/', 'asm/', 'bits/')
 
+# The libraries that src/platform stands in front of (Qt aside).
+PLATFORM_LIBRARY_HEADERS = {'portaudio.h', 'fftw3.h', 'RtMidi.h', 'rtmidi/RtMidi.h'}
+PLATFORM_LIBRARY_FOLDERS = ('openssl/', 'libavformat/', 'libavcodec/', 'libavutil/', 'libswresample/',
+                            'jack/', 'alsa/', 'avahi-client/', 'avahi-common/', 'qt6keychain/')
+
 
 def is_posix(header):
     return header in POSIX_HEADERS or header.startswith(POSIX_FOLDERS)
+
+
+def is_platform_library(header):
+    return header in PLATFORM_LIBRARY_HEADERS or header.startswith(PLATFORM_LIBRARY_FOLDERS)
 
 
 class Graph:
@@ -147,6 +157,8 @@ def check(graph, module, allowed_entries):
                               f'(its DEPS: {", ".join(declared) or "none"})')
             elif bracket == '<' and is_posix(name) and not may_call_system:
                 reason = 'is a POSIX system header; system calls belong in src/platform'
+            elif bracket == '<' and is_platform_library(name) and not may_call_system:
+                reason = 'is a header of a platform library; only src/platform uses it'
             if reason is None:
                 continue
             if (relative, written) in allowed_entries:

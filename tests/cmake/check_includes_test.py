@@ -43,7 +43,8 @@ class IncludeCheckTest(unittest.TestCase):
             # module, passes, what the refusals name
             ('low', False, ['low/Upward.cpp:2: #include "high/High.h" reaches high, '
                             'which low does not depend on (its DEPS: none)']),
-            ('high', False, ['high/Clock.cpp:3: #include <unistd.h> is a POSIX system header']),
+            ('high', False, ['high/Clock.cpp:3: #include <unistd.h> is a POSIX system header',
+                             'high/Clock.cpp:4: #include <openssl/evp.h> is a header of a platform library']),
             ('top', False, ['top/Top.cpp:1: #include <sys/types.h> is a POSIX system header']),
             # Its files are its own, not high's, and high is not below it.
             ('inner', False, ['high/inner/Inner.cpp:1: #include "high/High.h" reaches high']),
@@ -63,11 +64,13 @@ class IncludeCheckTest(unittest.TestCase):
                     self.assertNotIn('Inner.cpp', result.stderr)
 
     def test_allow_list(self):
-        result, stamped = self.run_check('high', 'high/Clock.cpp <unistd.h>  # until it moves\n')
+        result, stamped = self.run_check('high', 'high/Clock.cpp <unistd.h>  # until it moves\n'
+                                                 'high/Clock.cpp <openssl/evp.h>\n')
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertTrue(stamped)
         # An entry that matches nothing any more is pointed out, without failing the build.
-        result, _ = self.run_check('high', 'high/Clock.cpp <unistd.h>\nhigh/High.h "low/Low.h"\n')
+        result, _ = self.run_check('high', 'high/Clock.cpp <unistd.h>\nhigh/Clock.cpp <openssl/evp.h>\n'
+                                           'high/High.h "low/Low.h"\n')
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn('high/High.h "low/Low.h" is no longer needed', result.stdout)
 
