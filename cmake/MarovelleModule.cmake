@@ -16,21 +16,28 @@ function(marovelle_exclude_folders out_var)
   set(${out_var} ${kept} PARENT_SCOPE)
 endfunction()
 
+# The .cpp and .h files below the given folders, without those below EXCLUDE.
+function(marovelle_folder_sources out_var)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_UNPARSED_ARGUMENTS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
+  marovelle_exclude_folders(sources ${ARG_EXCLUDE})
+  set(${out_var} ${sources} PARENT_SCOPE)
+endfunction()
+
 # One static library per module, made of one or more folders of src/. Sources are picked up
 # from the folder trees, so adding a file needs no edit here; a module without sources yet
 # stays an interface target. EXCLUDE leaves out subfolders that form modules of their own.
 # DEPS are what the module links and, with what they bring in, all that its files may
 # include (see marovelle_include_check). SYSTEM_CALLS marks the one module whose files may
-# include POSIX system headers.
+# include POSIX headers and those of the libraries it stands in front of.
 function(marovelle_module target)
   cmake_parse_arguments(ARG "SYSTEM_CALLS" "" "DEPS;EXCLUDE" ${ARGN})
   set(dirs ${ARG_UNPARSED_ARGUMENTS})
-  set(sources)
-  foreach(dir IN LISTS dirs)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-    list(APPEND sources ${found})
-  endforeach()
-  marovelle_exclude_folders(sources ${ARG_EXCLUDE})
+  marovelle_folder_sources(sources ${dirs} EXCLUDE ${ARG_EXCLUDE})
   set(has_cpp FALSE)
   foreach(s IN LISTS sources)
     if(s MATCHES "\\.cpp$")
@@ -53,8 +60,8 @@ function(marovelle_module target)
 endfunction()
 
 # Checks the includes of a module's folders on every build of the module in which one of
-# its files changed: an include that reaches a module it does not depend on, or a POSIX
-# header outside the SYSTEM_CALLS module, fails the build. The graph comes from the
+# its files changed: an include that reaches a module it does not depend on, or a POSIX or
+# platform-library header outside the SYSTEM_CALLS module, fails the build. The graph comes from the
 # modules' link libraries, written once all of them exist (marovelle_write_module_graph).
 set(MAROVELLE_MODULE_GRAPH ${PROJECT_BINARY_DIR}/include-check/modules.txt)
 set(MAROVELLE_INCLUDE_ALLOW_LIST ${PROJECT_SOURCE_DIR}/cmake/include-allow-list.txt)
@@ -64,12 +71,7 @@ function(marovelle_include_check target)
   set(dirs ${ARG_UNPARSED_ARGUMENTS})
   set_property(GLOBAL APPEND PROPERTY MAROVELLE_MODULES ${target})
   set_property(GLOBAL PROPERTY MAROVELLE_MODULE_DIRS_${target} ${dirs})
-  set(files)
-  foreach(dir IN LISTS dirs)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-    list(APPEND files ${found})
-  endforeach()
-  marovelle_exclude_folders(files ${ARG_EXCLUDE})
+  marovelle_folder_sources(files ${dirs} EXCLUDE ${ARG_EXCLUDE})
   set(stamp ${PROJECT_BINARY_DIR}/include-check/${target}.checked)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${Python3_EXECUTABLE} -S ${PROJECT_SOURCE_DIR}/cmake/check_includes.py
@@ -153,8 +155,7 @@ endfunction()
 # EXCLUDE leaves out the folders of other test programs; SOURCES adds single shared files.
 function(marovelle_tests name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;SOURCES" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-  marovelle_exclude_folders(sources ${ARG_EXCLUDE})
+  marovelle_folder_sources(sources ${dir} EXCLUDE ${ARG_EXCLUDE})
   if(NOT sources)
     return()
   endif()
