@@ -32,7 +32,8 @@ struct Entry {
 // Depth first, without following links. False when a folder could not be listed or
 // the entry limit was passed.
 bool collect(const QByteArray& folder, std::vector<Entry>& entries) {
-    const auto names = FileSystem::folderEntries(folder);
+    // One name past the limit is enough to refuse.
+    const auto names = FileSystem::folderEntries(folder, size_t(bundleLimits::maxEntries) - entries.size() + 1);
     if (!names)
         return false;
     for (const QByteArray& name : *names) {

@@ -51,13 +51,16 @@ std::expected<void, FileError> createPrivateFolder(const QString& path) {
     return {};
 }
 
-std::expected<std::vector<QByteArray>, FileError> folderEntries(const NativePath& path) {
+std::expected<std::vector<QByteArray>, FileError> folderEntries(const NativePath& path, size_t maxNames) {
     DIR* dir = ::opendir(path.data());
     if (!dir)
         return std::unexpected(FileError::last());
     std::vector<QByteArray> names;
     errno = 0;
-    while (const dirent* item = ::readdir(dir)) {
+    while (names.size() < maxNames) {
+        const dirent* item = ::readdir(dir);
+        if (!item)
+            break;
         const QByteArray name(item->d_name);
         if (name != "." && name != "..")
             names.push_back(name);

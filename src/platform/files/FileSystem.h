@@ -4,6 +4,7 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <cstdint>
 #include <expected>
 #include <vector>
 
@@ -26,8 +27,9 @@ std::expected<void, FileError> createFolder(const NativePath& path, int permissi
 // existing folder is fine, anything else in the way fails with ENOTDIR.
 std::expected<void, FileError> createPrivateFolder(const QString& path);
 // The names in a folder as the file system spells them, without "." and "..", in the
-// order the system lists them.
-std::expected<std::vector<QByteArray>, FileError> folderEntries(const NativePath& path);
+// order the system lists them; at most `maxNames`, so a hostile folder costs no more.
+std::expected<std::vector<QByteArray>, FileError> folderEntries(const NativePath& path,
+                                                                size_t maxNames = SIZE_MAX);
 
 std::expected<QByteArray, FileError> readLink(const NativePath& path);
 std::expected<void, FileError> createLink(const QByteArray& target, const NativePath& path);

@@ -48,6 +48,7 @@ TEST_F(FileSystemTest, PrivateFoldersAndTheirEntries) {
     ASSERT_TRUE(names);
     std::ranges::sort(*names);
     EXPECT_EQ(*names, (std::vector<QByteArray>{"b", "file"}));
+    EXPECT_EQ(FileSystem::folderEntries(path(QStringLiteral("a")), 1)->size(), 1u);
     EXPECT_EQ(FileSystem::folderEntries(path(QStringLiteral("none"))).error(), FileError{ENOENT});
 }
 
