@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "library/import/AudioFileCollection.h"
+#include "library/formats/AudioFileCollection.h"
 #include "support/TestSupport.h"
 
 using namespace marovelle;
