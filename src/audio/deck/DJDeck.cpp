@@ -2,10 +2,10 @@
 
 #include "text/TextLookup.h"
 #include "audio/core/HostTime.h"
+#include "platform/work/BackgroundWork.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -50,8 +50,8 @@ std::optional<double> estimateOutroStart(const TrackAudio& audio) {
 
 } // namespace
 
-DJDeck::DJDeck(Side side, QObject* parent)
-    : QObject(parent), side(side), controls_(new DeckControls(this)), motion_(new DeckMotion(this)) {
+DJDeck::DJDeck(Side side, BackgroundWork& work, QObject* parent)
+    : QObject(parent), side(side), work_(work), controls_(new DeckControls(this)), motion_(new DeckMotion(this)) {
     now = &steadySeconds;
     controls_->applyRate = [this] { applyRate(); };
     controls_->applyEQ = [this] { applyEQ(); };
@@ -217,7 +217,7 @@ void DJDeck::load(const Player::Track& track, Completion completion) {
     const std::uint64_t generation = loadGeneration_;
     const QString path = localPath(track.url);
     QPointer<DJDeck> guard(this);
-    QThreadPool::globalInstance()->start([guard, generation, path] {
+    work_.run(BackgroundWork::Priority::normal, [guard, generation, path] {
         auto opened = TrackAudio::open(path);
         std::shared_ptr<TrackAudio> audio = opened ? *opened : nullptr;
         // A media file without a sound track we can read is no file error.

@@ -52,16 +52,16 @@ std::optional<OutputChannelPlan> phonesPlan(int deviceChannels, int masterFirst,
 
 } // namespace
 
-DJEngine::DJEngine(QObject* parent) : DJEngine(Options{}, parent) {}
+DJEngine::DJEngine(BackgroundWork& work, QObject* parent) : DJEngine(work, Options{}, parent) {}
 
-DJEngine::DJEngine(const Options& options, QObject* parent)
+DJEngine::DJEngine(BackgroundWork& work, const Options& options, QObject* parent)
     : QObject(parent),
       options_(options),
       hardware_(options.hardware ? options.hardware : options.offline ? nullptr : &AudioHardware::shared()),
       settings_(options.settings ? options.settings : &DJSettings::shared()),
       sampleRate_(options.sampleRate > 0 && std::isfinite(options.sampleRate) ? options.sampleRate : 48000),
-      deckA_(new DJDeck(Side::a, this)),
-      deckB_(new DJDeck(Side::b, this)),
+      deckA_(new DJDeck(Side::a, work, this)),
+      deckB_(new DJDeck(Side::b, work, this)),
       mix_(new MixControls(this)),
       status_(new EngineStatus(this)),
       b2bMaster_(std::make_unique<B2BMasterCaptureUnit>()) {

@@ -32,6 +32,7 @@ namespace marovelle {
 
 class AudioHardware;
 class AudioOutputStream;
+class BackgroundWork;
 class DJDeck;
 class DJSettings;
 
@@ -59,9 +60,10 @@ public:
         std::function<std::vector<ControllerProfile>()> profiles;
     };
 
-    // A live engine on the machine's hardware, following the shared DJ settings.
-    explicit DJEngine(QObject* parent = nullptr);
-    explicit DJEngine(const Options& options, QObject* parent = nullptr);
+    // A live engine on the machine's hardware, following the shared DJ settings. The decks
+    // open their tracks as work of `work`.
+    explicit DJEngine(BackgroundWork& work, QObject* parent = nullptr);
+    DJEngine(BackgroundWork& work, const Options& options, QObject* parent = nullptr);
     ~DJEngine() override;
 
     // The engine in use, program-wide; none while the DJ mode is closed.

@@ -1,6 +1,7 @@
 #include "audio/deck/DJDeck.h"
 #include "audio/engine/DJEngine.h"
 #include "audio/deck/TestWave.h"
+#include "platform/work/BackgroundWork.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -34,7 +35,7 @@ protected:
         DJEngine::Options options;
         options.offline = true;
         options.sampleRate = kRate;
-        engine = std::make_unique<DJEngine>(options);
+        engine = std::make_unique<DJEngine>(work, options);
         deck = engine->deckA();
     }
 
@@ -61,6 +62,7 @@ protected:
 
     QTemporaryDir dir;
     QString path;
+    BackgroundWork work;
     std::unique_ptr<DJEngine> engine;
     DJDeck* deck = nullptr;
 };
