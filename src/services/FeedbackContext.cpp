@@ -1,7 +1,7 @@
 #include "services/FeedbackContext.h"
 
 
-#include "library/import/ToolDiscovery.h"
+#include "platform/process/ToolDiscovery.h"
 #include "platform/work/BackgroundWork.h"
 
 namespace marovelle {

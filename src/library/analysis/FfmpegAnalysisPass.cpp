@@ -1,8 +1,8 @@
 #include "library/analysis/FfmpegAnalysisPass.h"
 
 #include "library/analysis/BeatAnalyzer.h"
-#include "library/import/LineCollector.h"
-#include "library/import/ProcessDataCollector.h"
+#include "platform/process/LineCollector.h"
+#include "platform/process/ProcessDataCollector.h"
 #include "platform/work/BackgroundWork.h"
 
 #include <QFileInfo>

@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "library/analysis/FfmpegAnalysisPass.h"
-#include "library/import/ProcessStreamer.h"
-#include "library/import/ToolDiscovery.h"
 #include "library/model/Coding.h"
 #include "library/store/LibraryManager.h"
+#include "platform/process/ProcessStreamer.h"
+#include "platform/process/ToolDiscovery.h"
 #include "platform/work/BackgroundWork.h"
 
 namespace marovelle {

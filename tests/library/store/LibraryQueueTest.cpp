@@ -1,7 +1,7 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
-#include "library/import/ProcessStreamer.h"
+#include "platform/process/ProcessStreamer.h"
 #include "StoreFixture.h"
 
 namespace marovelle::test {

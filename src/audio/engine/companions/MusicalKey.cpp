@@ -4,9 +4,9 @@
 
 #include <QFileInfo>
 
-#include "library/import/ProcessDataCollector.h"
-#include "library/import/ProcessStreamer.h"
 #include "platform/dsp/RealFft.h"
+#include "platform/process/ProcessDataCollector.h"
+#include "platform/process/ProcessStreamer.h"
 #include "platform/work/BackgroundWork.h"
 
 #include <bit>

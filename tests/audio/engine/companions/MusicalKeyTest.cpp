@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "audio/engine/companions/MusicalKey.h"
-#include "library/import/ProcessStreamer.h"
-#include "library/import/ToolDiscovery.h"
+#include "platform/process/ProcessStreamer.h"
+#include "platform/process/ToolDiscovery.h"
 #include "support/TestSupport.h"
 #include "platform/work/BackgroundWork.h"
 
