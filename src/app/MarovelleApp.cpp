@@ -54,7 +54,7 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     // The UI state, the engine and the account come next, in this order, then the stores
     // that read the settings.
     m_ui = std::make_unique<UIState>();
-    m_djEngine = std::make_unique<DJEngine>(*m_work);
+    m_djEngine = std::make_unique<DJEngine>(*m_work, *m_clock);
     m_account = std::make_unique<AccountManager>();
     m_addIns = std::make_unique<AddInManager>(AddInManager::standardRoot(), *m_work, *m_clock);
     LibraryManager::Options libraryOptions;

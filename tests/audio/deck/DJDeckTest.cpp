@@ -2,6 +2,7 @@
 #include "audio/deck/TestWave.h"
 #include "audio/engine/DJEngine.h"
 #include "platform/work/BackgroundWork.h"
+#include "platform/work/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -38,7 +39,7 @@ protected:
         DJEngine::Options options;
         options.offline = true;
         options.sampleRate = kRate;
-        engine = std::make_unique<DJEngine>(work, options);
+        engine = std::make_unique<DJEngine>(work, clock, options);
         deck = engine->deckA();
         deck->runInBackground = [this](std::function<void()> work) { pending.push_back(std::move(work)); };
     }
@@ -85,6 +86,7 @@ protected:
     QTemporaryDir dir;
     QString path;
     BackgroundWork work;
+    ManualClock clock;
     std::unique_ptr<DJEngine> engine;
     DJDeck* deck = nullptr;
     std::deque<std::function<void()>> pending;
