@@ -53,7 +53,7 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     m_settings = std::make_unique<AppSettings>();
     // The UI state, the engine and the account come next, in this order, then the stores
     // that read the settings.
-    m_ui = std::make_unique<UIState>();
+    m_ui = std::make_unique<UIState>(*m_clock);
     m_djEngine = std::make_unique<DJEngine>(*m_work, *m_clock);
     m_account = std::make_unique<AccountManager>();
     m_addIns = std::make_unique<AddInManager>(AddInManager::standardRoot(), *m_work, *m_clock);
