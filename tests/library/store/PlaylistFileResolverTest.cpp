@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QDirIterator>
 
 #include <gtest/gtest.h>
@@ -109,8 +110,9 @@ TEST_F(PlaylistFileResolverTest, LiveModeAndCancel) {
     resolver.cancel();
     EXPECT_FALSE(resolver.running());
     EXPECT_FALSE(resolver.message());
-    QTest::qWait(100);
-    EXPECT_FALSE(resolver.message());  // the cancelled search sets nothing
+    work.shutdown();  // the cancelled search's file work has ended
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(resolver.message());  // and sets nothing
 }
 
 }  // namespace
