@@ -116,7 +116,7 @@ public:
     void storeGrant(const QUuid& requestID, const QUuid& grant) { m_grants[requestID] = grant; }
     std::optional<QUuid> grant(const QUuid& requestID) const;
 
-    // Verification on the thread pool; the result arrives on this object's thread.
+    // Verification as background work; continuations given this object run on its thread.
     QFuture<Inspection> inspect(const QString& bundlePath, bool allowLocal) const;
     // The checks themselves; slow, never on the main thread.
     static Inspection verifyBundle(const QString& bundlePath, bool allowLocal);

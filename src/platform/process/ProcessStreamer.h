@@ -43,7 +43,7 @@ struct ProcessLaunchOptions {
 
 // Runs one external program (never through a shell) and streams its output.
 //
-// Both streams are read on the runner's own threads as soon as bytes arrive, so the
+// Both streams are read on the runner's lane threads as soon as bytes arrive, so the
 // callbacks run off the caller's thread and must hand UI work to the main thread
 // themselves. Each stream's callbacks are called one at a time, with no lock of the
 // streamer held.
