@@ -2,8 +2,8 @@
 #include "library/settings/StoredValue.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <QMetaType>
+#include <QStandardPaths>
 
 #include <cmath>
 
