@@ -140,17 +140,51 @@ TEST(RekordboxReader, PlaylistTree) {
           </PLAYLISTS>
         </DJ_PLAYLISTS>)"));
     ASSERT_EQ(library.playlists.size(), 2u);
-    EXPECT_EQ(library.playlists[0].path, QStringList({QStringLiteral("House"), QStringLiteral("Peak")}));
+    EXPECT_EQ(library.path(library.playlists[0]), QStringList({QStringLiteral("House"), QStringLiteral("Peak")}));
     EXPECT_EQ(library.playlists[0].trackIDs, QStringList({QStringLiteral("5"), QStringLiteral("5")}));
-    EXPECT_EQ(library.playlists[1].path, QStringList{QStringLiteral("By path")});
+    EXPECT_EQ(library.path(library.playlists[1]), QStringList{QStringLiteral("By path")});
     EXPECT_EQ(library.playlists[1].trackIDs, QStringList{QStringLiteral("file://localhost/a.mp3")});
-    EXPECT_EQ(library.folders, std::vector<QStringList>{QStringList{QStringLiteral("House")}});
+    EXPECT_EQ(library.folders, std::vector<RekordboxLibrary::Folder>{{QStringLiteral("House")}});
 
     // Without a root node a top-level playlist's path is its own name.
     const auto flat = readOK(QStringLiteral(
         R"(<DJ_PLAYLISTS><PLAYLISTS><NODE Type="1" Name="Solo"><TRACK Key="1"/></NODE></PLAYLISTS></DJ_PLAYLISTS>)"));
     ASSERT_EQ(flat.playlists.size(), 1u);
-    EXPECT_EQ(flat.playlists[0].path, QStringList{QStringLiteral("Solo")});
+    EXPECT_EQ(flat.path(flat.playlists[0]), QStringList{QStringLiteral("Solo")});
+}
+
+// `depth` NODE elements nested inside each other: a root, named folders, and a playlist
+// innermost.
+QString nestedTree(qsizetype depth) {
+    QString xml = QStringLiteral("<DJ_PLAYLISTS><PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\">");
+    for (qsizetype level = 1; level < depth - 1; ++level)
+        xml += QStringLiteral("<NODE Name=\"f%1\">").arg(level);
+    xml += QStringLiteral("<NODE Type=\"1\" Name=\"Peak\"><TRACK Key=\"1\"/></NODE>");
+    for (qsizetype level = 1; level < depth - 1; ++level)
+        xml += QStringLiteral("</NODE>");
+    return xml + QStringLiteral("</NODE></PLAYLISTS></DJ_PLAYLISTS>");
+}
+
+TEST(RekordboxReader, FolderTreesShareTheirAncestors) {
+    const qsizetype limit = RekordboxLibrary::maxNodeDepth;
+    const auto deepest = readOK(nestedTree(limit));
+    ASSERT_EQ(deepest.folders.size(), size_t(limit - 2));
+    for (size_t i = 0; i < deepest.folders.size(); ++i)
+        EXPECT_EQ(deepest.folders[i].parent, qsizetype(i) - 1) << i;
+    ASSERT_EQ(deepest.playlists.size(), 1u);
+    const QStringList path = deepest.path(deepest.playlists[0]);
+    ASSERT_EQ(path.size(), limit - 1);
+    EXPECT_EQ(path.first(), QStringLiteral("f1"));
+    EXPECT_EQ(path.last(), QStringLiteral("Peak"));
+
+    // One level more, or an attacker's 200,000, is refused at the first level too many.
+    for (const qsizetype depth : {limit + 1, qsizetype(200000)}) {
+        const auto refused = readText(nestedTree(depth));
+        ASSERT_FALSE(refused) << depth;
+        EXPECT_EQ(refused.error().description(),
+                  QStringLiteral("Die Datei ließ sich nicht lesen: Die Playlist-Ordner sind mehr als 64 Ebenen tief "
+                                 "verschachtelt (Zeile 1)."));
+    }
 }
 
 TEST(RekordboxReader, Failures) {
@@ -208,7 +242,7 @@ TEST(RekordboxReader, ReadsTheGoldenDocumentBack) {
     EXPECT_EQ(library->tracks[2].location, QStringLiteral("/Music/Ünïcode+;'x.flac"));
     EXPECT_EQ(library->tracks[2].name, QStringLiteral("It's <3"));
     ASSERT_EQ(library->playlists.size(), 3u);
-    EXPECT_EQ(library->playlists[0].path, QStringList({QStringLiteral("House"), QStringLiteral("Deep"),
+    EXPECT_EQ(library->path(library->playlists[0]), QStringList({QStringLiteral("House"), QStringLiteral("Deep"),
                                                        QStringLiteral("Late")}));
     EXPECT_EQ(library->playlists[0].trackIDs,
               QStringList({QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1")}));
