@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "library/formats/XmlAttributeLimit.h"
 #include "platform/files/FileHandle.h"
 #include "text/TextLookup.h"
 
@@ -235,7 +236,9 @@ QString RekordboxLibrary::ReadError::description() const {
     return {};
 }
 
-std::expected<RekordboxLibrary, RekordboxLibrary::ReadError> RekordboxLibrary::read(QXmlStreamReader& xml) {
+std::expected<RekordboxLibrary, RekordboxLibrary::ReadError> RekordboxLibrary::read(QIODevice& document) {
+    XmlAttributeLimit limited(document, maxAttributes);
+    QXmlStreamReader xml(&limited);
     // Element names are taken as written, prefixes included: an undeclared prefix must
     // not make an otherwise readable file fail.
     xml.setNamespaceProcessing(false);
@@ -261,6 +264,11 @@ std::expected<RekordboxLibrary, RekordboxLibrary::ReadError> RekordboxLibrary::r
         default:
             break;
         }
+    }
+    if (limited.exceeded()) {
+        return std::unexpected(brokenWith(
+            localizedText(QStringLiteral("Ein Element hat mehr als {0} Attribute (Zeile {1})."),
+                          {QString::number(maxAttributes), QString::number(limited.line())})));
     }
     if (xml.hasError()) {
         return std::unexpected(brokenWith(localizedText(QStringLiteral("Fehler im XML in Zeile {0}, Spalte {1}."),
@@ -288,8 +296,7 @@ std::expected<RekordboxLibrary, RekordboxLibrary::ReadError> RekordboxLibrary::r
     QFile file;
     if (!handle || !file.open(handle->descriptor(), QIODevice::ReadOnly))
         return std::unexpected(brokenWith(QFileInfo(path).fileName()));
-    QXmlStreamReader xml(&file);
-    return read(xml);
+    return read(file);
 }
 
 }  // namespace marovelle

@@ -12,7 +12,7 @@
 #include "library/model/DJMemory.h"
 #include "library/model/Date.h"
 
-class QXmlStreamReader;
+class QIODevice;
 
 namespace marovelle {
 
@@ -136,9 +136,15 @@ struct RekordboxLibrary {
     // refused as a whole rather than cut.
     static constexpr qsizetype maxNodeDepth = 64;
 
+    // rekordbox writes some 30 attributes to an element; the bound keeps the parser's
+    // check for repeated attributes in proportion to the file.
+    static constexpr qsizetype maxAttributes = 256;
+
     // Reads the document to its end. Refuses any document type declaration, so that no
-    // entity is ever expanded or fetched, and a tree deeper than `maxNodeDepth`.
-    static std::expected<RekordboxLibrary, ReadError> read(QXmlStreamReader& xml);
+    // entity is ever expanded or fetched, a tree deeper than `maxNodeDepth`, and an
+    // element with more than `maxAttributes` attributes: time and memory stay in
+    // proportion to the document.
+    static std::expected<RekordboxLibrary, ReadError> read(QIODevice& document);
     // Only a regular file is read: a pipe or a device is refused as unreadable.
     static std::expected<RekordboxLibrary, ReadError> readFile(const QString& path);
 

@@ -1,6 +1,5 @@
 #include <QBuffer>
 #include <QFile>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -13,8 +12,10 @@ using Track = RekordboxLibrary::Track;
 namespace {
 
 std::expected<RekordboxLibrary, RekordboxLibrary::ReadError> readText(const QString& xml) {
-    QXmlStreamReader reader(xml.toUtf8());
-    return RekordboxLibrary::read(reader);
+    QBuffer document;
+    document.setData(xml.toUtf8());
+    document.open(QIODevice::ReadOnly);
+    return RekordboxLibrary::read(document);
 }
 
 RekordboxLibrary readOK(const QString& xml) {
@@ -185,6 +186,27 @@ TEST(RekordboxReader, FolderTreesShareTheirAncestors) {
                   QStringLiteral("Die Datei ließ sich nicht lesen: Die Playlist-Ordner sind mehr als 64 Ebenen tief "
                                  "verschachtelt (Zeile 1)."));
     }
+}
+
+TEST(RekordboxReader, AttributesPerElementAreBounded) {
+    const auto track = [](qsizetype attributes) {
+        QString xml = QStringLiteral("<DJ_PLAYLISTS>\n<COLLECTION><TRACK TrackID=\"1\"");
+        for (qsizetype i = 1; i < attributes; ++i)
+            xml += QStringLiteral(" a%1='='").arg(i);
+        return xml + QStringLiteral("/></COLLECTION></DJ_PLAYLISTS>");
+    };
+    EXPECT_EQ(readText(track(RekordboxLibrary::maxAttributes)).value_or(RekordboxLibrary()).tracks.size(), 1u);
+    const auto refused = readText(track(RekordboxLibrary::maxAttributes + 1));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().description(),
+              QStringLiteral("Die Datei ließ sich nicht lesen: Ein Element hat mehr als 256 Attribute (Zeile 2)."));
+
+    // Only attributes count: not "=" in values, text, comments, CDATA or instructions.
+    const QString many(1000, u'=');
+    const auto library = readOK(QStringLiteral("<DJ_PLAYLISTS><!-- <a %1> --><?pi %1?><PRODUCT Name=\"%1\" "
+                                               "Version='>%1'>%1<![CDATA[<b %1>]]></PRODUCT></DJ_PLAYLISTS>")
+                                    .arg(many));
+    EXPECT_EQ(library.product, many + u' ' + u'>' + many);
 }
 
 TEST(RekordboxReader, Failures) {
