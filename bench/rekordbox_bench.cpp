@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PeakMemory.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -27,17 +29,6 @@
 using namespace marovelle;
 
 namespace {
-
-double peakMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 QByteArray repeated(const QByteArray& piece, int times) {
     QByteArray out;

@@ -17,9 +17,42 @@
 
 using namespace marovelle;
 
-MAROVELLE_FUZZ_APPLICATION
-
 namespace {
+
+const AddInManifest& sampleManifest();
+
+// One seed per document: its selector byte, then the document.
+fuzz::Seeds seeds() {
+    const QUuid request = QUuid::fromString(QStringLiteral("6F1C2C8E-0D7B-4D3A-9A51-3F0C2A1B9E77"));
+    AddInCatalog catalog;
+    catalog.requestID = request;
+    catalog.title = QStringLiteral("Results");
+    catalog.items = {{.sourceURL = QStringLiteral("https://example.com/a"), .title = QStringLiteral("A"),
+                      .artist = QStringLiteral("B"), .duration = 180.5, .artworkURL = std::nullopt, .isAvailable = true}};
+    AddInResponse response;
+    response.requestID = request;
+    response.files = {{QStringLiteral("a.mp3"), QStringLiteral("https://example.com/a")}};
+    const AddInAuthorization authorization{.requestID = request, .grant = QUuid::createUuid(), .error = std::nullopt};
+    const AddInDownloadProgress progress{.requestID = request, .phase = QStringLiteral("download"), .fraction = 0.5,
+                                         .downloaded = 1000, .total = 2000, .speed = 100, .eta = 10};
+    AddInSignature signature;
+    signature.publicKey = QByteArray(32, 'k');
+    signature.signature = QByteArray(64, 's');
+    InstalledAddIn installed;
+    installed.id = sampleManifest().id;
+    installed.folder = QStringLiteral("6F1C2C8E-0D7B-4D3A-9A51-3F0C2A1B9E77");
+    installed.manifest = sampleManifest();
+    const QJsonValue documents[] = {sampleManifest().toJson(), catalog.toJson(),   response.toJson(),
+                                    authorization.toJson(),    progress.toJson(),  signature.toJson(),
+                                    encode(std::vector<InstalledAddIn>{installed})};
+    fuzz::Seeds out;
+    char selector = 0;
+    for (const QJsonValue& document : documents) {
+        out.emplace_back(QStringLiteral("document-%1").arg(int(selector)), QByteArray(1, selector) + compactJson(document));
+        ++selector;
+    }
+    return out;
+}
 
 template <class T, class Check>
 void exercise(const QByteArray& input, Check&& checkDecoded) {
@@ -44,6 +77,8 @@ const AddInManifest& sampleManifest() {
 }
 
 }  // namespace
+
+MAROVELLE_FUZZ_APPLICATION_WITH_SEEDS(seeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)

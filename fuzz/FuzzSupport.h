@@ -4,10 +4,15 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include <cstdint>
 #include <cstdlib>
 #include <expected>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "library/model/Coding.h"
 
@@ -32,10 +37,27 @@ void checkJsonRoundTrip(const T& value) {
     check(*again == value);
 }
 
+// Seeds made by the program's own writers, so they always have the current formats.
+using Seeds = std::vector<std::pair<QString, QByteArray>>;
+
+// Into the folder MAROVELLE_FUZZ_SEEDS names (scripts/fuzz sets it), before the run.
+inline void writeSeeds(const std::function<Seeds()>& make) {
+    const QString folder = qEnvironmentVariable("MAROVELLE_FUZZ_SEEDS");
+    if (folder.isEmpty() || !make)
+        return;
+    QDir().mkpath(folder);
+    for (const auto& [name, bytes] : make()) {
+        QFile file(folder + u'/' + name);
+        check(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+    }
+}
+
 }  // namespace marovelle::fuzz
 
-#define MAROVELLE_FUZZ_APPLICATION                              \
+#define MAROVELLE_FUZZ_APPLICATION_WITH_SEEDS(make)                \
     extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { \
-        static QCoreApplication app(*argc, *argv);             \
-        return 0;                                              \
+        static QCoreApplication app(*argc, *argv);                \
+        marovelle::fuzz::writeSeeds(make);                        \
+        return 0;                                                 \
     }
+#define MAROVELLE_FUZZ_APPLICATION MAROVELLE_FUZZ_APPLICATION_WITH_SEEDS(nullptr)

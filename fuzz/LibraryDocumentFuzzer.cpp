@@ -3,13 +3,29 @@
 // is written and read back to the same document.
 #include "FuzzSupport.h"
 
+#include <QJsonDocument>
+
+#include "LibraryGenerator.h"
 #include "library/model/JsonSplit.h"
 #include "library/model/LibrarySnapshot.h"
 
 using namespace marovelle;
 using fuzz::check;
 
-MAROVELLE_FUZZ_APPLICATION
+namespace {
+
+fuzz::Seeds seeds() {
+    bench::LibraryGenerator made(16);
+    const QJsonObject small = made.snapshot(6, 3).toJson().toObject();
+    return {{QStringLiteral("small.json"), compactJson(small)},
+            {QStringLiteral("small-pretty.json"), QJsonDocument(small).toJson(QJsonDocument::Indented)},
+            {QStringLiteral("large.json"), compactJson(made.snapshot(600, 20).toJson())},
+            {QStringLiteral("minimal.json"), QByteArray(R"({"jobs":[],"playlists":[]})")}};
+}
+
+}  // namespace
+
+MAROVELLE_FUZZ_APPLICATION_WITH_SEEDS(seeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input = fuzz::bytes(data, size);

@@ -12,15 +12,35 @@
 using namespace marovelle;
 using fuzz::check;
 
-MAROVELLE_FUZZ_APPLICATION
-
 namespace {
+
+fuzz::Seeds seeds() {
+    fuzz::Seeds out;
+    for (const int tracks : {1, 3, 2000}) {
+        PlaylistExchange document;
+        document.name = QStringLiteral("Set %1 – Ä").arg(tracks);
+        for (int i = 0; i < tracks; ++i) {
+            PlaylistExchange::Track track;
+            track.id = QString::number(i, 16).rightJustified(64, u'0');
+            track.title = QStringLiteral("Title \"%1\"").arg(i);
+            track.artist = QStringLiteral("Artist");
+            if (i % 2)
+                track.sourceURL = QStringLiteral("https://example.com/track/%1").arg(i);
+            document.tracks.push_back(std::move(track));
+        }
+        if (const auto bytes = document.encoded())
+            out.emplace_back(QStringLiteral("tracks-%1.marovelleplaylist").arg(tracks), *bytes);
+    }
+    return out;
+}
 
 QString scratchPath(const char* name) {
     return QStringLiteral("/dev/shm/marovelle-exchange-fuzz-%1-%2.marovelleplaylist").arg(getpid()).arg(QLatin1StringView(name));
 }
 
 }  // namespace
+
+MAROVELLE_FUZZ_APPLICATION_WITH_SEEDS(seeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const QString input = scratchPath("in");

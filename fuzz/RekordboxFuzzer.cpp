@@ -19,8 +19,6 @@
 using namespace marovelle;
 using fuzz::check;
 
-MAROVELLE_FUZZ_APPLICATION
-
 namespace {
 
 using Library = RekordboxLibrary;
@@ -147,7 +145,40 @@ void checkRoundTrip(const Library& library) {
     check(treeOf(*again, [](const QString& key) { return key; }) == treeOf(library, writtenKey));
 }
 
+// A written collection of some size, with a deep folder chain.
+fuzz::Seeds seeds() {
+    std::vector<Library::ExportTrack> tracks;
+    for (int i = 0; i < 2000; ++i) {
+        Library::ExportTrack t;
+        t.path = QStringLiteral("/Music/Artist %1/Track & \"%2\".mp3").arg(i % 40).arg(i);
+        t.title = QStringLiteral("Track %1 – Ä").arg(i);
+        t.artist = QStringLiteral("Artist %1").arg(i % 40);
+        t.bpm = 120 + i % 10;
+        t.rating = i % 7;
+        t.duration = 200 + i;
+        DJMemory memory;
+        memory.cuePoint = 0.5;
+        memory.hotCues[0] = 1.0;
+        memory.hotCues[1] = 10.0;
+        memory.bpm = 128;
+        memory.gridOffset = 0.1;
+        t.memory = memory;
+        tracks.push_back(std::move(t));
+    }
+    Library::ExportNode deepest = Library::ExportNode::makePlaylist(QStringLiteral("Deep"), {0, 1, 2});
+    for (int level = 0; level < 30; ++level)
+        deepest = Library::ExportNode::makeFolder(QStringLiteral("Level %1").arg(level), {std::move(deepest)});
+    std::vector<int> all(tracks.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = int(i);
+    const std::vector<Library::ExportNode> nodes{std::move(deepest),
+                                                  Library::ExportNode::makePlaylist(QStringLiteral("All"), all)};
+    return {{QStringLiteral("written.xml"), Library::write(tracks, nodes, QStringLiteral("1"))}};
+}
+
 }  // namespace
+
+MAROVELLE_FUZZ_APPLICATION_WITH_SEEDS(seeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QBuffer document;

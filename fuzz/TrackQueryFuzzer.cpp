@@ -9,9 +9,21 @@
 using namespace marovelle;
 using fuzz::check;
 
-MAROVELLE_FUZZ_APPLICATION
-
 namespace {
+
+fuzz::Seeds seeds() {
+    const char* queries[] = {
+        "bpm:120-130 artist:night",     "title:\"Night Drive\" | genre:house",
+        "-genre:techno key:8A",         "rating:>=4 plays:<10 year:1990-1999",
+        "added:<30d duration:>300",     "mix:128 harmonic:8A",
+        "album: empty:comment",         "not:artist:x café ÄÖÜ \"",
+    };
+    fuzz::Seeds out;
+    int i = 0;
+    for (const char* q : queries)
+        out.emplace_back(QStringLiteral("query-%1").arg(i++), QByteArray(q));
+    return out;
+}
 
 std::vector<Job> sampleTracks() {
     std::vector<Job> jobs;
@@ -42,6 +54,8 @@ std::vector<Job> sampleTracks() {
 }
 
 }  // namespace
+
+MAROVELLE_FUZZ_APPLICATION_WITH_SEEDS(seeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::vector<Job> jobs = sampleTracks();
