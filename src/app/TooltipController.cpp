@@ -14,9 +14,9 @@
 
 namespace marovelle {
 
-TooltipController::TooltipController(std::unique_ptr<TooltipClock> clock, std::function<QPointF()> pointer,
-                                     QObject* parent)
-    : QObject(parent), m_clock(std::move(clock)), m_pointer(std::move(pointer)) {
+TooltipController::TooltipController(InterfaceEvents* events, std::unique_ptr<TooltipClock> clock,
+                                     std::function<QPointF()> pointer, QObject* parent)
+    : QObject(parent), m_events(events), m_clock(std::move(clock)), m_pointer(std::move(pointer)) {
     if (!m_pointer)
         m_pointer = [] { return QPointF(QCursor::pos()); };
 }
@@ -28,21 +28,6 @@ TooltipController::~TooltipController() {
     if (m_monitoring && qApp)
         qApp->removeEventFilter(this);
     delete m_panel;
-}
-
-namespace {
-// Lives with the application object, so its window goes before the window system does.
-QPointer<TooltipController> sharedInstance;
-}  // namespace
-
-TooltipController& TooltipController::shared() {
-    if (!sharedInstance)
-        sharedInstance = new TooltipController(TooltipClock::system(), {}, QCoreApplication::instance());
-    return *sharedInstance;
-}
-
-TooltipController* TooltipController::sharedIfCreated() {
-    return sharedInstance;
 }
 
 TooltipController::State TooltipController::state() const {
@@ -183,8 +168,10 @@ void TooltipController::ensurePanel(QQuickItem* anchor) {
                     hide();
             });
         }
-        connect(&InterfaceEvents::shared(), &InterfaceEvents::menuOpening, this, [this] { hide(); });
-        connect(&InterfaceEvents::shared(), &InterfaceEvents::sheetBeginning, this, [this] { hide(); });
+        if (m_events) {
+            connect(m_events, &InterfaceEvents::menuOpening, this, [this] { hide(); });
+            connect(m_events, &InterfaceEvents::sheetBeginning, this, [this] { hide(); });
+        }
     }
     if (m_panel)
         return;

@@ -39,7 +39,8 @@ bool change(T& field, const T& value) {
 
 }  // namespace
 
-UIState::UIState(Scope scope, QObject* parent) : QObject(parent), m_selection(new LibrarySelection(this)) {
+UIState::UIState(InterfaceEvents* events, QObject* parent)
+    : QObject(parent), m_selection(new LibrarySelection(this)), m_events(events) {
     auto settings = defaults();
 
     if (auto raw = text(settings.value(QStringLiteral("djSettingsGroup"))))
@@ -81,19 +82,17 @@ UIState::UIState(Scope scope, QObject* parent) : QObject(parent), m_selection(ne
     m_scheduler = [](double seconds, std::function<void()> work) {
         QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), std::move(work));
     };
-
-    if (scope == Scope::application)
-        currentInstance() = this;
 }
 
 UIState::~UIState() = default;
 
 UIState* UIState::current() { return currentInstance().data(); }
 
+void UIState::setCurrent(UIState* ui) { currentInstance() = ui; }
+
 void UIState::announceSheet() {
-    // A mirror of a partner's interface presents nothing here.
-    if (current() == this)
-        InterfaceEvents::shared().postSheetBeginning();
+    if (m_events)
+        m_events->postSheetBeginning();
 }
 
 #define MV_SETTER(name, field, signal) \

@@ -38,6 +38,8 @@
 
 namespace marovelle {
 
+class InterfaceEvents;
+
 // The interface's own state for the whole process: open sheets and prompts, settings
 // navigation, the library page's filter, sort and columns, the modes and the toast.
 // Main thread only. Nine fields are kept in the user defaults.
@@ -87,15 +89,15 @@ public:
     // Runs `work` on the main thread after `seconds`; the UI state guards it by the toast id.
     using Scheduler = std::function<void(double seconds, std::function<void()> work)>;
 
-    // Only the application's own instance becomes `current`; a back-to-back session's
-    // mirror of the partner's interface is `remote`.
-    enum class Scope { application, remote };
-
-    explicit UIState(Scope scope = Scope::application, QObject* parent = nullptr);
+    // `events` hears of every sheet this state begins. A back-to-back session's mirror of
+    // the partner's interface is handed none: nothing on this screen reacts to it.
+    explicit UIState(InterfaceEvents* events = nullptr, QObject* parent = nullptr);
     ~UIState() override;
 
-    // The application's UI state for code without a view; none once it is gone.
+    // The application's UI state for code without a view; none once it is gone. Only the
+    // application sets it, to the one it owns, never to a mirror.
     static UIState* current();
+    static void setCurrent(UIState* ui);
 
     bool showSettings() const { return m_showSettings; }
     void setShowSettings(bool v);
@@ -304,6 +306,7 @@ private:
     std::function<bool()> m_screenReaderRunning;
     std::function<void()> m_pressFeedback;
     Scheduler m_scheduler;
+    QPointer<InterfaceEvents> m_events;
 };
 
 }  // namespace marovelle

@@ -2,11 +2,6 @@
 
 namespace marovelle {
 
-CommunityPresenceStore& CommunityPresenceStore::shared() {
-    static CommunityPresenceStore* store = new CommunityPresenceStore;
-    return *store;
-}
-
 CommunityPresenceStore::CommunityPresenceStore(QObject* parent) : QObject(parent) {}
 
 CommunityPresenceStore::~CommunityPresenceStore() = default;

@@ -12,8 +12,6 @@ class CommunityPresenceStore : public QObject {
     Q_OBJECT
 
 public:
-    static CommunityPresenceStore& shared();
-
     explicit CommunityPresenceStore(QObject* parent = nullptr);
     ~CommunityPresenceStore() override;
 

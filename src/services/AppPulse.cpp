@@ -2,11 +2,6 @@
 
 namespace marovelle {
 
-AppPulse& AppPulse::shared() {
-    static AppPulse* pulse = new AppPulse;
-    return *pulse;
-}
-
 AppPulse::AppPulse(QObject* parent) : QObject(parent) {}
 
 AppPulse::~AppPulse() = default;

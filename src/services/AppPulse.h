@@ -8,13 +8,11 @@
 
 namespace marovelle {
 
-// The process-wide usage pulse: a loop that reports now and then that the app is in use.
+// The usage pulse (the application owns the one instance): a loop that reports now and then that the app is in use.
 class AppPulse : public QObject {
     Q_OBJECT
 
 public:
-    static AppPulse& shared();
-
     explicit AppPulse(QObject* parent = nullptr);
     ~AppPulse() override;
 

@@ -25,11 +25,6 @@ QJsonObject Stats::Data::toJson() const {
     return o;
 }
 
-Stats& Stats::shared() {
-    static Stats* stats = new Stats;
-    return *stats;
-}
-
 Stats::Stats(QString path, QObject* parent)
     : QObject(parent), m_path(path.isEmpty() ? AppSettings::dataFolder() + QStringLiteral("/stats.json") : path) {
     m_saveWork.setSingleShot(true);

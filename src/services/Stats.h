@@ -9,7 +9,8 @@
 namespace marovelle {
 
 // The progress store: play statistics behind experience, levels and daily missions,
-// kept in "stats.json". One per process, created on first use; main thread only.
+// kept in "stats.json". The application owns the one instance; main
+// thread only.
 class Stats : public QObject {
     Q_OBJECT
 
@@ -29,8 +30,6 @@ public:
         QJsonObject toJson() const;
         bool operator==(const Data&) const = default;
     };
-
-    static Stats& shared();
 
     // `path` empty: "stats.json" in the data folder.
     explicit Stats(QString path = {}, QObject* parent = nullptr);

@@ -28,7 +28,7 @@ protected:
         for (const char* t : {"Alpha", "Bravo", "Charlie", "Delta"})
             lib.push_back(track(QString::fromLatin1(t)));
         store->setJobs(lib);
-        ui = std::make_unique<UIState>(UIState::Scope::remote);
+        ui = std::make_unique<UIState>();
         ui->setScheduler([](double, std::function<void()>) {});
         ui->setLibrary(LibraryFilter::all);
         ui->setSearchText({});

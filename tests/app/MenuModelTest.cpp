@@ -69,7 +69,7 @@ protected:
         model = std::make_unique<MenuModel>(&ui, &player, std::move(s));
     }
 
-    UIState ui{UIState::Scope::remote};
+    UIState ui;
     Player player;
     std::unique_ptr<MenuModel> model;
     bool libraryEmpty = true;

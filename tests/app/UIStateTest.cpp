@@ -241,15 +241,6 @@ TEST_F(UIStateTest, PlaylistRoutesBecomeSheets) {
     EXPECT_EQ(ui.playlistSheet()->identity(), u"import-/tmp/Set.marovelleplaylist");
 }
 
-TEST_F(UIStateTest, OnlyTheApplicationsInstanceIsCurrent) {
-    auto app = std::make_unique<UIState>();
-    EXPECT_EQ(UIState::current(), app.get());
-    UIState remote(UIState::Scope::remote);
-    EXPECT_EQ(UIState::current(), app.get());
-    app.reset();
-    EXPECT_EQ(UIState::current(), nullptr);
-}
-
 TEST_F(UIStateTest, DJExitLeavesAtOnceOrAsks) {
     UIState ui;
     ui.setDjMode(true);
@@ -323,7 +314,7 @@ TEST_F(UIStateTest, ToastExpiresOnTheEventLoop) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.toast(); }, 2000));
 
     // An expiry that outlives its UI state does nothing.
-    auto gone = std::make_unique<UIState>(UIState::Scope::remote);
+    auto gone = std::make_unique<UIState>();
     gone->showToast(QStringLiteral("a"), QStringLiteral("Weg"), std::nullopt, {}, std::nullopt, {}, 0.01);
     gone.reset();
     QTest::qWait(50);

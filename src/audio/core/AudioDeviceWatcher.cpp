@@ -1,6 +1,5 @@
 #include "audio/core/AudioDeviceWatcher.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace marovelle {
@@ -15,14 +14,6 @@ AudioDeviceWatcher::AudioDeviceWatcher(AudioHardware& hardware, QObject* parent)
 AudioDeviceWatcher::~AudioDeviceWatcher() {
     for (const auto token : tokens_)
         hardware_.removeListener(token);
-}
-
-AudioDeviceWatcher& AudioDeviceWatcher::shared() {
-    // Lives as long as the application's event loop it works on.
-    static QPointer<AudioDeviceWatcher> watcher;
-    if (!watcher)
-        watcher = new AudioDeviceWatcher(AudioHardware::shared(), QCoreApplication::instance());
-    return *watcher;
 }
 
 void AudioDeviceWatcher::start() {

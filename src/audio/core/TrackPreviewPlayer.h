@@ -22,6 +22,7 @@
 namespace marovelle {
 
 class AudioHardware;
+class DJSettings;
 
 // Pre-listens one library track at a time on an output other than the one the set plays on:
 // a device the user chose, or the DJ headphone path. Main thread only.
@@ -47,8 +48,10 @@ public:
     static inline const QString kVolumeKey = QStringLiteral("trackPreviewVolume");
 
     // Without a store the program's settings are used; a player on any other store never reaches
-    // into the DJ mode (no shared headphones, no headphone path).
-    explicit TrackPreviewPlayer(AudioHardware& hardware, QSettings* defaults = nullptr, QObject* parent = nullptr);
+    // into the DJ mode (no shared headphones, no headphone path). `djSettings` (the application's)
+    // tell the DJ headphones the preview follows; without them it follows none.
+    explicit TrackPreviewPlayer(AudioHardware& hardware, QSettings* defaults = nullptr,
+                                const DJSettings* djSettings = nullptr, QObject* parent = nullptr);
     ~TrackPreviewPlayer() override;
 
     // State.

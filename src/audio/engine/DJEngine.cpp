@@ -2,7 +2,6 @@
 
 #include "audio/core/AudioDeviceWatcher.h"
 #include "audio/core/ControllerAudio.h"
-#include "audio/core/ControllerAudioAdvisor.h"
 #include "audio/core/HostTime.h"
 #include "audio/deck/DJDeck.h"
 #include "audio/midi/DJSettings.h"
@@ -16,7 +15,7 @@ namespace marovelle {
 
 namespace {
 
-QPointer<DJEngine>& registeredEngine() {
+QPointer<DJEngine>& currentEngine() {
     static QPointer<DJEngine> engine;
     return engine;
 }
@@ -52,19 +51,20 @@ std::optional<OutputChannelPlan> phonesPlan(int deviceChannels, int masterFirst,
 
 } // namespace
 
-DJEngine::DJEngine(QObject* parent) : DJEngine(Options{}, parent) {}
-
 DJEngine::DJEngine(const Options& options, QObject* parent)
     : QObject(parent),
       options_(options),
-      hardware_(options.hardware ? options.hardware : options.offline ? nullptr : &AudioHardware::shared()),
-      settings_(options.settings ? options.settings : &DJSettings::shared()),
+      hardware_(options.hardware),
+      ownSettings_(options.settings ? nullptr : std::make_unique<DJSettings>()),
+      settings_(options.settings ? options.settings : ownSettings_.get()),
       sampleRate_(options.sampleRate > 0 && std::isfinite(options.sampleRate) ? options.sampleRate : 48000),
       deckA_(new DJDeck(Side::a, this)),
       deckB_(new DJDeck(Side::b, this)),
       mix_(new MixControls(this)),
       status_(new EngineStatus(this)),
       b2bMaster_(std::make_unique<B2BMasterCaptureUnit>()) {
+    if (!hardware_)
+        options_.offline = true;  // no devices to play on
     if (!options_.offline) {
         // The decks render at the rate of the device the engine starts on.
         std::optional<std::uint32_t> device = AudioOutputDevice::defaultOutputID(hardware());
@@ -101,8 +101,8 @@ DJEngine::DJEngine(const Options& options, QObject* parent)
         streamForTone_ = false;
     });
 
-    if (!options_.offline && options_.watchDevices && !options_.hardware) {
-        AudioDeviceWatcher& watcher = AudioDeviceWatcher::shared();
+    if (!options_.offline && options_.watcher) {
+        AudioDeviceWatcher& watcher = *options_.watcher;
         watcher.start();
         // The watcher's current list is what the first build sees; only later changes count.
         connect(&watcher, &AudioDeviceWatcher::outputsChanged, this, [this] {
@@ -136,7 +136,6 @@ DJEngine::DJEngine(const Options& options, QObject* parent)
     applyCrossfader();
     applyCueControls();
     rebuildGraph(false);
-    registeredEngine() = this;
 }
 
 DJEngine::~DJEngine() {
@@ -149,7 +148,9 @@ DJEngine::~DJEngine() {
     graph_.reset();
 }
 
-DJEngine* DJEngine::registered() { return registeredEngine().data(); }
+DJEngine* DJEngine::current() { return currentEngine().data(); }
+
+void DJEngine::setCurrent(DJEngine* engine) { currentEngine() = engine; }
 
 CuePreviewPath::Engine DJEngine::previewEngine() const {
     CuePreviewPath::Engine engine;
@@ -169,7 +170,7 @@ CuePreviewPath::Engine DJEngine::previewEngine() const {
 
 std::optional<int> DJEngine::headphonePairStart(const AudioOutputDevice& headphones) const {
     const std::vector<ControllerProfile> profiles =
-        options_.profiles ? options_.profiles() : ControllerAudioAdvisor::shared().profiles();
+        options_.profiles ? options_.profiles() : std::vector<ControllerProfile>();
     const std::optional<ControllerProfile> profile = ControllerAudio::profileForDevice(headphones.name, profiles);
     return ControllerAudio::headphoneChannel(headphones, settings_->headphoneDeviceChannel(),
                                              profile ? profile->audio : std::nullopt);

@@ -306,11 +306,6 @@ AddInManager::~AddInManager() {
         killAndWait(child);
 }
 
-AddInManager& AddInManager::shared() {
-    static AddInManager* manager = new AddInManager(AppSettings::dataFolder() + QStringLiteral("/AddIns"));
-    return *manager;
-}
-
 QString AddInManager::requestFolder(const QUuid& requestID) const {
     return m_root + QStringLiteral("/Requests/") + coding::uuidText(requestID);
 }

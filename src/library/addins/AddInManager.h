@@ -76,9 +76,6 @@ public:
     explicit AddInManager(const QString& root, QObject* parent = nullptr);
     ~AddInManager() override;
 
-    // The application's manager, on the add-ins folder of the data folder.
-    static AddInManager& shared();
-
     const std::vector<InstalledAddIn>& installed() const { return m_installed; }
     bool busy() const { return m_busy; }
     const std::optional<QString>& message() const { return m_message; }

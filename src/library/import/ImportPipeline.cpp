@@ -65,7 +65,7 @@ ImportPipeline::ImportPipeline(LibraryManager& store, AppSettings& settings, Ser
     }
 
     // Placeholders of links run through the add-in download import unless the caller brings its own.
-    if (!m_services.importThroughAddIn) {
+    if (!m_services.importThroughAddIn && m_services.addIns) {
         AddInDownloadImport::Pipeline steps;
         steps.finishJob = [this](const QUuid& id, const Job::State& state) { finishJob(id, state); };
         steps.shouldPublishProgress = [this](const QUuid& id, bool force) { return shouldPublishProgress(id, force); };
@@ -74,7 +74,7 @@ ImportPipeline::ImportPipeline(LibraryManager& store, AppSettings& settings, Ser
         steps.replaceLiveRequest = [this](const QUuid& placeholder, const std::vector<QUuid>& jobs) {
             takeOverLiveRequest(placeholder, jobs);
         };
-        auto* addIns = new AddInDownloadImport(m_store, AddInManager::shared(), std::move(steps), this);
+        auto* addIns = new AddInDownloadImport(m_store, *m_services.addIns, std::move(steps), this);
         m_services.importThroughAddIn = [addIns](const Job& placeholder, bool live, Done ended) {
             addIns->importThroughAddIn(placeholder, placeholder.url, live).then(addIns, [ended] { ended(); });
         };

@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPointer>
 #include <QPromise>
 #include <QString>
 #include <QTimer>
@@ -27,6 +28,7 @@
 
 namespace marovelle {
 
+class AddInManager;
 class AppSettings;
 class LibraryManager;
 class ProcessStreamer;
@@ -52,7 +54,10 @@ public:
         // on a background thread.
         std::function<void(const QUuid& track, const QString& file, std::optional<double> knownBPM)> analyzeForDecks;
         // The add-in download of a placeholder; calls `ended` on the main thread once its road ended.
+        // Default: the add-in download import through `addIns`; with neither a placeholder fails.
         std::function<void(const Job& placeholder, bool live, Done ended)> importThroughAddIn;
+        // The application's add-in manager.
+        QPointer<AddInManager> addIns;
         // Statistics credit for a new title.
         std::function<void(int points, double seconds, bool hasTempo)> recordDownload;
         // The haptic confirmation of a finished import.

@@ -319,7 +319,7 @@ void ProcessStreamer::readOutputs(pid_t pid, int outFd, int errFd) {
     // through a pipe; it waits with WNOWAIT, so the child stays unreaped until below.
     FdGuard exitFds;
     std::thread waiter;
-    int exitFd = detail::processStreamerUsesPidFd.load() ? openPidFd(pid) : -1;
+    int exitFd = internal::processStreamerUsesPidFd.load() ? openPidFd(pid) : -1;
     if (exitFd >= 0) {
         exitFds.fds.push_back(exitFd);
     } else {

@@ -17,11 +17,11 @@
 
 namespace marovelle {
 
-namespace detail {
+namespace internal {
 // Off: the end of a child is watched by a waiting thread instead of a pidfd, as on
 // systems whose sandbox refuses pidfds. Switched by tests only.
 inline std::atomic<bool> processStreamerUsesPidFd{true};
-}  // namespace detail
+}  // namespace internal
 
 // What a child process left behind: its status and the text to show or inspect.
 struct ProcessResult {

@@ -28,7 +28,8 @@ LibraryManager::LibraryManager(AppSettings& settings, Options options, QObject* 
       m_settings(settings),
       m_hooks(std::move(options.hooks)),
       m_libraryPath(options.libraryPath.value_or(QDir(AppSettings::dataFolder()).filePath(QStringLiteral("library.json")))),
-      m_automaticallyStart(options.automaticallyStart) {
+      m_automaticallyStart(options.automaticallyStart),
+      m_addIns(options.addIns) {
     // One thread: writes run in the order they were handed over.
     m_persistenceQueue.setObjectName(QStringLiteral("app.marovelle.library-save"));
     m_persistenceQueue.setMaxThreadCount(1);
@@ -40,7 +41,6 @@ LibraryManager::LibraryManager(AppSettings& settings, Options options, QObject* 
     m_memoryWork.setInterval(2500);
     connect(&m_memoryWork, &QTimer::timeout, this, &LibraryManager::flushMemoryWork);
 
-    g_current = this;
     loadLibrary();
 
     connect(&m_settings, &AppSettings::maxConcurrentChanged, this,
@@ -59,6 +59,10 @@ LibraryManager::~LibraryManager() {
 
 LibraryManager* LibraryManager::current() {
     return g_current.data();
+}
+
+void LibraryManager::setCurrent(LibraryManager* store) {
+    g_current = store;
 }
 
 void LibraryManager::setLastMessage(const std::optional<QString>& message) {

@@ -42,6 +42,7 @@
 
 namespace marovelle {
 
+class AddInManager;
 class AppSettings;
 class ProcessStreamer;
 
@@ -150,6 +151,9 @@ public:
         std::optional<QString> libraryPath;  // none: the data folder's "library.json"
         bool automaticallyStart = true;
         Hooks hooks;
+        // The application's add-in manager: it serves pasted links and runs their imports,
+        // which pause, resume and cancel with the queue. None: no add-in serves a link.
+        AddInManager* addIns = nullptr;
     };
 
     // Loads the library at once (see `loadLibrary`).
@@ -157,8 +161,10 @@ public:
     LibraryManager(AppSettings& settings, Options options, QObject* parent = nullptr);
     ~LibraryManager() override;
 
-    // The most recently built store, for services that are not handed one.
+    // The application's store, for services that are not handed one. Only the application
+    // sets it, to the one store it owns; held weakly.
     static LibraryManager* current();
+    static void setCurrent(LibraryManager* store);
 
     Hooks& hooks() { return m_hooks; }
 
@@ -642,7 +648,7 @@ public:
         int count = 0;  // `added` only
         bool operator==(const LiveAddResult&) const = default;
     };
-    // The add-ins pasted links are matched against; default: the shared add-in manager's.
+    // The add-ins pasted links are matched against; default: the add-in manager's.
     void setAddInProviders(std::function<std::vector<InstalledAddIn>()> providers);
     // Number of links queued; 0 and a message when not every link has exactly one add-in.
     int addLinks(const QString& text);
@@ -652,6 +658,7 @@ public:
     const QSet<QUuid>& liveJobs() const { return m_liveJobs; }
 
 private:
+    std::vector<InstalledAddIn> addInProviders() const;
     std::optional<QString> analysisTool() const;
     bool preparationAllowed() const;
     void setAnalyzing(bool analyzing);
@@ -659,6 +666,7 @@ private:
 
     AnalysisTools m_analysisTools;
     std::function<std::vector<InstalledAddIn>()> m_addInProviders;
+    AddInManager* m_addIns;
 };
 
 }  // namespace marovelle

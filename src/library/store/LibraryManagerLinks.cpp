@@ -20,9 +20,14 @@ void LibraryManager::setAddInProviders(std::function<std::vector<InstalledAddIn>
     m_addInProviders = std::move(providers);
 }
 
+std::vector<InstalledAddIn> LibraryManager::addInProviders() const {
+    if (m_addInProviders)
+        return m_addInProviders();
+    return m_addIns ? m_addIns->installed() : std::vector<InstalledAddIn>();
+}
+
 int LibraryManager::addLinks(const QString& text) {
-    const auto resolved =
-        AddInManager::resolveLinks(text, m_addInProviders ? m_addInProviders() : AddInManager::shared().installed());
+    const auto resolved = AddInManager::resolveLinks(text, addInProviders());
     const size_t count = resolved.links.size();
     if (count >= 1 && count <= maxLinksPerPaste && resolved.unmatched.empty()) {
         importViaAddIn(resolved.links, false);
@@ -35,8 +40,7 @@ int LibraryManager::addLinks(const QString& text) {
 }
 
 LibraryManager::LiveAddResult LibraryManager::liveAdd(const QString& text) {
-    const auto resolved =
-        AddInManager::resolveLinks(text, m_addInProviders ? m_addInProviders() : AddInManager::shared().installed());
+    const auto resolved = AddInManager::resolveLinks(text, addInProviders());
     const size_t count = resolved.links.size();
     if (count == 0)
         return {LiveAddResult::noLink};

@@ -39,6 +39,14 @@ constexpr std::uint32_t kLinkChunk = 4096;
 
 void silentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
+// PortAudio keeps one device list per process and counts its starts. Every instance takes
+// part in the one start, so that a rescan (stop, start) really reads the hardware afresh
+// after an earlier instance has gone without stopping it.
+bool& libraryStarted() {
+    static bool started = false;
+    return started;
+}
+
 struct Device {
     std::uint32_t id = 0;
     PaDeviceIndex index = paNoDevice;  // paNoDevice for a link
@@ -400,11 +408,11 @@ bool PortAudioHardware::State::scanLocked() {
     // Closing a client of a JACK server that has gone aborts inside PortAudio; keep that state.
     if (initialized && !jackSocket.isEmpty() && !QFileInfo::exists(jackSocket))
         return false;
-    if (initialized)
+    if (libraryStarted())
         Pa_Terminate();
     snd_lib_error_set_handler(&silentAlsaErrors);
     PaJack_SetClientName("Marovelle");
-    initialized = Pa_Initialize() == paNoError;
+    initialized = libraryStarted() = Pa_Initialize() == paNoError;
 
     std::vector<Device> links;
     std::copy_if(devices.begin(), devices.end(), std::back_inserter(links),
@@ -734,11 +742,6 @@ std::expected<std::unique_ptr<AudioOutputStream>, AudioStreamError> PortAudioHar
     if (!stream->open(d, rate, channels, frames, std::move(render)))
         return std::unexpected(AudioStreamError::formatRefused);
     return stream;
-}
-
-AudioHardware& AudioHardware::shared() {
-    static PortAudioHardware hardware;
-    return hardware;
 }
 
 }  // namespace marovelle

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "audio/core/ControllerAudioAdvisor.h"
 #include "audio/engine/Feedback.h"
 
 namespace marovelle {
@@ -68,12 +67,6 @@ TEST_F(FeedbackTest, RateLimitsPerKindAndOverall) {
     at(100.400, Kind::warn);
     at(100.551, Kind::warn);
     EXPECT_EQ(played, (std::vector<Kind>{Kind::press, Kind::press, Kind::detent, Kind::warn, Kind::warn}));
-}
-
-TEST_F(FeedbackTest, TheSharedAdvisorConfirmsAnAdoptionWithAConfirmPulse) {
-    ASSERT_TRUE(ControllerAudioAdvisor::shared().confirmPulse);
-    ControllerAudioAdvisor::shared().confirmPulse();
-    EXPECT_EQ(played, std::vector<Kind>{Kind::confirm});
 }
 
 }  // namespace

@@ -298,9 +298,9 @@ TEST(ProcessStreamerTest, CancelReachesAProgramThatClosedItsStreams) {
 // Where pidfds are refused, a waiting thread watches for the end instead.
 TEST(ProcessStreamerTest, WorksWithoutPidFds) {
     struct Restore {
-        ~Restore() { detail::processStreamerUsesPidFd = true; }
+        ~Restore() { internal::processStreamerUsesPidFd = true; }
     } restore;
-    detail::processStreamerUsesPidFd = false;
+    internal::processStreamerUsesPidFd = false;
     Lines lines;
     EXPECT_EQ(runScript(QStringLiteral("echo out; echo err >&2; exit 4"), &lines), (ProcessResult{4, "err"}));
     EXPECT_EQ(lines.all().size(), 2);

@@ -61,7 +61,7 @@ TEST(JackOutputTest, PlaysThroughJackWithoutDropouts) {
     JackServer server(name);
     ASSERT_TRUE(server.started()) << "jackd not found";
 
-    auto& hardware = static_cast<PortAudioHardware&>(AudioHardware::shared());
+    PortAudioHardware hardware;
     // The server needs a moment before clients can connect.
     std::optional<std::uint32_t> device;
     for (int attempt = 0; attempt < 50 && !device && server.running(); ++attempt) {
@@ -131,13 +131,13 @@ TEST(JackOutputTest, PlaysThroughJackWithoutDropouts) {
     EXPECT_GT((*stream)->outputLatency(), 0.0);
     hardware.removeListener(*listener);
     stream->reset();
-    // Leave the shared hardware without the test's server while that still runs.
+    // Leave PortAudio without the test's server while that still runs.
     qunsetenv("JACK_DEFAULT_SERVER");
     EXPECT_TRUE(hardware.rescan());
 }
 
 TEST(PortAudioHardwareTest, ToleratesMachinesWithoutSoundCards) {
-    auto& hardware = AudioHardware::shared();
+    PortAudioHardware hardware;
     const auto ids = hardware.deviceIDs();
     ASSERT_TRUE(ids.has_value());
     for (const std::uint32_t id : *ids) {
