@@ -37,7 +37,6 @@
 #include "library/addins/SourceURL.h"
 #include "library/model/Coding.h"
 #include "library/model/UnicodeText.h"
-#include "library/settings/AppSettings.h"
 #include "platform/crypto/Sha256.h"
 
 namespace marovelle {
