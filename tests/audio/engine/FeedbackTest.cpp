@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/engine/Feedback.h"
+#include "audio/midi/ControllerAudioAdvisor.h"
 
 namespace marovelle {
 namespace {
