@@ -44,6 +44,8 @@
 #include "platform/audio/InterfaceSound.h"
 #include "platform/audio/PortAudioHardware.h"
 #include "platform/notify/DesktopNotifier.h"
+#include "platform/work/BackgroundWork.h"
+#include "platform/work/Clock.h"
 #include "services/AppPulse.h"
 #include "services/AppUpdater.h"
 #include "services/CatalogPulseStore.h"
@@ -64,11 +66,13 @@ MarovelleApp::MarovelleApp() {
     // store produces while it is built is already in that language.
     AppLanguage::applyToProcess();
 
-    // The machine's audio devices and the interface's own announcements: everything below
-    // may hold on to them.
+    // Time, the threads of background work, the machine's audio devices and the interface's
+    // own announcements: everything below may hold on to them.
+    m_clock = Clock::system();
+    m_work = std::make_unique<BackgroundWork>();
     m_hardware = std::make_unique<PortAudioHardware>();
     m_interfaceEvents = std::make_unique<InterfaceEvents>();
-    m_tooltips = std::make_unique<TooltipController>(m_interfaceEvents.get());
+    m_tooltips = std::make_unique<TooltipController>(*m_clock, m_interfaceEvents.get());
     m_cursorThrottle = std::make_unique<CursorThrottle>();
 
     // One settings object, shared by the library store, the player and every view. The UI
@@ -198,6 +202,9 @@ MarovelleApp::~MarovelleApp() {
     m_menu.reset();
     if (m_manager)
         m_manager->prepareForTermination();
+    // The store's last save is written; no work off the main thread may outlive the
+    // objects it was given.
+    m_work->shutdown();
     // The store's hooks reach the feed and the backups until its save queue is done.
     m_manager.reset();
     m_feed.reset();

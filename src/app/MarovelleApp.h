@@ -21,7 +21,9 @@ class AppUpdater;
 class AudioDeviceWatcher;
 class AudioHardware;
 class B2BSession;
+class BackgroundWork;
 class CatalogPulseStore;
+class Clock;
 class CommunityPresenceStore;
 class CommunityStore;
 class ControllerAudioAdvisor;
@@ -76,6 +78,8 @@ public:
     AppDelegate& delegate() const { return *m_delegate; }
 
     // The services the stores and views are handed.
+    Clock& clock() const { return *m_clock; }
+    BackgroundWork& work() const { return *m_work; }
     AudioHardware& hardware() const { return *m_hardware; }
     AudioDeviceWatcher& deviceWatcher() const { return *m_deviceWatcher; }
     DJSettings& djSettings() const { return *m_djSettings; }
@@ -131,6 +135,8 @@ private:
 
     AppDelegate* m_delegate = nullptr;
     // Built first, gone last: everything below may hold on to these.
+    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<BackgroundWork> m_work;
     std::unique_ptr<AudioHardware> m_hardware;
     std::unique_ptr<InterfaceEvents> m_interfaceEvents;
     std::unique_ptr<TooltipController> m_tooltips;

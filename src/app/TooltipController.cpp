@@ -14,9 +14,9 @@
 
 namespace marovelle {
 
-TooltipController::TooltipController(InterfaceEvents* events, std::unique_ptr<TooltipClock> clock,
-                                     std::function<QPointF()> pointer, QObject* parent)
-    : QObject(parent), m_events(events), m_clock(std::move(clock)), m_pointer(std::move(pointer)) {
+TooltipController::TooltipController(Clock& clock, InterfaceEvents* events, std::function<QPointF()> pointer,
+                                     QObject* parent)
+    : QObject(parent), m_events(events), m_clock(clock), m_pointer(std::move(pointer)) {
     if (!m_pointer)
         m_pointer = [] { return QPointF(QCursor::pos()); };
 }
@@ -40,9 +40,9 @@ TooltipController::State TooltipController::state() const {
     return State::idle;
 }
 
-void TooltipController::cancel(TooltipClock::Handle& handle) {
+void TooltipController::cancel(Clock::Handle& handle) {
     if (handle)
-        m_clock->cancel(handle);
+        m_clock.cancel(handle);
     handle = 0;
 }
 
@@ -53,11 +53,11 @@ void TooltipController::show(const QString& text, const std::optional<QString>& 
     cancel(m_showWork);
     m_owner = anchor;
     // A running watcher stays: it still guards the bubble of the previous anchor.
-    const qint64 now = m_clock->now();
+    const qint64 now = m_clock.now();
     const bool recentlyHidden = m_lastHidden && now - *m_lastHidden < recentHideMs;
     const int delay = recentlyHidden || m_model.visible() ? shortDelayMs : restDelayMs;
     QPointer<QQuickItem> target(anchor);
-    m_showWork = m_clock->after(delay, [this, target, text, shortcut] {
+    m_showWork = m_clock.after(delay, [this, target, text, shortcut] {
         m_showWork = 0;
         if (!target || m_owner != target || !target->window() || !isMouseInside(target))
             return;
@@ -74,9 +74,9 @@ void TooltipController::hide(QQuickItem* anchor) {
     if (!m_model.visible())
         return;
     m_model.setVisible(false);
-    m_lastHidden = m_clock->now();
+    m_lastHidden = m_clock.now();
     cancel(m_hideWork);
-    m_hideWork = m_clock->after(orderOutMs, [this] {
+    m_hideWork = m_clock.after(orderOutMs, [this] {
         m_hideWork = 0;
         if (!m_model.visible() && m_panel)
             m_panel->hide();
@@ -146,7 +146,7 @@ void TooltipController::present(const QString& text, const std::optional<QString
 void TooltipController::startWatcher(QQuickItem* anchor) {
     stopWatcher();
     QPointer<QQuickItem> target(anchor);
-    m_watcher = m_clock->every(watcherIntervalMs, [this, target] {
+    m_watcher = m_clock.every(watcherIntervalMs, [this, target] {
         if (!target || !isMouseInside(target))
             hide();
     });

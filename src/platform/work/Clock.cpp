@@ -1,4 +1,4 @@
-#include "app/TooltipClock.h"
+#include "platform/work/Clock.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -8,7 +8,7 @@ namespace marovelle {
 
 namespace {
 
-class SystemClock final : public TooltipClock {
+class SystemClock final : public Clock {
 public:
     SystemClock() { m_elapsed.start(); }
     ~SystemClock() override { qDeleteAll(m_timers); }
@@ -19,16 +19,20 @@ public:
     Handle every(int ms, std::function<void()> task) override { return start(ms, false, std::move(task)); }
 
     void cancel(Handle handle) override {
-        if (QTimer* timer = m_timers.take(handle))
+        if (QTimer* timer = m_timers.take(handle)) {
+            // Stopped at once: the task's owner may be gone before the deferred delete.
+            timer->stop();
             timer->deleteLater();
+        }
     }
 
 private:
     Handle start(int ms, bool once, std::function<void()> task) {
         const Handle handle = ++m_next;
         auto* timer = new QTimer;
-        // Precise: the watcher's 80 ms and the short delays should not drift by coarse slack.
-        timer->setTimerType(Qt::PreciseTimer);
+        // Short delays (tooltips, polls) should not drift by coarse slack; long ones may,
+        // so the system can bundle wake-ups.
+        timer->setTimerType(ms < 1000 ? Qt::PreciseTimer : Qt::CoarseTimer);
         timer->setSingleShot(once);
         timer->setInterval(ms);
         QObject::connect(timer, &QTimer::timeout, timer, [this, handle, once, task = std::move(task)] {
@@ -50,7 +54,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TooltipClock> TooltipClock::system() {
+std::unique_ptr<Clock> Clock::system() {
     return std::make_unique<SystemClock>();
 }
 

@@ -7,13 +7,14 @@
 
 namespace marovelle {
 
-// What the tooltip controller needs of time: the present moment, one-shot tasks and a
-// repeating tick, all on the main thread. Tests drive a clock of their own.
-class TooltipClock {
+// Time as stores and views see it: the present moment, one-shot tasks and repeating
+// ticks, all on the thread that owns the clock (the main thread). The application owns
+// the system clock and hands it down; tests drive a ManualClock instead.
+class Clock {
 public:
     using Handle = quint64;  // 0: no task
 
-    virtual ~TooltipClock() = default;
+    virtual ~Clock() = default;
 
     // Milliseconds on a monotonic scale.
     virtual qint64 now() const = 0;
@@ -25,7 +26,7 @@ public:
     virtual void cancel(Handle handle) = 0;
 
     // The event loop's own timers.
-    static std::unique_ptr<TooltipClock> system();
+    static std::unique_ptr<Clock> system();
 };
 
 }  // namespace marovelle
