@@ -73,7 +73,7 @@ MarovelleApp::MarovelleApp() {
     m_hardware = std::make_unique<PortAudioHardware>();
     m_interfaceEvents = std::make_unique<InterfaceEvents>();
     m_tooltips = std::make_unique<TooltipController>(*m_clock, m_interfaceEvents.get());
-    m_cursorThrottle = std::make_unique<CursorThrottle>();
+    m_cursorThrottle = std::make_unique<CursorThrottle>([clock = m_clock.get()] { return double(clock->now()) / 1000; });
 
     // One settings object, shared by the library store, the player and every view. The UI
     // state comes next: views without a handed-in one reach these two through `current`,
