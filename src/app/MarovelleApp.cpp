@@ -38,8 +38,8 @@
 #include "library/formats/StarterPackStore.h"
 #include "library/import/ImportPipeline.h"
 #include "library/maintenance/LibraryBackups.h"
-#include "library/maintenance/LibraryFeed.h"
 #include "library/settings/AppSettings.h"
+#include "library/store/LibraryFeed.h"
 #include "library/store/LibraryManager.h"
 #include "platform/audio/InterfaceSound.h"
 #include "platform/audio/PortAudioHardware.h"
@@ -157,7 +157,7 @@ void MarovelleApp::buildLibrary() {
     m_feed = std::make_unique<LibraryFeed>();
     m_feed->attach(*m_manager);
     m_backups = std::make_unique<LibraryBackups>(m_manager->libraryPath());
-    m_backups->attach(*m_manager);
+    m_manager->attachBackups(*m_backups);
     if (m_manager->libraryReadable()) {
         const auto [tracks, playlists] = LibraryBackups::countLibrary(m_manager->libraryPath());
         m_backups->setOnDisk(tracks, playlists);
