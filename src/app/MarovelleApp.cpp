@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -44,6 +45,7 @@
 #include "platform/audio/InterfaceSound.h"
 #include "platform/audio/PortAudioHardware.h"
 #include "platform/notify/DesktopNotifier.h"
+#include "platform/process/TerminationSignals.h"
 #include "platform/work/BackgroundWork.h"
 #include "platform/work/Clock.h"
 #include "services/AppPulse.h"
@@ -58,7 +60,7 @@ extern void qml_register_types_Marovelle_App();
 
 namespace marovelle {
 
-MarovelleApp::MarovelleApp() {
+MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique<BackgroundWork>()) {
     // The delegate first: it answers the quit requests of everything built below.
     m_delegate = new AppDelegate(AppDelegate::Services(), this);
 
@@ -66,10 +68,8 @@ MarovelleApp::MarovelleApp() {
     // store produces while it is built is already in that language.
     AppLanguage::applyToProcess();
 
-    // Time, the threads of background work, the machine's audio devices and the interface's
-    // own announcements: everything below may hold on to them.
-    m_clock = Clock::system();
-    m_work = std::make_unique<BackgroundWork>();
+    // The machine's audio devices and the interface's own announcements, beside the clock and
+    // the background work: everything below may hold on to them.
     m_hardware = std::make_unique<PortAudioHardware>();
     m_interfaceEvents = std::make_unique<InterfaceEvents>();
     m_tooltips = std::make_unique<TooltipController>(*m_clock, m_interfaceEvents.get());
@@ -80,9 +80,9 @@ MarovelleApp::MarovelleApp() {
     // which only this object sets, and only to its own.
     m_settings = std::make_unique<AppSettings>();
     AppSettings::setCurrent(m_settings.get());
-    m_ui = std::make_unique<UIState>(m_interfaceEvents.get());
+    m_ui = std::make_unique<UIState>(*m_clock, m_interfaceEvents.get());
     UIState::setCurrent(m_ui.get());
-    m_stats = std::make_unique<Stats>();
+    m_stats = std::make_unique<Stats>(*m_clock);
 
     // Then the engine and the account, then the stores that read the settings.
     buildAudio();
@@ -92,12 +92,12 @@ MarovelleApp::MarovelleApp() {
     m_mediaControls = std::make_unique<SystemMediaControls>();
 
     m_updater = std::make_unique<AppUpdater>();
-    m_pulse = std::make_unique<AppPulse>();
+    m_pulse = std::make_unique<AppPulse>(*m_clock);
     m_catalogPulse = std::make_unique<CatalogPulseStore>();
     m_feedbackContext = std::make_unique<FeedbackContext>();
     m_mixcloud = std::make_unique<MixcloudStore>();
     m_community = std::make_unique<CommunityStore>();
-    m_presence = std::make_unique<CommunityPresenceStore>();
+    m_presence = std::make_unique<CommunityPresenceStore>(*m_clock);
     m_liveActivity = std::make_unique<LiveActivityStore>();
     m_b2b = std::make_unique<B2BSession>();
 
@@ -123,13 +123,16 @@ MarovelleApp::MarovelleApp() {
     installEnvironment();
     supplyDelegateServices();
     m_delegate->install();
+    // A logout, Ctrl+C or a closed terminal ends the application through its quit sequence.
+    m_termination = std::make_unique<TerminationSignals>();
+    connect(m_termination.get(), &TerminationSignals::received, m_delegate, &AppDelegate::quitUnattended);
     m_windows = std::make_unique<WindowOpener>(
         *m_engine, WindowOpener::Environment{m_settings.get(), m_ui.get(), m_manager.get(), m_player.get(),
                                              m_menu.get(), m_djEngine.get(), m_b2b.get()});
 }
 
 void MarovelleApp::buildAudio() {
-    m_deviceWatcher = std::make_unique<AudioDeviceWatcher>(*m_hardware);
+    m_deviceWatcher = std::make_unique<AudioDeviceWatcher>(*m_hardware, *m_clock);
     m_djSettings = std::make_unique<DJSettings>();
     m_midi = std::make_unique<MIDIController>();
     m_controllerAudio = std::make_unique<ControllerAudioAdvisor>(*m_djSettings, *m_midi, *m_deviceWatcher);
@@ -141,16 +144,16 @@ void MarovelleApp::buildAudio() {
     options.settings = m_djSettings.get();
     ControllerAudioAdvisor* advisor = m_controllerAudio.get();
     options.profiles = [advisor] { return advisor->profiles(); };
-    m_djEngine = std::make_unique<DJEngine>(options);
+    m_djEngine = std::make_unique<DJEngine>(*m_work, *m_clock, options);
     DJEngine::setCurrent(m_djEngine.get());
     m_resume = std::make_unique<SessionResumeCenter>();
 }
 
 void MarovelleApp::buildLibrary() {
-    m_addIns = std::make_unique<AddInManager>(AppSettings::dataFolder() + QStringLiteral("/AddIns"));
+    m_addIns = std::make_unique<AddInManager>(AddInManager::standardRoot(), *m_work, *m_clock);
     LibraryManager::Options options;
     options.addIns = m_addIns.get();
-    m_manager = std::make_unique<LibraryManager>(*m_settings, std::move(options));
+    m_manager = std::make_unique<LibraryManager>(*m_settings, *m_work, std::move(options));
     LibraryManager::setCurrent(m_manager.get());
     // The feed and the backups join the store right after it has loaded; the backups
     // learn what the load found on disk.
@@ -182,8 +185,7 @@ void MarovelleApp::buildLibrary() {
         importServices.analyzeForDecks = [](const QUuid& track, const QString& file, std::optional<double> knownBPM) {
             analyzeForDecks(track, file, knownBPM);
         };
-        importServices.addIns = m_addIns.get();
-        new ImportPipeline(*m_manager, *m_settings, std::move(importServices), m_manager.get());
+        new ImportPipeline(*m_manager, *m_settings, *m_work, std::move(importServices), m_manager.get());
     }
     supplyTagSaveServices(*m_manager);
     m_starterPack = std::make_unique<StarterPackStore>(StarterPackStore::Configuration::fromEnvironment());
@@ -202,8 +204,8 @@ MarovelleApp::~MarovelleApp() {
     m_menu.reset();
     if (m_manager)
         m_manager->prepareForTermination();
-    // The store's last save is written; no work off the main thread may outlive the
-    // objects it was given.
+    // After the final save was handed over: children are cancelled, workers joined, so no
+    // work off the main thread outlives the objects it was given.
     m_work->shutdown();
     // The store's hooks reach the feed and the backups until its save queue is done.
     m_manager.reset();
@@ -238,6 +240,13 @@ QQuickWindow* MarovelleApp::mainWindow() const {
     return m_mainWindow;
 }
 
+QString MarovelleApp::usage() {
+    return localizedText(QStringLiteral("Aufruf: marovelle [Datei … | Link …]")) + u'\n' +
+           localizedText(QStringLiteral("Audiodateien und Ordner kommen in die Bibliothek, marovelle-Links werden "
+                                        "geöffnet. Läuft Marovelle schon, übernimmt es sie.")) +
+           u'\n' + QStringLiteral("  -h, --help  ") + localizedText(QStringLiteral("zeigt diese Hilfe")) + u'\n';
+}
+
 int MarovelleApp::run(int argc, char* argv[]) {
     // Without a display there is no window system to open; scripts/run says so.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -247,7 +256,10 @@ int MarovelleApp::run(int argc, char* argv[]) {
     QGuiApplication::setOrganizationName(QStringLiteral("Marovelle"));
     QGuiApplication::setApplicationName(QStringLiteral("Marovelle"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Marovelle"));
+    // The desktop entry "marovelle.desktop" (its StartupWMClass) and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("marovelle"));
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("marovelle"), QIcon(QStringLiteral(":/icons/marovelle.svg"))));
     // Closing the last window ends the application.
     QGuiApplication::setQuitOnLastWindowClosed(true);
 

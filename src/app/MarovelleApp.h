@@ -46,6 +46,7 @@ class SessionResumeCenter;
 class StarterPackStore;
 class Stats;
 class SystemMediaControls;
+class TerminationSignals;
 class TooltipController;
 class UIState;
 class WindowOpener;
@@ -122,6 +123,8 @@ public:
 
     // The process entry: QGuiApplication, the application object and the event loop.
     static int run(int argc, char* argv[]);
+    // What "-h" and "--help" print.
+    static QString usage();
 
 private:
     void buildAudio();
@@ -133,10 +136,11 @@ private:
     // The quit sequence's steps on the objects above.
     void supplyDelegateServices();
 
-    AppDelegate* m_delegate = nullptr;
     // Built first, gone last: everything below may hold on to these.
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<BackgroundWork> m_work;
+    AppDelegate* m_delegate = nullptr;
+    std::unique_ptr<TerminationSignals> m_termination;
     std::unique_ptr<AudioHardware> m_hardware;
     std::unique_ptr<InterfaceEvents> m_interfaceEvents;
     std::unique_ptr<TooltipController> m_tooltips;

@@ -55,7 +55,7 @@ void MarovelleApp::wireStores() {
     feedback.library = m_manager.get();
     feedback.account = m_account.get();
     if (!feedback.tools())
-        feedback.collectToolVersions();
+        feedback.collectToolVersions(*m_work);
 }
 
 void MarovelleApp::supplyDelegateServices() {
@@ -70,7 +70,7 @@ void MarovelleApp::supplyDelegateServices() {
     s.flushCatalogPulse = [catalog = m_catalogPulse.get()] { catalog->flushNow(); };
     s.saveStats = [stats = m_stats.get()] { stats->saveNow(); };
     AppPulse* pulse = m_pulse.get();
-    s.pulseRunning = [pulse] { return pulse->loop() != nullptr; };
+    s.pulseRunning = [pulse] { return pulse->isRunning(); };
     s.finalPulse = [pulse](std::function<void()> done) { pulse->finalPulse(std::move(done)); };
     s.restartPulse = [pulse] { pulse->start(); };
     LiveActivityStore* live = m_liveActivity.get();

@@ -1,23 +1,25 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
-#include <memory>
+
+#include "platform/work/ClockTimer.h"
 
 namespace marovelle {
 
-// The usage pulse (the application owns the one instance): a loop that reports now and then that the app is in use.
+// The usage pulse (the application owns the one instance): a loop that reports now and
+// then that the app is in use.
 class AppPulse : public QObject {
     Q_OBJECT
 
 public:
-    explicit AppPulse(QObject* parent = nullptr);
+    static constexpr int intervalMs = 15 * 60 * 1000;
+
+    explicit AppPulse(Clock& clock, QObject* parent = nullptr);
     ~AppPulse() override;
 
-    // The running pulse loop, or none.
-    const QTimer* loop() const { return m_loop.get(); }
+    bool isRunning() const { return m_loop.isActive(); }
 
     // Starts the loop unless one runs.
     void start();
@@ -29,7 +31,7 @@ signals:
     void pulse(bool last);
 
 private:
-    std::unique_ptr<QTimer> m_loop;
+    ClockTimer m_loop;
 };
 
 }  // namespace marovelle

@@ -114,14 +114,14 @@ TEST(AppWiring, OnlyTheApplicationSetsTheCurrentObjectsAndTheyFollowItsLife) {
         // Objects of the same kinds built later (a back-to-back mirror, an offline engine)
         // take nothing over.
         AppSettings settings;
-        UIState mirror;
+        UIState mirror(app.clock());
         LibraryManager::Options options;
         options.libraryPath = dir.filePath(QStringLiteral("library.json"));
         options.automaticallyStart = false;
-        LibraryManager store(settings, std::move(options));
+        LibraryManager store(settings, app.work(), std::move(options));
         DJEngine::Options offline;
         offline.offline = true;
-        DJEngine engine(offline);
+        DJEngine engine(app.work(), app.clock(), offline);
         EXPECT_EQ(AppSettings::current(), &app.settings());
         EXPECT_EQ(UIState::current(), &app.ui());
         EXPECT_EQ(LibraryManager::current(), &app.manager());

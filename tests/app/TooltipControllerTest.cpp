@@ -309,7 +309,7 @@ TEST(TooltipModifier, HoverAsksTheWindowsControllerAndLeavingTheWindowHides) {
 }
 
 TEST_F(TooltipControllerTest, BeginningASheetOrOpeningAMenuHides) {
-    UIState ui(&events);
+    UIState ui(clock, &events);
     struct Case {
         const char* name;
         std::function<void()> begin;
@@ -336,7 +336,7 @@ TEST_F(TooltipControllerTest, BeginningASheetOrOpeningAMenuHides) {
     clock.advance(1000);
     showOn(first);
     ui.setPlaylistPrompt(std::nullopt);
-    UIState mirror;
+    UIState mirror(clock);
     mirror.setFolderPrompt(FolderPrompt::creating(std::nullopt));
     EXPECT_EQ(controller->state(), TooltipController::State::shown);
 }

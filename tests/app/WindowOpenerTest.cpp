@@ -16,6 +16,8 @@
 #include "audio/engine/DJEngine.h"
 #include "b2b/session/B2BSession.h"
 #include "library/settings/AppSettings.h"
+#include "platform/work/BackgroundWork.h"
+#include "platform/work/ManualClock.h"
 #include "support/TestSupport.h"
 
 using namespace marovelle;
@@ -195,10 +197,12 @@ TEST(WindowOpener, ShowingTheBackToBackWindowConnectsTheSessionWeakly) {
     B2BSession session;
     {
         QQmlEngine views;
-        UIState ui;
+        BackgroundWork work;
+        ManualClock clock;
+        UIState ui(clock);
         DJEngine::Options offline;
         offline.offline = true;
-        DJEngine engine(offline);
+        DJEngine engine(work, clock, offline);
         WindowOpener opener(views, WindowOpener::Environment{nullptr, &ui, nullptr, nullptr, nullptr, &engine, &session});
         opener.connectBackToBack();
         EXPECT_EQ(session.host, &engine);

@@ -51,18 +51,27 @@ std::optional<OutputChannelPlan> phonesPlan(int deviceChannels, int masterFirst,
 
 } // namespace
 
-DJEngine::DJEngine(const Options& options, QObject* parent)
+DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, QObject* parent)
     : QObject(parent),
       options_(options),
       hardware_(options.hardware),
       ownSettings_(options.settings ? nullptr : std::make_unique<DJSettings>()),
       settings_(options.settings ? options.settings : ownSettings_.get()),
       sampleRate_(options.sampleRate > 0 && std::isfinite(options.sampleRate) ? options.sampleRate : 48000),
-      deckA_(new DJDeck(Side::a, this)),
-      deckB_(new DJDeck(Side::b, this)),
+      deckA_(new DJDeck(Side::a, work, this)),
+      deckB_(new DJDeck(Side::b, work, this)),
       mix_(new MixControls(this)),
       status_(new EngineStatus(this)),
-      b2bMaster_(std::make_unique<B2BMasterCaptureUnit>()) {
+      b2bMaster_(std::make_unique<B2BMasterCaptureUnit>()),
+      toneRelease_(clock,
+                   [this] {
+                       if (!isRunning_ && stream_) {
+                           stream_->stop();
+                           stream_.reset();
+                       }
+                       streamForTone_ = false;
+                   }),
+      ticker_(clock, [this] { tick(); }) {
     if (!hardware_)
         options_.offline = true;  // no devices to play on
     if (!options_.offline) {
@@ -86,20 +95,6 @@ DJEngine::DJEngine(const Options& options, QObject* parent)
             if (status_->reservePending() && !deckA_->isPlaying() && !deckB_->isPlaying())
                 applyReserve();
         });
-
-    ticker_ = new QTimer(this);
-    ticker_->setInterval(16);
-    connect(ticker_, &QTimer::timeout, this, &DJEngine::tick);
-    toneRelease_ = new QTimer(this);
-    toneRelease_->setSingleShot(true);
-    toneRelease_->setInterval(1300);
-    connect(toneRelease_, &QTimer::timeout, this, [this] {
-        if (!isRunning_ && stream_) {
-            stream_->stop();
-            stream_.reset();
-        }
-        streamForTone_ = false;
-    });
 
     if (!options_.offline && options_.watcher) {
         AudioDeviceWatcher& watcher = *options_.watcher;
@@ -413,16 +408,16 @@ void DJEngine::setRunning(bool running) {
         return;
     isRunning_ = running;
     if (running && !options_.offline)
-        ticker_->start();
+        ticker_.startEvery(tickMs);
     else
-        ticker_->stop();
+        ticker_.stop();
     emit isRunningChanged();
 }
 
 bool DJEngine::start() {
     if (isRunning_)
         return true;
-    toneRelease_->stop();
+    toneRelease_.stop();
     streamForTone_ = false;
     rebuildGraph(true);
     if (!options_.offline && !stream_ && !openStream())
@@ -474,7 +469,7 @@ void DJEngine::applyReserve() {
 void DJEngine::startTestTone(RoutingTone::Target target) {
     if (options_.offline)
         return;
-    toneRelease_->stop();
+    toneRelease_.stop();
     if (!isRunning_) {
         if (!stream_) {
             rebuildGraph(true);
@@ -482,7 +477,7 @@ void DJEngine::startTestTone(RoutingTone::Target target) {
             if (!openStream())
                 return;
         }
-        toneRelease_->start();
+        toneRelease_.start(testToneMs);
     }
     double rate = stream_ ? stream_->sampleRate() : sampleRate_;
     if (!(rate >= 8000))

@@ -4,12 +4,8 @@
 
 namespace marovelle {
 
-AudioDeviceWatcher::AudioDeviceWatcher(AudioHardware& hardware, QObject* parent)
-    : QObject(parent), hardware_(hardware) {
-    pending_.setSingleShot(true);
-    pending_.setInterval(debounceMilliseconds);
-    connect(&pending_, &QTimer::timeout, this, &AudioDeviceWatcher::refresh);
-}
+AudioDeviceWatcher::AudioDeviceWatcher(AudioHardware& hardware, Clock& clock, QObject* parent)
+    : QObject(parent), hardware_(hardware), pending_(clock, [this] { refresh(); }) {}
 
 AudioDeviceWatcher::~AudioDeviceWatcher() {
     for (const auto token : tokens_)
@@ -32,7 +28,7 @@ void AudioDeviceWatcher::start() {
 
 void AudioDeviceWatcher::scheduleRefresh() {
     // A new notification pushes the pending refresh back.
-    pending_.start();
+    pending_.start(debounceMilliseconds);
 }
 
 void AudioDeviceWatcher::refresh() {

@@ -22,6 +22,7 @@
 namespace marovelle {
 
 class AudioHardware;
+class BackgroundWork;
 class DJSettings;
 
 // Pre-listens one library track at a time on an output other than the one the set plays on:
@@ -50,8 +51,8 @@ public:
     // Without a store the program's settings are used; a player on any other store never reaches
     // into the DJ mode (no shared headphones, no headphone path). `djSettings` (the application's)
     // tell the DJ headphones the preview follows; without them it follows none.
-    explicit TrackPreviewPlayer(AudioHardware& hardware, QSettings* defaults = nullptr,
-                                const DJSettings* djSettings = nullptr, QObject* parent = nullptr);
+    TrackPreviewPlayer(AudioHardware& hardware, BackgroundWork& work, QSettings* defaults = nullptr,
+                       const DJSettings* djSettings = nullptr, QObject* parent = nullptr);
     ~TrackPreviewPlayer() override;
 
     // State.
@@ -111,6 +112,7 @@ private:
     void openDefault(const QString& path, const QString& outputID, std::function<void(OpenResult)> done);
 
     AudioHardware& hardware_;
+    BackgroundWork& work_;
     std::unique_ptr<QSettings> ownDefaults_;
     QSettings* defaults_;
     bool standardDefaults_;

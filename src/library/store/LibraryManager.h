@@ -44,6 +44,7 @@ namespace marovelle {
 
 class AddInManager;
 class AppSettings;
+class BackgroundWork;
 class ProcessStreamer;
 
 // The one owner of the library: tracks and import jobs, playlists, folders, smart
@@ -157,8 +158,8 @@ public:
     };
 
     // Loads the library at once (see `loadLibrary`).
-    explicit LibraryManager(AppSettings& settings, QObject* parent = nullptr);
-    LibraryManager(AppSettings& settings, Options options, QObject* parent = nullptr);
+    LibraryManager(AppSettings& settings, BackgroundWork& work, QObject* parent = nullptr);
+    LibraryManager(AppSettings& settings, BackgroundWork& work, Options options, QObject* parent = nullptr);
     ~LibraryManager() override;
 
     // The application's store, for services that are not handed one. Only the application
@@ -167,6 +168,8 @@ public:
     static void setCurrent(LibraryManager* store);
 
     Hooks& hooks() { return m_hooks; }
+    BackgroundWork& work() const { return m_work; }
+    AddInManager* addIns() const { return m_addIns; }
     // Fills the backup hooks with `backups`, which must outlive the store's use of them.
     void attachBackups(LibraryBackups& backups);
 
@@ -537,7 +540,9 @@ private:
     static std::vector<Job> playableJobs(const std::vector<Job>& jobs);
 
     AppSettings& m_settings;
+    BackgroundWork& m_work;
     Hooks m_hooks;
+    AddInManager* m_addIns = nullptr;
     QString m_libraryPath;
     bool m_automaticallyStart = true;
 
@@ -660,7 +665,7 @@ public:
     const QSet<QUuid>& liveJobs() const { return m_liveJobs; }
 
 private:
-    std::vector<InstalledAddIn> addInProviders() const;
+    std::vector<InstalledAddIn> installedAddIns() const;
     std::optional<QString> analysisTool() const;
     bool preparationAllowed() const;
     void setAnalyzing(bool analyzing);
@@ -668,7 +673,6 @@ private:
 
     AnalysisTools m_analysisTools;
     std::function<std::vector<InstalledAddIn>()> m_addInProviders;
-    AddInManager* m_addIns;
 };
 
 }  // namespace marovelle

@@ -15,8 +15,8 @@
 #include "library/model/ComposedMessage.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
-#include "platform/process/BackgroundThrottle.h"
 #include "platform/process/ProcessStreamer.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 
@@ -74,7 +74,7 @@ std::optional<size_t> behindLastOpen(const std::vector<Job>& jobs) {
 void LibraryManager::startQueuedJobs() {
     if (!m_automaticallyStart || m_queuePaused || m_terminating || !m_hooks.runImport)
         return;
-    const qint64 limit = backgroundThrottled.load() ? 1 : std::max<qint64>(1, m_settings.maxConcurrent());
+    const qint64 limit = m_work.throttled() ? 1 : std::max<qint64>(1, m_settings.maxConcurrent());
     const qint64 running = m_inFlight.size();
     std::vector<Job> copy = m_jobs;
     std::vector<QUuid> started;

@@ -8,6 +8,8 @@
 #include "audio/midi/DJSettings.h"
 #include "audio/preview/TrackPreviewPlayer.h"
 #include "library/settings/StoredValue.h"
+#include "platform/work/BackgroundWork.h"
+#include "platform/work/ManualClock.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -84,23 +86,27 @@ double peak(const std::vector<float>& interleaved, int channels, int channel) {
 }
 
 TEST(DJEngineTest, BuildingAnEngineLeavesTheCurrentOneAloneWhichIsHeldWeakly) {
-    auto first = std::make_unique<DJEngine>(offline());
+    BackgroundWork work;
+    ManualClock clock;
+    auto first = std::make_unique<DJEngine>(work, clock, offline());
     DJEngine::setCurrent(first.get());
     {
-        DJEngine second(offline());
+        DJEngine second(work, clock, offline());
         EXPECT_EQ(DJEngine::current(), first.get());
     }
     EXPECT_EQ(DJEngine::current(), first.get());
     first.reset();
     EXPECT_EQ(DJEngine::current(), nullptr) << "closed DJ mode";
-    first = std::make_unique<DJEngine>(offline());
+    first = std::make_unique<DJEngine>(work, clock, offline());
     EXPECT_EQ(first->deckA()->side, DJEngine::Side::a);
     EXPECT_EQ(first->deckB()->side, DJEngine::Side::b);
     EXPECT_EQ(DJEngine::label(DJEngine::Side::b), QStringLiteral("B"));
 }
 
 TEST(DJEngineTest, OfflineEngineStartsMasterOnlyAndOffersNoDevicePath) {
-    DJEngine engine(offline());
+    BackgroundWork work;
+    ManualClock clock;
+    DJEngine engine(work, clock, offline());
     EXPECT_TRUE(engine.isOffline());
     EXPECT_EQ(engine.channelPlan(), OutputChannelPlan::masterOnly(2, 0, 0, true));
     EXPECT_TRUE(engine.start());
@@ -111,7 +117,9 @@ TEST(DJEngineTest, OfflineEngineStartsMasterOnlyAndOffersNoDevicePath) {
 }
 
 TEST(DJEngineTest, CrossfaderAndCueControlsReachTheCells) {
-    DJEngine engine(offline());
+    BackgroundWork work;
+    ManualClock clock;
+    DJEngine engine(work, clock, offline());
     engine.mix()->setCrossfader(1);
     EXPECT_NEAR(engine.deckA()->core()->parameters.masterGain.load(), 0.0, 1e-12);
     EXPECT_DOUBLE_EQ(engine.deckB()->core()->parameters.masterGain.load(), 1.0);
@@ -151,7 +159,9 @@ TEST(DJEngineTest, TransitionBeats) {
 }
 
 TEST(DJEngineTest, B2BCapturesAreDeckADeckBMasterAndSwitchTogether) {
-    DJEngine engine(offline(48000));
+    BackgroundWork work;
+    ManualClock clock;
+    DJEngine engine(work, clock, offline(48000));
     const auto captures = engine.b2bCaptures();
     EXPECT_EQ(captures[0], &engine.deckA()->core()->b2bCapture);
     EXPECT_EQ(captures[1], &engine.deckB()->core()->b2bCapture);
@@ -179,10 +189,12 @@ TEST(DJEngineTest, B2BCapturesAreDeckADeckBMasterAndSwitchTogether) {
 }
 
 TEST(DJEngineTest, BothDecksMixIntoTheMasterAndTheMasterCaptureHearsIt) {
+    BackgroundWork work;
+    ManualClock clock;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tone.wav"));
     ASSERT_TRUE(test::writeQuietThenTone(path, 44100, 2.0, 0.0));
-    DJEngine engine(offline());
+    DJEngine engine(work, clock, offline());
     int done = 0;
     engine.deckA()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
     engine.deckB()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
@@ -208,6 +220,8 @@ TEST(DJEngineTest, BothDecksMixIntoTheMasterAndTheMasterCaptureHearsIt) {
 }
 
 TEST(DJEngineTest, SplitRoutingPansTheMasterLeftAndTheCueRight) {
+    BackgroundWork work;
+    ManualClock clock;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tone.wav"));
     ASSERT_TRUE(test::writeQuietThenTone(path, 44100, 2.0, 0.0));
@@ -215,7 +229,7 @@ TEST(DJEngineTest, SplitRoutingPansTheMasterLeftAndTheCueRight) {
     DJSettings settings;
     DJEngine::Options options = offline();
     options.settings = &settings;
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     settings.setHeadphoneRouting(HeadphoneRouting::split);
     stored::userDefaults().clear();
     EXPECT_EQ(engine.activeRouting(), HeadphoneRouting::split);
@@ -255,11 +269,13 @@ protected:
     std::unique_ptr<DJSettings> settings;
     std::vector<ControllerProfile> profiles;
     StreamingHardware hardware;
+    BackgroundWork work;
+    ManualClock clock;
     DJEngine::Options options;
 };
 
 TEST_F(LiveEngineTest, PlaysOnTheChosenDeviceOrTheSystemOutput) {
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     EXPECT_DOUBLE_EQ(engine.sampleRate(), 48000);
     ASSERT_TRUE(engine.start());
     EXPECT_EQ(hardware.openedOn, 1u);
@@ -288,7 +304,7 @@ TEST_F(LiveEngineTest, TheDeviceCallbackStaysRealtimeSafe) {
     ASSERT_TRUE(test::writeQuietThenTone(path, 44100, 4.0, 0.0));
     settings->setOutputDeviceUID(QStringLiteral("controller"));
     settings->setHeadphoneRouting(HeadphoneRouting::channels);
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     int done = 0;
     engine.deckA()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
     engine.deckB()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
@@ -321,7 +337,7 @@ TEST_F(LiveEngineTest, ChannelsRoutingRendersFourChannelsOntoTheDevicePairs) {
     settings->setOutputDeviceUID(QStringLiteral("controller"));
     settings->setHeadphoneRouting(HeadphoneRouting::channels);
     settings->setHeadphoneChannel(2);
-    DJEngine engine(options);  // takes the settings as they stand
+    DJEngine engine(work, clock, options);  // takes the settings as they stand
     ASSERT_TRUE(engine.start());
     EXPECT_EQ(engine.channelPlan().renderChannels, 4);
     EXPECT_EQ(engine.channelPlan().channelMap, (std::vector<std::int32_t>{0, 1, 2, 3}));
@@ -344,7 +360,7 @@ TEST_F(LiveEngineTest, ChannelsRoutingRendersFourChannelsOntoTheDevicePairs) {
 }
 
 TEST_F(LiveEngineTest, ChannelsRoutingWithoutAPhonesPairFallsBackToMasterOnly) {
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     settings->setHeadphoneRouting(HeadphoneRouting::channels);  // the stereo system output
     ASSERT_TRUE(engine.start());
     EXPECT_EQ(engine.status()->phones().state, PhonesStatus::State::missing);
@@ -354,7 +370,7 @@ TEST_F(LiveEngineTest, ChannelsRoutingWithoutAPhonesPairFallsBackToMasterOnly) {
 }
 
 TEST_F(LiveEngineTest, MasterPairOnLaterChannelsUsesAChannelMap) {
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     settings->setOutputDeviceUID(QStringLiteral("controller"));
     settings->setMasterChannel(2);
     ASSERT_TRUE(engine.start());
@@ -368,7 +384,7 @@ TEST_F(LiveEngineTest, MasterPairOnLaterChannelsUsesAChannelMap) {
 TEST_F(LiveEngineTest, DeviceRoutingBuildsACueLinkOnlyForARunningEngine) {
     hardware.add(3, QStringLiteral("phones"), 2);
     hardware.linkChannelsPerRead = {4};
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     settings->setHeadphoneDeviceUID(QStringLiteral("phones"));
     settings->setHeadphoneRouting(HeadphoneRouting::device);
     EXPECT_FALSE(engine.cueLink()) << "not started: no link";
@@ -388,7 +404,7 @@ TEST_F(LiveEngineTest, DeviceRoutingBuildsACueLinkOnlyForARunningEngine) {
 
 TEST_F(LiveEngineTest, ReserveChangeWaitsForBothDecksToStop) {
     hardware.find(1)->range = std::pair<double, double>{64, 4096};
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     engine.applyReserve();
     EXPECT_FALSE(engine.status()->reservePending());
     ASSERT_TRUE(engine.start());
@@ -418,7 +434,7 @@ TEST_F(LiveEngineTest, ReserveChangeWaitsForBothDecksToStop) {
 
 TEST_F(LiveEngineTest, OutputChangesRestartOnceAndABatchOnceAtItsEnd) {
     settings->setOutputDeviceUID(QStringLiteral("controller"));
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     ASSERT_TRUE(engine.start());
     EXPECT_EQ(hardware.openedOn, 2u);
     const int opens = hardware.opened;
@@ -455,7 +471,7 @@ TEST_F(LiveEngineTest, ASharpnessChangeReappliesTheChannelVolumes) {
     o.settings = settings.get();
     settings->setCrossfaderSharpness(1);
     {
-        DJEngine engine(o);
+        DJEngine engine(work, clock, o);
         engine.mix()->setCrossfader(0.5);
         EXPECT_DOUBLE_EQ(engine.deckA()->core()->parameters.masterGain.load(), 1.0) << "sharp: full until the edge";
         settings->setCrossfaderSharpness(0);
@@ -473,7 +489,7 @@ TEST_F(LiveEngineTest, TheHeadphonePairOnASecondDeviceFollowsItsControllerLayout
     hardware.linkChannelsPerRead = {6};
     settings->setHeadphoneDeviceUID(QStringLiteral("controller"));
     settings->setHeadphoneRouting(HeadphoneRouting::device);
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     ASSERT_TRUE(engine.start());
     ASSERT_TRUE(engine.cueLink());
     EXPECT_EQ(engine.status()->phones().pair, 2) << "the saved pair 1/2 would be the controller's master";
@@ -491,27 +507,30 @@ TEST_F(LiveEngineTest, TheHeadphonePairOnASecondDeviceFollowsItsControllerLayout
 }
 
 TEST_F(LiveEngineTest, TestToneStartsTheAudioForAMomentWhenTheDJModeIsStopped) {
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     engine.startTestTone(RoutingTone::Target::master);
     ASSERT_NE(hardware.open, nullptr);
     EXPECT_FALSE(engine.isRunning());
     EXPECT_GT(peak(hardware.pull(4800), 2, 0), 0.05);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hardware.open == nullptr; }, 3000));
+    clock.advance(DJEngine::testToneMs - 1);
+    EXPECT_NE(hardware.open, nullptr);
+    clock.advance(1);
+    EXPECT_EQ(hardware.open, nullptr);
 }
 
 TEST_F(LiveEngineTest, ThePreviewPlayerFollowsTheCurrentEngineAndTheDJHeadphones) {
-    TrackPreviewPlayer player(hardware, nullptr, settings.get());
+    TrackPreviewPlayer player(hardware, work, nullptr, settings.get());
     EXPECT_FALSE(player.actualMainDevice());
     EXPECT_FALSE(player.cuePath());
 
     {
-        DJEngine offlineEngine(offline());
+        DJEngine offlineEngine(work, clock, offline());
         DJEngine::setCurrent(&offlineEngine);  // never so in the program; the player checks anyway
         ASSERT_TRUE(offlineEngine.start());
         EXPECT_FALSE(player.actualMainDevice()) << "an offline engine has no main device";
     }
 
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     DJEngine::setCurrent(&engine);
     settings->setOutputDeviceUID(QStringLiteral("controller"));
     settings->setHeadphoneRouting(HeadphoneRouting::split);
