@@ -3,8 +3,8 @@
 #include "ClickTrack.h"
 #include "TempoMaterial.h"
 #include "library/analysis/FfmpegAnalysisPass.h"
-#include "library/import/ProcessDataCollector.h"
-#include "library/import/ToolDiscovery.h"
+#include "platform/process/ProcessDataCollector.h"
+#include "platform/process/ToolDiscovery.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
