@@ -34,24 +34,46 @@ BeatAnalyzer::BeatAnalyzer(double sampleRate)
     highEnvelope_.reserve(envelopeReserve);
 }
 
-void BeatAnalyzer::completeHop() {
-    const auto& power = power_.back();
-    fullEnvelope_.push_back(std::sqrt(power[0]));
-    lowEnvelope_.push_back(std::sqrt(power[1]));
-    highEnvelope_.push_back(std::sqrt(power[2]));
-    count_ = 0;
+void BeatAnalyzer::filterPending() {
+    float low = lowState_, high = highState_;
+    auto power = power_;
+    // Written as keep · state + c · input so that each state waits on one multiply-add only.
+    const float c = powerCoefficient_, keep = 1.0f - powerCoefficient_;
+    const auto smooth = [c, keep, &power](size_t band, float in) {
+        for (auto& stage : power) {
+            stage[band] = keep * stage[band] + c * in;
+            in = stage[band];
+        }
+    };
+    for (size_t i = 0; i < pendingCount_; ++i) {
+        const float x = pending_[i];
+        low += lowCoefficient_ * (x - low);
+        high += highCoefficient_ * (x - high);
+        const float above = x - high;
+        smooth(0, x * x);
+        smooth(1, low * low);
+        smooth(2, above * above);
+    }
+    pendingCount_ = 0;
     // In digital silence the filter states sink into (and can stick at) subnormal values,
     // which are very slow on x86; states this small change no envelope value.
-    if (std::abs(lowState_) < 1e-30f)
-        lowState_ = 0.0f;
-    if (std::abs(highState_) < 1e-30f)
-        highState_ = 0.0f;
-    for (auto& stage : power_) {
+    lowState_ = std::abs(low) < 1e-30f ? 0.0f : low;
+    highState_ = std::abs(high) < 1e-30f ? 0.0f : high;
+    for (auto& stage : power) {
         for (float& p : stage) {
             if (p < 1e-30f)
                 p = 0.0f;
         }
     }
+    power_ = power;
+}
+
+void BeatAnalyzer::completeHop() {
+    filterPending();
+    fullEnvelope_.push_back(std::sqrt(power_.back()[0]));
+    lowEnvelope_.push_back(std::sqrt(power_.back()[1]));
+    highEnvelope_.push_back(std::sqrt(power_.back()[2]));
+    count_ = 0;
 }
 
 std::optional<double> BeatAnalyzer::estimateTempo() const {

@@ -19,18 +19,14 @@ class BeatAnalyzer {
 public:
     explicit BeatAnalyzer(double sampleRate);
 
-    // Next sample of the track. A sample that is not finite counts as 0.
+    // Next sample of the track. A sample that is not finite counts as 0. Samples are filtered
+    // a batch at a time, so that the filter states stay in registers.
     void process(float x) {
-        if (!std::isfinite(x))
-            x = 0.0f;
-        lowState_ += lowCoefficient_ * (x - lowState_);
-        highState_ += highCoefficient_ * (x - highState_);
-        const float high = x - highState_;
-        smoothPower(0, x * x);
-        smoothPower(1, lowState_ * lowState_);
-        smoothPower(2, high * high);
+        pending_[pendingCount_++] = std::isfinite(x) ? x : 0.0f;
         if (++count_ == hop_)
             completeHop();
+        else if (pendingCount_ == pending_.size())
+            filterPending();
     }
 
     // Tempo in beats per minute; absent when the material is too short or has no pulse (less
@@ -45,16 +41,10 @@ public:
     const std::vector<float>& highEnvelope() const { return highEnvelope_; }
 
 private:
-    static constexpr int bandCount = 3;    // full, low, high
+    static constexpr int bandCount = 3;  // full, low, high
     static constexpr int smoothingStages = 4;
 
-    void smoothPower(int band, float power) {
-        float in = power;
-        for (auto& stage : power_) {
-            stage[size_t(band)] += powerCoefficient_ * (in - stage[size_t(band)]);
-            in = stage[size_t(band)];
-        }
-    }
+    void filterPending();
     void completeHop();
 
     double sampleRate_;
@@ -66,6 +56,8 @@ private:
     float powerCoefficient_;
     std::array<std::array<float, bandCount>, smoothingStages> power_{};
     std::int64_t count_ = 0;
+    std::array<float, 256> pending_;  // samples not filtered yet, all of the current hop
+    size_t pendingCount_ = 0;
     std::vector<float> fullEnvelope_;
     std::vector<float> lowEnvelope_;
     std::vector<float> highEnvelope_;
