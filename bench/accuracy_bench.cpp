@@ -23,6 +23,7 @@
 #include "library/analysis/FfmpegAnalysisPass.h"
 #include "platform/process/ProcessStreamer.h"
 #include "platform/process/ToolDiscovery.h"
+#include "platform/work/BackgroundWork.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -232,6 +233,7 @@ QString bpmText(std::optional<double> bpm) { return bpm ? QString::number(*bpm, 
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    BackgroundWork work;
     const auto ffmpeg = findExecutable(QStringLiteral("ffmpeg"));
     const auto aubio = findExecutable(QStringLiteral("aubio"));
     if (!ffmpeg) {
@@ -269,7 +271,7 @@ int main(int argc, char** argv) {
             return std::pair{found, timer.nsecsElapsed() / 1e6};
         };
 
-        const auto [ours, oursMs] = measured([&] { return fileTempo(*ffmpeg, path, ProcessStreamer::create()).result(); });
+        const auto [ours, oursMs] = measured([&] { return fileTempo(*ffmpeg, path, ProcessStreamer::create(work)).result(); });
         // The deck analysis: one decode for waveform, estimate and grid.
         std::shared_ptr<TrackAudio> audio;
         const auto [onDeck, deckMs] = measured([&]() -> std::optional<double> {
@@ -333,7 +335,7 @@ int main(int argc, char** argv) {
         writeWav(path, progression(key));
         QElapsedTimer timer;
         timer.start();
-        const auto found = MusicalKey::detect(*ffmpeg, path, ProcessStreamer::create()).result();
+        const auto found = MusicalKey::detect(*ffmpeg, path, ProcessStreamer::create(work)).result();
         keyTime += timer.nsecsElapsed() / 1e6;
         const bool exact = found && found->raw == key;
         keyExact += exact;

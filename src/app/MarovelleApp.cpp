@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -20,6 +21,7 @@
 #include "audio/engine/DJEngine.h"
 #include "audio/engine/companions/MusicalKey.h"
 #include "audio/engine/Feedback.h"
+#include "library/addins/AddInManager.h"
 #include "library/import/ImportPipeline.h"
 #include "audio/player/Player.h"
 #include "library/maintenance/LibraryBackups.h"
@@ -29,13 +31,16 @@
 #include "library/store/LibraryManager.h"
 #include "platform/audio/InterfaceSound.h"
 #include "platform/notify/DesktopNotifier.h"
+#include "platform/process/TerminationSignals.h"
+#include "platform/work/BackgroundWork.h"
+#include "platform/work/Clock.h"
 #include "text/TextLookup.h"
 
 extern void qml_register_types_Marovelle_App();
 
 namespace marovelle {
 
-MarovelleApp::MarovelleApp() {
+MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique<BackgroundWork>()) {
     // The delegate first: it answers the quit requests of everything built below.
     m_delegate = new AppDelegate(AppDelegate::Services(), this);
 
@@ -50,10 +55,13 @@ MarovelleApp::MarovelleApp() {
     m_settings = std::make_unique<AppSettings>();
     // The UI state, the engine and the account come next, in this order, then the stores
     // that read the settings.
-    m_ui = std::make_unique<UIState>();
-    m_djEngine = std::make_unique<DJEngine>();
+    m_ui = std::make_unique<UIState>(*m_clock);
+    m_djEngine = std::make_unique<DJEngine>(*m_work, *m_clock);
     m_account = std::make_unique<AccountManager>();
-    m_manager = std::make_unique<LibraryManager>(*m_settings);
+    m_addIns = std::make_unique<AddInManager>(AddInManager::standardRoot(), *m_work, *m_clock);
+    LibraryManager::Options libraryOptions;
+    libraryOptions.addIns = m_addIns.get();
+    m_manager = std::make_unique<LibraryManager>(*m_settings, *m_work, std::move(libraryOptions));
     // The feed and the backups join the store right after it has loaded; the backups
     // learn what the load found on disk.
     m_feed = std::make_unique<LibraryFeed>();
@@ -83,7 +91,7 @@ MarovelleApp::MarovelleApp() {
         importServices.analyzeForDecks = [](const QUuid& track, const QString& file, std::optional<double> knownBPM) {
             analyzeForDecks(track, file, knownBPM);
         };
-        new ImportPipeline(*m_manager, *m_settings, std::move(importServices), m_manager.get());
+        new ImportPipeline(*m_manager, *m_settings, *m_work, std::move(importServices), m_manager.get());
     }
     supplyTagSaveServices(*m_manager);
     m_player = std::make_unique<Player>();
@@ -109,6 +117,9 @@ MarovelleApp::MarovelleApp() {
     prepareEngine(*m_engine);
     m_delegate->services() = AppDelegate::standardServices(m_engine);
     m_delegate->install();
+    // A logout, Ctrl+C or a closed terminal ends the application through its quit sequence.
+    m_termination = std::make_unique<TerminationSignals>();
+    connect(m_termination.get(), &TerminationSignals::received, m_delegate, &AppDelegate::quitUnattended);
     m_windows = std::make_unique<WindowOpener>(
         *m_engine, WindowOpener::Environment{m_settings.get(), m_ui.get(), m_manager.get(), m_player.get(),
                                              m_menu.get(), m_djEngine.get()});
@@ -122,6 +133,8 @@ MarovelleApp::~MarovelleApp() {
     m_menu.reset();
     if (m_manager)
         m_manager->prepareForTermination();
+    // After the final save was handed over: children are cancelled, workers joined.
+    m_work->shutdown();
     // The store's hooks reach the feed and the backups until its save queue is done.
     m_manager.reset();
     m_feed.reset();
@@ -155,6 +168,13 @@ QQuickWindow* MarovelleApp::mainWindow() const {
     return m_mainWindow;
 }
 
+QString MarovelleApp::usage() {
+    return localizedText(QStringLiteral("Aufruf: marovelle [Datei … | Link …]")) + u'\n' +
+           localizedText(QStringLiteral("Audiodateien und Ordner kommen in die Bibliothek, marovelle-Links werden "
+                                        "geöffnet. Läuft Marovelle schon, übernimmt es sie.")) +
+           u'\n' + QStringLiteral("  -h, --help  ") + localizedText(QStringLiteral("zeigt diese Hilfe")) + u'\n';
+}
+
 int MarovelleApp::run(int argc, char* argv[]) {
     // Without a display there is no window system to open; scripts/run says so.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -164,7 +184,10 @@ int MarovelleApp::run(int argc, char* argv[]) {
     QGuiApplication::setOrganizationName(QStringLiteral("Marovelle"));
     QGuiApplication::setApplicationName(QStringLiteral("Marovelle"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Marovelle"));
+    // The desktop entry "marovelle.desktop" (its StartupWMClass) and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("marovelle"));
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("marovelle"), QIcon(QStringLiteral(":/icons/marovelle.svg"))));
     // Closing the last window ends the application.
     QGuiApplication::setQuitOnLastWindowClosed(true);
 

@@ -13,8 +13,11 @@ class QQuickWindow;
 namespace marovelle {
 
 class AccountManager;
+class AddInManager;
 class AppDelegate;
 class AppSettings;
+class BackgroundWork;
+class Clock;
 class DJEngine;
 class InstanceChannel;
 class IntroSound;
@@ -23,6 +26,7 @@ class LibraryFeed;
 class LibraryManager;
 class MenuModel;
 class Player;
+class TerminationSignals;
 class UIState;
 class WindowOpener;
 
@@ -51,6 +55,9 @@ public:
     AccountManager& account() const { return *m_account; }
     LibraryFeed& feed() const { return *m_feed; }
     AppDelegate& delegate() const { return *m_delegate; }
+    // The one background-work service and the one clock; everything built here gets these.
+    BackgroundWork& work() const { return *m_work; }
+    Clock& clock() const { return *m_clock; }
 
     // Hands the application's objects to the process-wide services that need them. Runs
     // each time a main window comes on screen; services already running stay as they are.
@@ -71,6 +78,8 @@ public:
 
     // The process entry: QGuiApplication, the application object and the event loop.
     static int run(int argc, char* argv[]);
+    // What "-h" and "--help" print.
+    static QString usage();
 
 private:
     void startIntro();
@@ -78,9 +87,14 @@ private:
     // progress store and the colour scheme the appearance setting asks for.
     void installEnvironment();
 
+    // First in, last out: every store below may hold on to them.
+    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<BackgroundWork> m_work;
     AppDelegate* m_delegate = nullptr;
+    std::unique_ptr<TerminationSignals> m_termination;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<UIState> m_ui;
+    std::unique_ptr<AddInManager> m_addIns;
     std::unique_ptr<LibraryManager> m_manager;
     std::unique_ptr<Player> m_player;
     std::unique_ptr<DJEngine> m_djEngine;
