@@ -51,7 +51,10 @@ TEST(AppWiring, TheStoresAndServicesReachTheApplicationsOwnObjects) {
     app.manager().setJobs({done});
     EXPECT_TRUE(enabled(app.menu().libraryMenu(), exportEntry));
 
-    // The store pauses and resumes the application's add-ins with its queue.
+    // The store works on the application's background service and add-ins, and pauses and
+    // resumes those add-ins with its queue.
+    EXPECT_EQ(&app.manager().work(), &app.work());
+    EXPECT_EQ(app.manager().addIns(), &app.addIns());
     app.manager().pauseQueue();
     EXPECT_TRUE(app.addIns().isPaused());
     app.manager().resumeQueue();
