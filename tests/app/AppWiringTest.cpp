@@ -14,6 +14,7 @@
 #include "app/MenuModel.h"
 #include "app/TooltipController.h"
 #include "app/UIState.h"
+#include "app/WindowOpener.h"
 #include "audio/engine/DJEngine.h"
 #include "audio/engine/Feedback.h"
 #include "audio/midi/ControllerAudioAdvisor.h"
@@ -90,19 +91,26 @@ TEST(AppWiring, TheStoresAndServicesReachTheApplicationsOwnObjects) {
     app.pulse().start();
     EXPECT_TRUE(quit.pulseRunning());
 
-    // Every view of the application's engine reaches the same objects.
-    ASSERT_TRUE(app.openMainWindow());
-    QQmlContext* context = QQmlEngine::contextForObject(app.mainWindow());
-    ASSERT_NE(context, nullptr);
+    // Every view of the application's engine reaches the same objects: an auxiliary window
+    // opened before the main window as well as the main window.
     const struct {
         const char* name;
         QObject* object;
     } properties[] = {{"uiState", &app.ui()},
+                      {"libraryManager", &app.manager()},
                       {"stats", &app.stats()},
                       {"interfaceEvents", &app.interfaceEvents()},
                       {"tooltipController", &app.tooltips()}};
-    for (const auto& p : properties)
-        EXPECT_EQ(context->contextProperty(QString::fromLatin1(p.name)).value<QObject*>(), p.object) << p.name;
+    const auto reaches = [&](QQuickWindow* window) {
+        QQmlContext* context = QQmlEngine::contextForObject(window);
+        ASSERT_NE(context, nullptr);
+        for (const auto& p : properties)
+            EXPECT_EQ(context->contextProperty(QString::fromLatin1(p.name)).value<QObject*>(), p.object) << p.name;
+    };
+    ASSERT_TRUE(app.windows().open(QStringLiteral("credits")));
+    reaches(app.windows().window(QStringLiteral("credits")));
+    ASSERT_TRUE(app.openMainWindow());
+    reaches(app.mainWindow());
 }
 
 TEST(AppWiring, OnlyTheApplicationSetsTheCurrentObjectsAndTheyFollowItsLife) {
