@@ -3,6 +3,7 @@
 // file's audio behind it must read back with exactly the values written.
 #include "FuzzSupport.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include <unistd.h>
@@ -45,10 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto tag = MP3Tags::buildTag(*document, edited, std::nullopt, false);
     if (!tag)
         return 0;
-    // The audio as the save copies it: without the old tag and the ID3v1 block.
-    qint64 audioEnd = file.size();
-    if (audioEnd >= 128 && file.sliced(audioEnd - 128).startsWith("TAG"))
-        audioEnd -= 128;
+    // The audio as the save copies it: without the old tag and the ID3v1 blocks.
+    QBuffer buffer;
+    buffer.setData(file);
+    check(buffer.open(QIODevice::ReadOnly));
+    const qint64 audioEnd = MP3Tags::audioEnd(buffer, file.size());
     if (audioEnd <= document->audioOffset)
         return 0;
     write(output, *tag + file.sliced(document->audioOffset, audioEnd - document->audioOffset));
