@@ -243,6 +243,7 @@ std::expected<RekordboxLibrary, RekordboxLibrary::ReadError> RekordboxLibrary::r
     // not make an otherwise readable file fail.
     xml.setNamespaceProcessing(false);
     Reader reader;
+    qsizetype depth = 0;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::DTD:
@@ -251,6 +252,11 @@ std::expected<RekordboxLibrary, RekordboxLibrary::ReadError> RekordboxLibrary::r
                 localizedText(QStringLiteral("Dokumenttyp-Deklarationen werden nicht gelesen (Zeile {0})."),
                               {QString::number(xml.lineNumber())})));
         case QXmlStreamReader::StartElement:
+            if (++depth > maxElementDepth) {
+                return std::unexpected(brokenWith(
+                    localizedText(QStringLiteral("Die Elemente sind mehr als {0} Ebenen tief verschachtelt (Zeile {1})."),
+                                  {QString::number(maxElementDepth), QString::number(xml.lineNumber())})));
+            }
             reader.start(xml.qualifiedName(), xml.attributes());
             if (reader.tooDeep) {
                 return std::unexpected(brokenWith(localizedText(
@@ -259,6 +265,7 @@ std::expected<RekordboxLibrary, RekordboxLibrary::ReadError> RekordboxLibrary::r
             }
             break;
         case QXmlStreamReader::EndElement:
+            --depth;
             reader.end(xml.qualifiedName());
             break;
         default:

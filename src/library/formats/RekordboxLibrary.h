@@ -135,15 +135,18 @@ struct RekordboxLibrary {
     // shows 32 levels of folders and rekordbox files are far flatter; a deeper tree is
     // refused as a whole rather than cut.
     static constexpr qsizetype maxNodeDepth = 64;
+    // How deep any elements may nest: the parser keeps every open element, so unknown
+    // elements nested without end would cost memory many times the file's size.
+    static constexpr qsizetype maxElementDepth = 100;
 
     // rekordbox writes some 30 attributes to an element; the bound keeps the parser's
     // check for repeated attributes in proportion to the file.
     static constexpr qsizetype maxAttributes = 256;
 
     // Reads the document to its end. Refuses any document type declaration, so that no
-    // entity is ever expanded or fetched, a tree deeper than `maxNodeDepth`, and an
-    // element with more than `maxAttributes` attributes: time and memory stay in
-    // proportion to the document.
+    // entity is ever expanded or fetched, nesting deeper than `maxNodeDepth` or
+    // `maxElementDepth`, and an element with more than `maxAttributes` attributes: time
+    // and memory stay in proportion to the document.
     static std::expected<RekordboxLibrary, ReadError> read(QIODevice& document);
     // Only a regular file is read: a pipe or a device is refused as unreadable.
     static std::expected<RekordboxLibrary, ReadError> readFile(const QString& path);

@@ -186,6 +186,16 @@ TEST(RekordboxReader, FolderTreesShareTheirAncestors) {
                   QStringLiteral("Die Datei ließ sich nicht lesen: Die Playlist-Ordner sind mehr als 64 Ebenen tief "
                                  "verschachtelt (Zeile 1)."));
     }
+    // Other elements nested without end are refused as well.
+    const qsizetype tooDeep = RekordboxLibrary::maxElementDepth + 1;
+    const auto unknown = readText(QStringLiteral("<DJ_PLAYLISTS>") + QStringLiteral("<x>").repeated(tooDeep - 1) +
+                                  QStringLiteral("</x>").repeated(tooDeep - 1) + QStringLiteral("</DJ_PLAYLISTS>"));
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().description(),
+              QStringLiteral("Die Datei ließ sich nicht lesen: Die Elemente sind mehr als 100 Ebenen tief verschachtelt "
+                             "(Zeile 1)."));
+    EXPECT_TRUE(readText(QStringLiteral("<DJ_PLAYLISTS>") + QStringLiteral("<x>").repeated(tooDeep - 2) +
+                         QStringLiteral("</x>").repeated(tooDeep - 2) + QStringLiteral("</DJ_PLAYLISTS>")));
 }
 
 TEST(RekordboxReader, AttributesPerElementAreBounded) {
