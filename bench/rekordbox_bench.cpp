@@ -4,8 +4,8 @@
 // collection reads), and the growth of peak memory while reading, which must stay in
 // proportion to the file.
 //
-// Peak memory is the process's VmHWM, so each case is read again in a fresh run of this
-// program ("--measure-memory <case>").
+// Peak memory is the process's VmHWM, so each case is read again from a file in a fresh
+// run of this program ("--measure-memory <file>").
 
 #include <benchmark/benchmark.h>
 
@@ -64,6 +64,15 @@ const std::map<std::string, std::function<QByteArray()>>& cases() {
                  track += " a" + QByteArray::number(i) + "=\"1\"";
              return track + "/></COLLECTION></DJ_PLAYLISTS>";
          }},
+        // 2,000 tracks with as many attributes as allowed.
+        {"attributes_at_limit",
+         [] {
+             QByteArray track = "<TRACK TrackID=\"1\"";
+             for (int i = 1; i < RekordboxLibrary::maxAttributes; ++i)
+                 track += " a" + QByteArray::number(i) + "=\"1\"";
+             track += "/>";
+             return "<DJ_PLAYLISTS><COLLECTION>" + repeated(track, 2000) + "</COLLECTION></DJ_PLAYLISTS>";
+         }},
         // 200,000 unknown elements inside each other.
         {"unknown_nested_200000",
          [] { return "<DJ_PLAYLISTS>" + repeated("<x>", 200000) + repeated("</x>", 200000) + "</DJ_PLAYLISTS>"; }},
@@ -97,9 +106,18 @@ void BM_Read(benchmark::State& state, const std::string& name) {
     state.counters["file_MB"] = double(bytes.size()) / 1e6;
     state.counters["readable"] = readable;
 
+    // The child reads the document from a file, as the import does, so that nothing but the
+    // read raises its peak.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("collection.xml"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        state.SkipWithError("cannot write the document");
+        return;
+    }
+    file.close();
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--measure-memory"), QString::fromStdString(name)});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure-memory"), path});
     child.waitForFinished(-1);
     state.counters["peak_growth_MiB"] = child.readAllStandardOutput().trimmed().toDouble();
 }
@@ -120,13 +138,9 @@ void BM_ImportPlan(benchmark::State& state, const std::string& name) {
 }
 
 // The child: VmHWM growth from just before the read to just after.
-int measureMemory(const std::string& name) {
-    const auto found = cases().find(name);
-    if (found == cases().end())
-        return 2;
-    const QByteArray bytes = found->second();
+int measureMemory(const QString& path) {
     const double before = peakMiB();
-    const auto library = readBytes(bytes);
+    const auto library = RekordboxLibrary::readFile(path);
     benchmark::DoNotOptimize(library);
     std::printf("%.1f\n", peakMiB() - before);
     return 0;
@@ -137,7 +151,7 @@ int measureMemory(const std::string& name) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--measure-memory") == 0)
-        return measureMemory(argv[2]);
+        return measureMemory(QString::fromLocal8Bit(argv[2]));
     for (const auto& [name, make] : cases()) {
         benchmark::RegisterBenchmark(("BM_Read/" + name).c_str(), BM_Read, name)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_ImportPlan/" + name).c_str(), BM_ImportPlan, name)

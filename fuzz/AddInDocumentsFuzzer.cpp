@@ -29,6 +29,8 @@ fuzz::Seeds seeds() {
     catalog.title = QStringLiteral("Results");
     catalog.items = {{.sourceURL = QStringLiteral("https://example.com/a"), .title = QStringLiteral("A"),
                       .artist = QStringLiteral("B"), .duration = 180.5, .artworkURL = std::nullopt, .isAvailable = true}};
+    AddInCatalog large = catalog;
+    large.items.resize(20000, catalog.items.front());
     AddInResponse response;
     response.requestID = request;
     response.files = {{QStringLiteral("a.mp3"), QStringLiteral("https://example.com/a")}};
@@ -51,6 +53,7 @@ fuzz::Seeds seeds() {
         out.emplace_back(QStringLiteral("document-%1").arg(int(selector)), QByteArray(1, selector) + compactJson(document));
         ++selector;
     }
+    out.emplace_back(QStringLiteral("document-large-catalog"), QByteArray(1, 1) + compactJson(large.toJson()));
     return out;
 }
 

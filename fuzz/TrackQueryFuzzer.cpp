@@ -20,8 +20,14 @@ fuzz::Seeds seeds() {
     };
     fuzz::Seeds out;
     int i = 0;
-    for (const char* q : queries)
+    QByteArray all;
+    for (const char* q : queries) {
         out.emplace_back(QStringLiteral("query-%1").arg(i++), QByteArray(q));
+        all += q;
+        all += ' ';
+    }
+    // A pasted wall of text.
+    out.emplace_back(QStringLiteral("query-long"), all.repeated(2000));
     return out;
 }
 
