@@ -1,7 +1,10 @@
 // Accuracy report of the tempo estimate, the beat grid and the key detection on generated
-// tracks, beside `aubio tempo` on the same files. A plain report, not a timing loop:
-// each track is analysed once, the way an import analyses it (ffmpeg decode included), and once
-// the way the deck analysis after an import does (in-process decode into the deck's track audio,
+// tracks, beside aubio on the same files: its command `aubio tempo` (Python) and its C tool
+// `aubiotrack` (beats; the tempo from the median beat interval). A plain report, not a timing
+// loop: each track is analysed once, the way an import analyses it (an ffmpeg decode, the
+// estimate in this process), once the same way in a fresh process of its own (this program run
+// as `accuracy_bench --tempo FILE`, whole process against aubio's whole processes), and once the
+// way the deck analysis after an import does (in-process decode into the deck's track audio,
 // waveform at 100 points per second with the tempo estimate fed from the same samples).
 //
 //   accuracy_bench [folder]   (the tracks are written there; a temporary folder otherwise)
@@ -9,6 +12,8 @@
 // A hit is a tempo within 0.5 BPM, a key found exactly or as its relative key.
 
 #include "../tests/library/analysis/ClickTrack.h"
+#include "ProcessFigures.h"
+#include "WavFile.h"
 #include "audio/core/TrackAudio.h"
 #include "audio/engine/companions/MusicalKey.h"
 #include "library/analysis/BeatGrid.h"
@@ -38,28 +43,8 @@ namespace {
 constexpr int fileRate = 44100;
 
 void writeWav(const QString& path, const std::vector<float>& samples) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!bench::writeWav(path, bench::WavAudio{fileRate, 1, samples}))
         qFatal("cannot write %s", qPrintable(path));
-    const auto u32 = [&file](quint32 v) { file.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&file](quint16 v) { file.write(reinterpret_cast<const char*>(&v), 2); };
-    const quint32 bytes = quint32(samples.size() * 2);
-    file.write("RIFF");
-    u32(36 + bytes);
-    file.write("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(fileRate);
-    u32(fileRate * 2);
-    u16(2);
-    u16(16);
-    file.write("data");
-    u32(bytes);
-    std::vector<qint16> pcm(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i)
-        pcm[i] = qint16(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
-    file.write(reinterpret_cast<const char*>(pcm.data()), qint64(pcm.size() * 2));
 }
 
 // Mono floats of a file at `rate`, as the deck would see them.
@@ -73,15 +58,52 @@ std::vector<float> decode(const QString& ffmpeg, const QString& path, int rate) 
     return samples;
 }
 
-std::optional<double> aubioTempo(const QString& aubio, const QString& path) {
-    QProcess p;
-    p.start(aubio, {"tempo", path});
-    p.waitForFinished(-1);
-    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    for (const QString& line : lines)
+struct Timed {
+    std::optional<double> bpm;
+    double ms = 0;
+};
+
+Timed aubioTempo(const QString& aubio, const QString& path) {
+    const bench::ChildRun run = bench::runChild(aubio, {QStringLiteral("tempo"), path});
+    Timed t{std::nullopt, run.wallSeconds * 1000};
+    for (const QString& line : QString::fromUtf8(run.output).split('\n', Qt::SkipEmptyParts))
         if (line.endsWith(QLatin1String(" bpm")))
-            return line.section(' ', 0, 0).toDouble();
-    return std::nullopt;
+            t.bpm = line.section(' ', 0, 0).toDouble();
+    return t;
+}
+
+// aubiotrack prints one beat time (seconds) a line.
+Timed aubiotrackTempo(const QString& aubiotrack, const QString& path) {
+    const bench::ChildRun run = bench::runChild(aubiotrack, {QStringLiteral("-i"), path});
+    Timed t{std::nullopt, run.wallSeconds * 1000};
+    std::vector<double> beats, intervals;
+    for (const QString& line : QString::fromUtf8(run.output).split('\n', Qt::SkipEmptyParts))
+        beats.push_back(line.toDouble());
+    for (size_t i = 1; i < beats.size(); ++i)
+        if (beats[i] > beats[i - 1])
+            intervals.push_back(beats[i] - beats[i - 1]);
+    if (!intervals.empty()) {
+        std::nth_element(intervals.begin(), intervals.begin() + qsizetype(intervals.size() / 2), intervals.end());
+        t.bpm = 60.0 / intervals[intervals.size() / 2];
+    }
+    return t;
+}
+
+// The import's tempo pass as a process of its own: prints the estimate, or nothing.
+int tempoOnce(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const auto ffmpeg = findExecutable(QStringLiteral("ffmpeg"));
+    if (!ffmpeg)
+        return 1;
+    if (const auto bpm = fileTempo(*ffmpeg, QString::fromLocal8Bit(argv[2]), ProcessStreamer::create()).result())
+        std::printf("%f\n", *bpm);
+    return 0;
+}
+
+Timed ourTempoProcess(const QString& path) {
+    const bench::ChildRun run = bench::runChild(bench::thisProgram(), {QStringLiteral("--tempo"), path});
+    const QByteArray text = run.output.trimmed();
+    return {run.ok && !text.isEmpty() ? std::optional<double>(text.toDouble()) : std::nullopt, run.wallSeconds * 1000};
 }
 
 // A chord progression in a key: I-IV-V-I (major) or i-iv-V-i (minor), 2 s per chord, bass and
@@ -136,9 +158,12 @@ struct TempoCase {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--tempo") == 0)
+        return tempoOnce(argc, argv);
     QCoreApplication app(argc, argv);
     const auto ffmpeg = findExecutable(QStringLiteral("ffmpeg"));
     const auto aubio = findExecutable(QStringLiteral("aubio"));
+    const auto aubiotrack = findExecutable(QStringLiteral("aubiotrack"));
     if (!ffmpeg) {
         std::fprintf(stderr, "ffmpeg is needed (scripts/setup installs it)\n");
         return 1;
@@ -174,58 +199,76 @@ int main(int argc, char** argv) {
         cases.push_back({QStringLiteral("half-time %1").arg(bpm), t});
     }
 
-    const auto hit = [](std::optional<double> found, double bpm) { return found && std::abs(*found - bpm) <= 0.5; };
-    int oursHits = 0, deckHits = 0, gridHits = 0, aubioHits = 0;
-    double oursTime = 0, deckTime = 0, gridTime = 0, aubioTime = 0;
-    std::printf("%-16s %8s %8s %8s %8s   (ms: import, deck, grid, aubio)\n", "track", "import", "deck", "grid",
-                "aubio");
+    // One column of the tempo table: an estimate per track and its time.
+    struct Column {
+        const char* name;
+        bool available = true;
+        int hits = 0;
+        double ms = 0;
+    };
+    Column columns[] = {{"import"}, {"process"}, {"deck"}, {"grid"}, {"aubio"}, {"aubiotrack"}};
+    enum { import, process, deck, grid, aubioTempoColumn, aubiotrackColumn };
+    columns[aubioTempoColumn].available = bool(aubio);
+    columns[aubiotrackColumn].available = bool(aubiotrack);
+    std::printf("tempo in BPM, then ms per track:\n"
+                "  import: ffmpeg decode + estimate in this process; process: the same as a fresh process of its own\n"
+                "  deck: in-process decode + waveform + estimate; grid: ffmpeg decode + beat grid;\n"
+                "  aubio: `aubio tempo` (Python), aubiotrack: its C tool, 60 / median beat interval; both whole processes\n");
+    std::printf("%-14s", "track");
+    for (const Column& c : columns)
+        std::printf(" %10s", c.name);
+    std::printf("   (ms: import, process, deck, grid, aubio, aubiotrack)\n");
     for (const TempoCase& c : cases) {
         const QString path = folder + QStringLiteral("/tempo-%1.wav").arg(c.name).replace(' ', '-');
         writeWav(path, c.track.render());
+        Timed found[std::size(columns)];
 
         QElapsedTimer timer;
         timer.start();
-        const auto ours = fileTempo(*ffmpeg, path, ProcessStreamer::create()).result();
-        const double oursMs = timer.nsecsElapsed() / 1e6;
+        found[import].bpm = fileTempo(*ffmpeg, path, ProcessStreamer::create()).result();
+        found[import].ms = timer.nsecsElapsed() / 1e6;
+
+        found[process] = ourTempoProcess(path);
 
         timer.restart();
-        const auto deck = deckTempo(path);
-        const double deckMs = timer.nsecsElapsed() / 1e6;
+        found[deck].bpm = deckTempo(path);
+        found[deck].ms = timer.nsecsElapsed() / 1e6;
 
         timer.restart();
         const std::vector<float> full = decode(*ffmpeg, path, fileRate);
         const std::span<const float> channels[] = {full};
-        const auto grid = BeatGrid::detectInChannels(std::min<std::int64_t>(std::int64_t(full.size()), fileRate * 150),
-                                                     channels, fileRate, ours.value_or(120));
-        const double gridMs = timer.nsecsElapsed() / 1e6;
-        const std::optional<double> gridBpm = grid ? std::optional<double>(grid->result.bpm) : std::nullopt;
+        const auto beatGrid = BeatGrid::detectInChannels(
+            std::min<std::int64_t>(std::int64_t(full.size()), fileRate * 150), channels, fileRate,
+            found[import].bpm.value_or(120));
+        found[grid].ms = timer.nsecsElapsed() / 1e6;
+        if (beatGrid)
+            found[grid].bpm = beatGrid->result.bpm;
 
-        std::optional<double> theirs;
-        double aubioMs = 0;
-        if (aubio) {
-            timer.restart();
-            theirs = aubioTempo(*aubio, path);
-            aubioMs = timer.nsecsElapsed() / 1e6;
+        if (aubio)
+            found[aubioTempoColumn] = aubioTempo(*aubio, path);
+        if (aubiotrack)
+            found[aubiotrackColumn] = aubiotrackTempo(*aubiotrack, path);
+
+        std::printf("%-14s", qPrintable(c.name));
+        QStringList times;
+        for (std::size_t i = 0; i < std::size(columns); ++i) {
+            const bool hit = found[i].bpm && std::abs(*found[i].bpm - c.track.bpm) <= 0.5;
+            columns[i].hits += hit;
+            columns[i].ms += found[i].ms;
+            std::printf(" %9.2f%s", found[i].bpm.value_or(0), hit || !columns[i].available ? " " : "*");
+            times << (columns[i].available ? QString::number(found[i].ms, 'f', 0) : QStringLiteral("-"));
         }
-        oursHits += hit(ours, c.track.bpm);
-        deckHits += hit(deck, c.track.bpm);
-        gridHits += hit(gridBpm, c.track.bpm);
-        aubioHits += hit(theirs, c.track.bpm);
-        oursTime += oursMs;
-        deckTime += deckMs;
-        gridTime += gridMs;
-        aubioTime += aubioMs;
-        std::printf("%-16s %8.2f %8.2f %8.2f %8.2f   (%.0f, %.0f, %.0f, %.0f)\n", qPrintable(c.name),
-                    ours.value_or(0), deck.value_or(0), gridBpm.value_or(0), theirs.value_or(0), oursMs, deckMs,
-                    gridMs, aubioMs);
+        std::printf("   (%s)\n", qPrintable(times.join(QStringLiteral(", "))));
     }
     const double n = double(cases.size());
-    std::printf("\ntempo hit rate (±0.5 BPM) over %d tracks: import %.0f %%, deck %.0f %%, grid %.0f %%, aubio %s\n",
-                int(n), 100 * oursHits / n, 100 * deckHits / n, 100 * gridHits / n,
-                aubio ? qPrintable(QString::asprintf("%.0f %%", 100 * aubioHits / n)) : "not installed");
-    std::printf("time per track: import %.0f ms (ffmpeg decode + estimate), deck %.1f ms (in-process decode + "
-                "waveform + estimate), grid %.0f ms (decode + grid), aubio %.0f ms\n",
-                oursTime / n, deckTime / n, gridTime / n, aubioTime / n);
+    std::printf("\n%-28s %10s %14s\n", qPrintable(QStringLiteral("%1 tracks, * a miss").arg(cases.size())),
+                "hit rate", "ms per track");
+    for (const Column& c : columns) {
+        if (c.available)
+            std::printf("%-28s %8.0f %% %14.1f\n", c.name, 100 * c.hits / n, c.ms / n);
+        else
+            std::printf("%-28s   not installed (scripts/setup installs aubio-tools)\n", c.name);
+    }
 
     int keyHits = 0, keyExact = 0;
     double keyTime = 0;

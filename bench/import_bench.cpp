@@ -1,5 +1,7 @@
-// Import of generated 4-minute tracks at the default concurrency, per track beside one bare
-// ffmpeg decode of the same file.
+// Import of generated 4-minute tracks at the default concurrency (three at a time), per track
+// beside the ffmpeg work that the import cannot do without, run three at a time as well: one
+// decode of each file; for the OGG files, which the import converts, the decode with the MP3
+// encode in the import's own encoder settings.
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +16,12 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "audio/engine/companions/MusicalKey.h"
+#include "library/analysis/FfmpegEncodePass.h"
 #include "library/import/ImportPipeline.h"
 #include "library/import/ProcessStreamer.h"
 #include "library/settings/AppSettings.h"
@@ -27,12 +32,12 @@ namespace {
 
 constexpr int kTracks = 20;
 constexpr int kSeconds = 240;
+constexpr int kConcurrent = 3;  // the import's default maxConcurrent
 
 struct Fixture {
     QTemporaryDir root;
     QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     std::vector<QString> files;
-    double bareDecodeMs = 0;  // mean of one decode per file
 
     bool run(const QStringList& arguments) const {
         QProcess p;
@@ -64,13 +69,41 @@ struct Fixture {
                 return false;
             files.push_back(file);
         }
+        return true;
+    }
+
+    // Wall time per track of one ffmpeg run per file, kConcurrent at a time; `output` gives
+    // the arguments after the input (the encode, or a decode to nothing).
+    std::optional<double> anchorMs(const std::function<QStringList(int)>& output) const {
+        QEventLoop loop;
+        int next = 0, running = 0;
+        bool failed = false;
+        std::vector<std::unique_ptr<QProcess>> processes;
+        std::function<void()> startNext = [&] {
+            while (running < kConcurrent && next < int(files.size())) {
+                auto& p = processes.emplace_back(std::make_unique<QProcess>());
+                QObject::connect(p.get(), &QProcess::finished, &loop, [&](int code, QProcess::ExitStatus status) {
+                    failed = failed || code != 0 || status != QProcess::NormalExit;
+                    --running;
+                    if (running == 0 && next == int(files.size()))
+                        loop.quit();
+                    else
+                        startNext();
+                });
+                p->start(ffmpeg, QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                             QStringLiteral("-y"), QStringLiteral("-i"), files[std::size_t(next)]} +
+                                     output(next));
+                ++next;
+                ++running;
+            }
+        };
         QElapsedTimer clock;
         clock.start();
-        for (const QString& file : files)
-            run({QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
-                 QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
-        bareDecodeMs = double(clock.elapsed()) / kTracks;
-        return true;
+        startNext();
+        loop.exec();
+        if (failed)
+            return std::nullopt;
+        return double(clock.nsecsElapsed()) / 1e6 / double(files.size());
     }
 };
 
@@ -95,9 +128,23 @@ bool waitIdle(LibraryManager& store) {
     return false;
 }
 
-void importAll(benchmark::State& state, const QString& extension, const QStringList& codec) {
+// `converted`: the import turns these files into MP3, so the anchor encodes them too.
+void importAll(benchmark::State& state, const QString& extension, const QStringList& codec, bool converted) {
     if (!fixture->make(extension, codec)) {
         state.SkipWithError("could not generate the tracks");
+        return;
+    }
+    const QString anchorFolder = QDir(fixture->root.path()).filePath(QStringLiteral("anchor-") + extension);
+    QDir().mkpath(anchorFolder);
+    const QStringList encoder = codecArguments(AudioFormat::mp3, AppSettings().processingOptions().quality);
+    const std::optional<double> anchorMs = fixture->anchorMs([&](int i) {
+        if (converted)
+            return QStringList{QStringLiteral("-map"), QStringLiteral("0:a:0")} + encoder +
+                   QStringList{QDir(anchorFolder).filePath(QStringLiteral("%1.mp3").arg(i))};
+        return QStringList{QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")};
+    });
+    if (!anchorMs) {
+        state.SkipWithError("the ffmpeg anchor failed");
         return;
     }
     double perTrackMs = 0;
@@ -106,7 +153,7 @@ void importAll(benchmark::State& state, const QString& extension, const QStringL
         QDir(music).removeRecursively();
         AppSettings settings;
         settings.setDestination(QUrl::fromLocalFile(music));
-        settings.setMaxConcurrent(3);  // the default
+        settings.setMaxConcurrent(kConcurrent);
         settings.setFormat(AudioFormat::mp3);
         LibraryManager::Options options;
         options.libraryPath = QDir(fixture->root.path()).filePath(QStringLiteral("library-") + extension + QStringLiteral(".json"));
@@ -136,21 +183,21 @@ void importAll(benchmark::State& state, const QString& extension, const QStringL
         state.counters["tracks_done"] = done;
     }
     state.counters["import_ms_per_track"] = perTrackMs;
-    state.counters["bare_decode_ms_per_track"] = fixture->bareDecodeMs;
-    state.counters["ratio"] = perTrackMs / fixture->bareDecodeMs;
+    state.counters["ffmpeg_ms_per_track"] = *anchorMs;
+    state.counters["ratio"] = perTrackMs / *anchorMs;
 }
 
 void BM_ImportMp3(benchmark::State& state) {
     importAll(state, QStringLiteral("mp3"), {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
-                                             QStringLiteral("320k")});
+                                             QStringLiteral("320k")}, false);
 }
 
 void BM_ImportFlac(benchmark::State& state) {
-    importAll(state, QStringLiteral("flac"), {});
+    importAll(state, QStringLiteral("flac"), {}, false);
 }
 
 void BM_ImportOggConverted(benchmark::State& state) {
-    importAll(state, QStringLiteral("ogg"), {QStringLiteral("-c:a"), QStringLiteral("libvorbis")});
+    importAll(state, QStringLiteral("ogg"), {QStringLiteral("-c:a"), QStringLiteral("libvorbis")}, true);
 }
 
 }  // namespace
@@ -177,8 +224,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ffmpeg is needed\n");
         return 1;
     }
-    std::printf("%d tracks of %d s, maxConcurrent 3; bare decode: ffmpeg -i F -f null -\n", marovelle::kTracks,
-                marovelle::kSeconds);
+    std::printf("%d tracks of %d s, wall time per track, %d at a time on both sides.\n"
+                "import: importFiles until every job is done (measure, tempo, key, copy; OGG also converted to MP3).\n"
+                "ffmpeg: MP3, FLAC: ffmpeg -i F -f null -;  OGG: ffmpeg -i F <the import's MP3 encoder settings> F.mp3\n",
+                marovelle::kTracks, marovelle::kSeconds, marovelle::kConcurrent);
     std::fflush(stdout);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
