@@ -92,7 +92,7 @@ void printWholeProcessTable(const QString& path) {
     const int core = bench::oneCore();
     std::printf("\nWhole process: a fresh run that loads library.json and ends; best of 5.\n"
                 "wall: start to end of the process; load: reading and decoding, timed inside; peak: VmHWM.\n"
-                "%-34s %28s   %28s\n%-34s %9s %9s %9s   %9s %9s %9s\n",
+                "%-38s %29s  %29s\n%-38s %9s %9s %9s  %9s %9s %9s\n",
                 "", "all cores", qPrintable(QStringLiteral("one core (taskset -c %1)").arg(core)), "", "wall ms",
                 "load ms", "peak MiB", "wall ms", "load ms", "peak MiB");
     const struct {
@@ -102,13 +102,14 @@ void printWholeProcessTable(const QString& path) {
     } loaders[] = {{"ours (decodeDocument)", bench::thisProgram(), {QStringLiteral("--load"), path}},
                    {"python3 json.load (/usr/bin/python3)", kPython, {QStringLiteral("-c"), QString::fromLatin1(kPythonLoad), path}}};
     for (const auto& loader : loaders) {
-        std::printf("%-34s", loader.name);
+        std::printf("%-38s", loader.name);
         for (const std::optional<int> pinned : {std::optional<int>(), std::optional<int>(core)}) {
             const WholeRun r = wholeRuns(loader.program, loader.arguments, pinned);
+            std::printf(pinned ? "  " : " ");
             if (r.ok)
-                std::printf(" %9.0f %9.0f %9.0f  ", r.wallMs, r.loadMs, r.peakMiB);
+                std::printf("%9.0f %9.0f %9.0f", r.wallMs, r.loadMs, r.peakMiB);
             else
-                std::printf(" %29s  ", "failed");
+                std::printf("%29s", "failed");
         }
         std::printf("\n");
     }

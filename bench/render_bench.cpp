@@ -5,7 +5,7 @@
 //
 // The decks adapt to load as in the application, so a slow callback lowers the stretcher's
 // economy level; each run reports the highest level a deck went to (from the render statistics)
-// and the share of callbacks rendered below full quality (from the decks' snapshots).
+// and the share of callbacks rendered below full quality.
 #include "audio/core/DeckCore.h"
 #include "audio/core/RenderTiming.h"
 
@@ -134,7 +134,8 @@ void renderTwoDecks(benchmark::State& state, bool paced) {
         const auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(l.data());
         times.push_back(std::chrono::duration<double>(t1 - t0).count());
-        economical += a->snapshot.read().economy > 0 || b->snapshot.read().economy > 0;
+        // This thread is the decks' render thread, so their render state is its own to read.
+        economical += a->economy > 0 || b->economy > 0;
     }
     const int loaders = load ? load->count() : 0;
     load.reset();
