@@ -10,27 +10,6 @@
 
 namespace marovelle {
 
-Player::Track Player::Track::from(const Job& job) {
-    Track t;
-    t.id = job.id;
-    t.url = QUrl::fromLocalFile(job.outputPath.value_or(QString()));
-    t.title = job.title;
-    t.subtitle = job.displayArtist();
-    t.artworkURL = job.thumbnailURL;
-    t.analysis = job.analysis;
-    t.memory = job.dj;
-    return t;
-}
-
-std::vector<Player::Track> Player::Track::fromPlayable(const std::vector<Job>& jobs) {
-    std::vector<Track> tracks;
-    for (const Job& j : jobs) {
-        if (j.isPlayable())
-            tracks.push_back(from(j));
-    }
-    return tracks;
-}
-
 Player::Player(QObject* parent) : QObject(parent), m_queueName(localizedText(QStringLiteral("Alle Titel"))) {}
 
 namespace {
