@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -39,60 +40,33 @@ struct Fixture {
     QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     std::vector<QString> files;
 
-    bool run(const QStringList& arguments) const {
-        QProcess p;
-        p.start(ffmpeg, arguments);
-        return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
-    // Music-like: a beat and a chord whose level changes, silence at both ends; each track
-    // its own tempo so no two are the same audio.
-    bool make(const QString& extension, const QStringList& codec) {
-        files.clear();
-        const QString folder = QDir(root.path()).filePath(QStringLiteral("sources-") + extension);
-        QDir().mkpath(folder);
-        for (int i = 0; i < kTracks; ++i) {
-            const double bpm = 110 + i;
-            const QString expression =
-                QStringLiteral("(0.25*sin(2*PI*220*t)+0.2*sin(2*PI*277.2*t)+0.15*sin(2*PI*329.6*t))"
-                               "*(0.6+0.4*sin(2*PI*0.05*t))"
-                               "+0.5*sin(2*PI*60*t)*exp(-20*mod(t\\,%1))")
-                    .arg(60.0 / bpm, 0, 'f', 6);
-            const QString file = QDir(folder).filePath(QStringLiteral("Track %1.%2").arg(i + 1).arg(extension));
-            QStringList a{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                          QStringLiteral("aevalsrc=(%1)*between(t\\,1\\,%2)|(%1)*between(t\\,1\\,%2):d=%3:s=44100")
-                              .arg(expression)
-                              .arg(kSeconds - 1)
-                              .arg(kSeconds)};
-            if (!run(a + codec + QStringList{file}))
-                return false;
-            files.push_back(file);
-        }
-        return true;
-    }
-
-    // Wall time per track of one ffmpeg run per file, kConcurrent at a time; `output` gives
-    // the arguments after the input (the encode, or a decode to nothing).
-    std::optional<double> anchorMs(const std::function<QStringList(int)>& output) const {
+    // Runs ffmpeg `count` times, `concurrent` at a time, with the arguments (after the common
+    // ones) and the standard input that the functions give for each run; the wall time in ms,
+    // or nothing when a run failed.
+    std::optional<double> runAll(int count, int concurrent, const std::function<QStringList(int)>& arguments,
+                                 const std::function<QByteArray(int)>& input = {}) const {
         QEventLoop loop;
         int next = 0, running = 0;
         bool failed = false;
         std::vector<std::unique_ptr<QProcess>> processes;
         std::function<void()> startNext = [&] {
-            while (running < kConcurrent && next < int(files.size())) {
+            while (running < concurrent && next < count) {
                 auto& p = processes.emplace_back(std::make_unique<QProcess>());
                 QObject::connect(p.get(), &QProcess::finished, &loop, [&](int code, QProcess::ExitStatus status) {
                     failed = failed || code != 0 || status != QProcess::NormalExit;
                     --running;
-                    if (running == 0 && next == int(files.size()))
+                    if (running == 0 && next == count)
                         loop.quit();
                     else
                         startNext();
                 });
                 p->start(ffmpeg, QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                                             QStringLiteral("-y"), QStringLiteral("-i"), files[std::size_t(next)]} +
-                                     output(next));
+                                             QStringLiteral("-y")} +
+                                     arguments(next));
+                if (input) {
+                    p->write(input(next));
+                    p->closeWriteChannel();
+                }
                 ++next;
                 ++running;
             }
@@ -100,10 +74,58 @@ struct Fixture {
         QElapsedTimer clock;
         clock.start();
         startNext();
-        loop.exec();
+        if (count > 0)
+            loop.exec();
         if (failed)
             return std::nullopt;
-        return double(clock.nsecsElapsed()) / 1e6 / double(files.size());
+        return double(clock.nsecsElapsed()) / 1e6;
+    }
+
+    // Music-like: a beat and a chord whose level changes, silence at both ends; each track
+    // its own tempo so no two are the same audio. 44.1 kHz stereo float samples.
+    static QByteArray music(double bpm) {
+        const int rate = 44100;
+        QByteArray bytes(qsizetype(kSeconds) * rate * 2 * qsizetype(sizeof(float)), Qt::Uninitialized);
+        auto* out = reinterpret_cast<float*>(bytes.data());
+        const double beat = 60.0 / bpm;
+        for (qsizetype i = 0; i < qsizetype(kSeconds) * rate; ++i) {
+            const double t = double(i) / rate;
+            double v = 0;
+            if (t >= 1 && t <= kSeconds - 1)
+                v = (0.25 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 277.2 * t) +
+                     0.15 * std::sin(2 * M_PI * 329.6 * t)) *
+                        (0.6 + 0.4 * std::sin(2 * M_PI * 0.05 * t)) +
+                    0.5 * std::sin(2 * M_PI * 60 * t) * std::exp(-20 * std::fmod(t, beat));
+            out[2 * i] = out[2 * i + 1] = float(v);
+        }
+        return bytes;
+    }
+
+    bool make(const QString& extension, const QStringList& codec) {
+        files.clear();
+        const QString folder = QDir(root.path()).filePath(QStringLiteral("sources-") + extension);
+        QDir().mkpath(folder);
+        for (int i = 0; i < kTracks; ++i)
+            files.push_back(QDir(folder).filePath(QStringLiteral("Track %1.%2").arg(i + 1).arg(extension)));
+        const auto made = runAll(
+            kTracks, 4,
+            [&](int i) {
+                return QStringList{QStringLiteral("-f"), QStringLiteral("f32le"), QStringLiteral("-ar"),
+                                   QStringLiteral("44100"), QStringLiteral("-ac"), QStringLiteral("2"),
+                                   QStringLiteral("-i"), QStringLiteral("-")} +
+                       codec + QStringList{files[std::size_t(i)]};
+            },
+            [](int i) { return music(110 + i); });
+        return made.has_value();
+    }
+
+    // Wall time per track of one ffmpeg run per file, kConcurrent at a time, as the import runs
+    // its tracks; `output` gives the arguments after the input (an encode, or a decode to nothing).
+    std::optional<double> anchorMs(const std::function<QStringList(int)>& output) const {
+        const auto ms = runAll(int(files.size()), kConcurrent, [&](int i) {
+            return QStringList{QStringLiteral("-i"), files[std::size_t(i)]} + output(i);
+        });
+        return ms ? std::optional<double>(*ms / double(files.size())) : std::nullopt;
     }
 };
 
