@@ -1,6 +1,6 @@
 // Accuracy report of the tempo estimate, the beat grid and the key detection on generated
 // tracks, beside aubio on the same files: its command `aubio tempo` (Python) and its C tool
-// `aubiotrack` (beats; the tempo from the median beat interval). A plain report, not a timing
+// `aubiotrack` (beats, reduced to a tempo as `aubio tempo` does: the mean of 60 / interval). A plain report, not a timing
 // loop: each track is analysed once, the way an import analyses it (an ffmpeg decode, the
 // estimate in this process), once the same way in a fresh process of its own (this program run
 // as `accuracy_bench --tempo FILE`, whole process against aubio's whole processes), and once the
@@ -72,20 +72,24 @@ Timed aubioTempo(const QString& aubio, const QString& path) {
     return t;
 }
 
-// aubiotrack prints one beat time (seconds) a line.
+// aubiotrack prints one beat time (seconds) a line. The median interval would snap to its hop
+// size; the mean tempo over the intervals is what `aubio tempo` reports from the same beats.
 Timed aubiotrackTempo(const QString& aubiotrack, const QString& path) {
     const bench::ChildRun run = bench::runChild(aubiotrack, {QStringLiteral("-i"), path});
     Timed t{std::nullopt, run.wallSeconds * 1000};
-    std::vector<double> beats, intervals;
+    std::vector<double> beats;
     for (const QString& line : QString::fromUtf8(run.output).split('\n', Qt::SkipEmptyParts))
         beats.push_back(line.toDouble());
-    for (size_t i = 1; i < beats.size(); ++i)
-        if (beats[i] > beats[i - 1])
-            intervals.push_back(beats[i] - beats[i - 1]);
-    if (!intervals.empty()) {
-        std::nth_element(intervals.begin(), intervals.begin() + qsizetype(intervals.size() / 2), intervals.end());
-        t.bpm = 60.0 / intervals[intervals.size() / 2];
+    double sum = 0;
+    int intervals = 0;
+    for (size_t i = 1; i < beats.size(); ++i) {
+        if (beats[i] > beats[i - 1]) {
+            sum += 60.0 / (beats[i] - beats[i - 1]);
+            ++intervals;
+        }
     }
+    if (intervals > 0)
+        t.bpm = sum / intervals;
     return t;
 }
 
@@ -213,7 +217,7 @@ int main(int argc, char** argv) {
     std::printf("tempo in BPM, then ms per track:\n"
                 "  import: ffmpeg decode + estimate in this process; process: the same as a fresh process of its own\n"
                 "  deck: in-process decode + waveform + estimate; grid: ffmpeg decode + beat grid;\n"
-                "  aubio: `aubio tempo` (Python), aubiotrack: its C tool, 60 / median beat interval; both whole processes\n");
+                "  aubio: `aubio tempo` (Python); aubiotrack: its C tool, the same reduction of its beats; both whole processes\n");
     std::printf("%-14s", "track");
     for (const Column& c : columns)
         std::printf(" %10s", c.name);
