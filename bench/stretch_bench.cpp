@@ -262,6 +262,7 @@ struct Stretcher {
     QStringList options;  // before TEMPO IN OUT (ours) or before -T (rubberband)
     bool ours = false;
     std::optional<WSOLAStretcher::Economy> economy;
+    bool speedAnchor = false;  // the ratios are taken against this one
 };
 
 QStringList arguments(const Stretcher& s, double tempo, const QString& in, const QString& out) {
@@ -290,11 +291,11 @@ int main(int argc, char** argv) {
     std::vector<Stretcher> stretchers;
     for (const Level& l : levels)
         stretchers.push_back({QStringLiteral("ours %1").arg(QLatin1StringView(l.name)), bench::thisProgram(),
-                              {QStringLiteral("--stretch"), QLatin1StringView(l.name)}, true, l.economy});
+                              {QStringLiteral("--stretch"), QLatin1StringView(l.name)}, true, l.economy, false});
     const auto rubberband = findExecutable(QStringLiteral("rubberband"));
     if (rubberband) {
-        stretchers.push_back({QStringLiteral("rubberband R2 (-2)"), *rubberband, {QStringLiteral("-2")}, false, std::nullopt});
-        stretchers.push_back({QStringLiteral("rubberband R3 (-3)"), *rubberband, {QStringLiteral("-3")}, false, std::nullopt});
+        stretchers.push_back({QStringLiteral("rubberband R2 (-2)"), *rubberband, {QStringLiteral("-2")}, false, std::nullopt, true});
+        stretchers.push_back({QStringLiteral("rubberband R3 (-3)"), *rubberband, {QStringLiteral("-3")}, false, std::nullopt, false});
     }
 
     std::printf("Stretching 48 kHz stereo float WAV files, file to file, one process per run.\n"
@@ -344,7 +345,7 @@ int main(int argc, char** argv) {
                 }
                 row.alone = best;
             }
-            if (s.options.value(0) == QLatin1String("-2"))
+            if (s.speedAnchor)
                 r2 = row.process;
             rows.push_back(row);
         }
