@@ -16,7 +16,7 @@
 #include "ProcessFigures.h"
 #include "WavFile.h"
 #include "audio/core/WSOLAStretcher.h"
-#include "library/import/ToolDiscovery.h"
+#include "platform/process/ToolDiscovery.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

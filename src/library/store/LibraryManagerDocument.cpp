@@ -9,10 +9,10 @@
 #include <QSaveFile>
 
 #include "text/TextLookup.h"
-#include "library/import/ProcessStreamer.h"
 #include "library/model/Coding.h"
 #include "library/playlists/PlaylistTree.h"
 #include "library/store/LibraryManager.h"
+#include "platform/process/ProcessStreamer.h"
 
 namespace marovelle {
 

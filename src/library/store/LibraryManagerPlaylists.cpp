@@ -5,10 +5,11 @@
 
 #include <algorithm>
 
-#include "library/model/UnicodeText.h"
 #include "text/TextLookup.h"
 #include "library/model/CommunityTrack.h"
+#include "library/model/UnicodeText.h"
 #include "library/playlists/PlaylistTree.h"
+#include "library/playlists/SmartPlaylistSelection.h"
 #include "library/store/LibraryManager.h"
 
 namespace marovelle {
@@ -458,7 +459,7 @@ std::vector<Job> LibraryManager::smartPlaylistMembers(const SmartPlaylist& smart
     const auto& members = smartMembership();
     if (const auto it = members.constFind(smart.id); it != members.cend())
         return SmartPlaylistIndex::jobs(*it);
-    return smart.matchingJobs(m_jobs, Date::now());
+    return SmartPlaylistSelection::matchingJobs(smart, m_jobs, Date::now());
 }
 
 int LibraryManager::smartPlaylistCount(const QUuid& id) {
@@ -496,7 +497,8 @@ std::optional<QUuid> LibraryManager::duplicateSmartPlaylist(const QUuid& id) {
     copy.name = uniqueSmartPlaylistName(localizedText(QStringLiteral("{0} Kopie"), {source.name}));
     copy.query = source.query;
     copy.created = Date::now();
-    std::tie(copy.sort, copy.ascending) = storedSort(source.sortColumn(), source.ascending.value_or(true));
+    std::tie(copy.sort, copy.ascending) =
+        storedSort(SmartPlaylistSelection::sortColumn(source), source.ascending.value_or(true));
     if (copy.sort)
         copy.ascending = source.ascending;
     const QUuid copyID = copy.id;
