@@ -20,6 +20,7 @@
 #include "library/analysis/FfmpegAnalysisPass.h"
 #include "platform/process/ProcessStreamer.h"
 #include "platform/process/ToolDiscovery.h"
+#include "platform/work/BackgroundWork.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,10 +97,11 @@ Timed aubiotrackTempo(const QString& aubiotrack, const QString& path) {
 // The import's tempo pass as a process of its own: prints the estimate, or nothing.
 int tempoOnce(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    BackgroundWork work;
     const auto ffmpeg = findExecutable(QStringLiteral("ffmpeg"));
     if (!ffmpeg)
         return 1;
-    if (const auto bpm = fileTempo(*ffmpeg, QString::fromLocal8Bit(argv[2]), ProcessStreamer::create()).result())
+    if (const auto bpm = fileTempo(*ffmpeg, QString::fromLocal8Bit(argv[2]), ProcessStreamer::create(work)).result())
         std::printf("%f\n", *bpm);
     return 0;
 }
@@ -165,6 +167,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--tempo") == 0)
         return tempoOnce(argc, argv);
     QCoreApplication app(argc, argv);
+    BackgroundWork work;
     const auto ffmpeg = findExecutable(QStringLiteral("ffmpeg"));
     const auto aubio = findExecutable(QStringLiteral("aubio"));
     const auto aubiotrack = findExecutable(QStringLiteral("aubiotrack"));
@@ -229,7 +232,7 @@ int main(int argc, char** argv) {
 
         QElapsedTimer timer;
         timer.start();
-        found[import].bpm = fileTempo(*ffmpeg, path, ProcessStreamer::create()).result();
+        found[import].bpm = fileTempo(*ffmpeg, path, ProcessStreamer::create(work)).result();
         found[import].ms = timer.nsecsElapsed() / 1e6;
 
         found[process] = ourTempoProcess(path);
@@ -281,7 +284,7 @@ int main(int argc, char** argv) {
         writeWav(path, progression(key));
         QElapsedTimer timer;
         timer.start();
-        const auto found = MusicalKey::detect(*ffmpeg, path, ProcessStreamer::create()).result();
+        const auto found = MusicalKey::detect(*ffmpeg, path, ProcessStreamer::create(work)).result();
         keyTime += timer.nsecsElapsed() / 1e6;
         const bool exact = found && found->raw == key;
         keyExact += exact;

@@ -1,10 +1,8 @@
 #include "library/import/AddInDownloadImport.h"
-#include "library/model/RunDetached.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <cmath>
@@ -18,6 +16,7 @@
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
 #include "platform/files/FileSystem.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 
@@ -85,9 +84,9 @@ struct AddInDownloadImport::Run {
     std::vector<QString> staged;
 };
 
-AddInDownloadImport::AddInDownloadImport(LibraryManager& store, AddInManager& addIns, Pipeline pipeline,
-                                         QObject* parent)
-    : QObject(parent), m_store(&store), m_addIns(addIns), m_pipeline(std::move(pipeline)) {}
+AddInDownloadImport::AddInDownloadImport(LibraryManager& store, AddInManager& addIns, BackgroundWork& work,
+                                         Pipeline pipeline, QObject* parent)
+    : QObject(parent), m_store(&store), m_addIns(addIns), m_work(work), m_pipeline(std::move(pipeline)) {}
 
 QString AddInDownloadImport::stagingFolder(const QUuid& jobID) {
     return AppSettings::dataFolder() + QStringLiteral("/AddInImports/") + coding::uuidText(jobID);
@@ -215,7 +214,7 @@ QFuture<void> AddInDownloadImport::importThroughAddIn(const Job& job, const QStr
                           moves.push_back({files[i], stagingFolder(job.id) + u'/' + delivered.fileName()});
                           run->jobs.push_back(std::move(job));
                       }
-                      runDetached([moves] { return stage(moves); }).then(this, [this, run](const Staging& staging) {
+                      m_work.run(BackgroundWork::Priority::background, [moves] { return stage(moves); }).then(this, [this, run](const Staging& staging) {
                           run->staged = staging.staged;
                           if (staging.error) {
                               m_addIns.finish(run->id);

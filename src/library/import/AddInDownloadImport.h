@@ -18,6 +18,7 @@
 
 namespace marovelle {
 
+class BackgroundWork;
 class LibraryManager;
 
 // The library's side of importing through an add-in: chosen catalog items become
@@ -53,7 +54,8 @@ public:
     // Open live imports (placeholders and the jobs they became) at any time.
     static constexpr int liveLimit = 4;
 
-    AddInDownloadImport(LibraryManager& store, AddInManager& addIns, Pipeline pipeline, QObject* parent = nullptr);
+    AddInDownloadImport(LibraryManager& store, AddInManager& addIns, BackgroundWork& work, Pipeline pipeline,
+                        QObject* parent = nullptr);
 
     // Queues one placeholder per item, all or nothing; the number queued (0 for any refusal).
     int queueAddInItems(const std::vector<AddInCatalogItem>& items, const AddInCatalog& catalog,
@@ -80,6 +82,7 @@ private:
 
     QPointer<LibraryManager> m_store;
     AddInManager& m_addIns;
+    BackgroundWork& m_work;
     Pipeline m_pipeline;
 };
 

@@ -9,18 +9,12 @@
 #include <QPointer>
 #include <QUrl>
 
-#include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "text/TextLookup.h"
 #include "library/analysis/AudioIdentityComputation.h"
 #include "library/formats/Id3Tags.h"
 #include "library/model/Coding.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
-#include "platform/process/BackgroundThrottle.h"
 #include "platform/process/ProcessStreamer.h"
 #include "platform/process/ToolDiscovery.h"
 
@@ -50,13 +44,14 @@ QString stagingRoot() {
 
 // ---------------------------------------------------------------- set-up
 
-ImportPipeline::ImportPipeline(LibraryManager& store, AppSettings& settings, Services services, QObject* parent)
-    : QObject(parent), m_store(store), m_settings(settings), m_services(std::move(services)) {
+ImportPipeline::ImportPipeline(LibraryManager& store, AppSettings& settings, BackgroundWork& work, Services services,
+                               QObject* parent)
+    : QObject(parent), m_store(store), m_settings(settings), m_work(work), m_services(std::move(services)) {
     if (!m_services.findTool)
         m_services.findTool = [](const QString& name) { return findExecutable(name); };
     if (!m_services.readTrackInfo) {
-        m_services.readTrackInfo = [](const QString& file, const QString& cover, const QUuid& track) {
-            return TrackInfoReader::installed().read(file, cover, track);
+        m_services.readTrackInfo = [work = &m_work](const QString& file, const QString& cover, const QUuid& track) {
+            return TrackInfoReader::installed(*work).read(file, cover, track);
         };
     }
     if (!m_services.preparationForIdentity) {
@@ -66,7 +61,7 @@ ImportPipeline::ImportPipeline(LibraryManager& store, AppSettings& settings, Ser
     }
 
     // Placeholders of links run through the add-in download import unless the caller brings its own.
-    if (!m_services.importThroughAddIn) {
+    if (!m_services.importThroughAddIn && m_store.addIns()) {
         AddInDownloadImport::Pipeline steps;
         steps.finishJob = [this](const QUuid& id, const Job::State& state) { finishJob(id, state); };
         steps.shouldPublishProgress = [this](const QUuid& id, bool force) { return shouldPublishProgress(id, force); };
@@ -75,7 +70,7 @@ ImportPipeline::ImportPipeline(LibraryManager& store, AppSettings& settings, Ser
         steps.replaceLiveRequest = [this](const QUuid& placeholder, const std::vector<QUuid>& jobs) {
             takeOverLiveRequest(placeholder, jobs);
         };
-        auto* addIns = new AddInDownloadImport(m_store, AddInManager::shared(), std::move(steps), this);
+        auto* addIns = new AddInDownloadImport(m_store, *m_store.addIns(), m_work, std::move(steps), this);
         m_services.importThroughAddIn = [addIns](const Job& placeholder, bool live, Done ended) {
             addIns->importThroughAddIn(placeholder, placeholder.url, live).then(addIns, [ended] { ended(); });
         };
@@ -102,18 +97,6 @@ ImportPipeline::~ImportPipeline() {
     // As the store's child it goes while the store itself is being torn down.
     if (parent() != &m_store)
         m_store.hooks().runImport = nullptr;
-}
-
-bool ImportPipeline::throttled() {
-    return backgroundThrottled.load(std::memory_order_relaxed);
-}
-
-void ImportPipeline::lowerPriority(bool idle) {
-    if (idle) {
-        // An unprivileged thread never leaves idle scheduling: such threads are never reused.
-        const sched_param parameters{};
-        ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &parameters);
-    }
 }
 
 bool ImportPipeline::isCancelled(const QUuid& jobID) const {
@@ -314,21 +297,14 @@ void ImportPipeline::runNextDeckAnalysis() {
             continue;
         m_store.m_deckAnalysisRunning = true;
         const std::optional<double> known = track->analysis ? track->analysis->bpm : std::nullopt;
-        QPointer<ImportPipeline> self(this);
-        std::thread([self, analyze = m_services.analyzeForDecks, id, file = *track->outputPath, known] {
-            // Background work: never in the way of the interface or the audio.
-            ::setpriority(PRIO_PROCESS, ::gettid(), 10);
-            analyze(id, file, known);
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (!self)
-                        return;
-                    self->m_store.m_deckAnalysisRunning = false;
-                    self->runNextDeckAnalysis();
-                },
-                Qt::QueuedConnection);
-        }).detach();
+        // Never in the way of the interface or the audio.
+        m_work.run(
+            BackgroundWork::Priority::idle,
+            [analyze = m_services.analyzeForDecks, id, file = *track->outputPath, known] { analyze(id, file, known); },
+            this, [this] {
+                m_store.m_deckAnalysisRunning = false;
+                runNextDeckAnalysis();
+            });
     }
 }
 
@@ -381,7 +357,7 @@ void ImportPipeline::detectKey(const QString& ffmpeg, const QString& file, const
             done(std::nullopt);
             return;
         }
-        auto streamer = ProcessStreamer::create();
+        auto streamer = ProcessStreamer::create(m_work);
         m_store.registerRunner(streamer, jobID);
         m_services.detectKey(ffmpeg, file, streamer)
             .then(this, [this, jobID, streamer, done = std::move(done)](std::optional<int> key) {

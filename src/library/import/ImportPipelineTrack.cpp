@@ -245,7 +245,7 @@ void ImportPipeline::readTags(const std::shared_ptr<TrackRun>& run) {
 void ImportPipeline::measure(const std::shared_ptr<TrackRun>& run) {
     const QUuid id = run->job.id;
     m_store.markAnalysingLoudness(id);
-    auto streamer = ProcessStreamer::create();
+    auto streamer = ProcessStreamer::create(m_work);
     m_store.registerRunner(streamer, id);
     const ProcessingOptions options = m_settings.processingOptions();
     runAnalysisPass(run->ffmpeg, run->file, options.silenceThreshold, streamer)

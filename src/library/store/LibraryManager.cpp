@@ -8,6 +8,7 @@
 #include "library/model/CommunityTrack.h"
 #include "library/settings/AppSettings.h"
 #include "platform/process/ProcessStreamer.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 
@@ -21,12 +22,15 @@ bool hasOwnGrid(const Job& job) {
 
 }  // namespace
 
-LibraryManager::LibraryManager(AppSettings& settings, QObject* parent) : LibraryManager(settings, Options(), parent) {}
+LibraryManager::LibraryManager(AppSettings& settings, BackgroundWork& work, QObject* parent)
+    : LibraryManager(settings, work, Options(), parent) {}
 
-LibraryManager::LibraryManager(AppSettings& settings, Options options, QObject* parent)
+LibraryManager::LibraryManager(AppSettings& settings, BackgroundWork& work, Options options, QObject* parent)
     : QObject(parent),
       m_settings(settings),
+      m_work(work),
       m_hooks(std::move(options.hooks)),
+      m_addIns(options.addIns),
       m_libraryPath(options.libraryPath.value_or(QDir(AppSettings::dataFolder()).filePath(QStringLiteral("library.json")))),
       m_automaticallyStart(options.automaticallyStart) {
     // One thread: writes run in the order they were handed over.
@@ -50,6 +54,10 @@ LibraryManager::LibraryManager(AppSettings& settings, Options options, QObject* 
                 last = m_settings.maxConcurrent();
                 QMetaObject::invokeMethod(this, &LibraryManager::startQueuedJobs, Qt::QueuedConnection);
             });
+    // Throttling runs one import at a time; its end lets the others start.
+    connect(&m_work, &BackgroundWork::throttledChanged, this, [this] {
+        QMetaObject::invokeMethod(this, &LibraryManager::startQueuedJobs, Qt::QueuedConnection);
+    });
 }
 
 LibraryManager::~LibraryManager() {

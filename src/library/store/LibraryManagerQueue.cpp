@@ -15,8 +15,8 @@
 #include "library/model/ComposedMessage.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
-#include "platform/process/BackgroundThrottle.h"
 #include "platform/process/ProcessStreamer.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 
@@ -74,7 +74,7 @@ std::optional<size_t> behindLastOpen(const std::vector<Job>& jobs) {
 void LibraryManager::startQueuedJobs() {
     if (!m_automaticallyStart || m_queuePaused || m_terminating || !m_hooks.runImport)
         return;
-    const qint64 limit = backgroundThrottled.load() ? 1 : std::max<qint64>(1, m_settings.maxConcurrent());
+    const qint64 limit = m_work.throttled() ? 1 : std::max<qint64>(1, m_settings.maxConcurrent());
     const qint64 running = m_inFlight.size();
     std::vector<Job> copy = m_jobs;
     std::vector<QUuid> started;
@@ -148,7 +148,8 @@ void LibraryManager::cancelJobs(const QSet<QUuid>& ids) {
             m_cancelledIDs.insert(j.id);
             if (const auto runner = m_runners.find(j.id); runner != m_runners.end())
                 runner->second->cancel();
-            AddInManager::shared().cancel(j.id);
+            if (m_addIns)
+                m_addIns->cancel(j.id);
             if (auto waiter = m_pauseWaiters.extract(j.id))
                 waiters.push_back(std::move(waiter.mapped()));
         }
@@ -200,7 +201,8 @@ void LibraryManager::pauseQueue() {
     emit queuePausedChanged();
     for (auto& [id, runner] : m_runners)
         runner->pause();
-    AddInManager::shared().pauseAll();
+    if (m_addIns)
+        m_addIns->pauseAll();
     publishQueueStatus();
     saveSoon();
 }
@@ -212,7 +214,8 @@ void LibraryManager::resumeQueue() {
     emit queuePausedChanged();
     for (auto& [id, runner] : m_runners)
         runner->resume();
-    AddInManager::shared().resumeAll();
+    if (m_addIns)
+        m_addIns->resumeAll();
     auto waiters = std::exchange(m_pauseWaiters, {});
     for (auto& [id, waiter] : waiters)
         waiter();
@@ -317,7 +320,8 @@ void LibraryManager::purgeJobs(const QSet<QUuid>& ids) {
             m_cancelledIDs.insert(id);
             if (const auto runner = m_runners.find(id); runner != m_runners.end())
                 runner->second->cancel();
-            AddInManager::shared().cancel(id);
+            if (m_addIns)
+                m_addIns->cancel(id);
             if (auto waiter = m_pauseWaiters.extract(id))
                 waiters.push_back(std::move(waiter.mapped()));
         }

@@ -21,6 +21,7 @@
 #include "library/import/ImportPipeline.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 namespace {
@@ -84,8 +85,8 @@ protected:
         LibraryManager::Options options;
         options.libraryPath = QDir(folder).filePath(QStringLiteral("library.json"));
         options.automaticallyStart = start;
-        store = std::make_unique<LibraryManager>(settings, std::move(options));
-        pipeline = std::make_unique<ImportPipeline>(*store, settings, std::move(services));
+        store = std::make_unique<LibraryManager>(settings, work, std::move(options));
+        pipeline = std::make_unique<ImportPipeline>(*store, settings, work, std::move(services));
     }
 
     QString source(const QString& name) const { return QDir(sources).filePath(name); }
@@ -123,6 +124,7 @@ protected:
     }
 
     AppSettings settings;
+    BackgroundWork work;
     QString folder, music, sources;
     std::unique_ptr<LibraryManager> store;
     std::unique_ptr<ImportPipeline> pipeline;

@@ -16,6 +16,7 @@
 #include "library/model/Coding.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
+#include "platform/work/BackgroundWork.h"
 #include "support/TestSupport.h"
 
 namespace marovelle::test {
@@ -39,7 +40,7 @@ protected:
         options.libraryPath = path;
         options.automaticallyStart = false;
         options.hooks = std::move(hooks);
-        store = std::make_unique<LibraryManager>(settings, std::move(options));
+        store = std::make_unique<LibraryManager>(settings, work, std::move(options));
         return *store;
     }
 
@@ -75,6 +76,7 @@ protected:
     }
 
     AppSettings settings;
+    BackgroundWork work;
     QString folder;
     QString path;
     std::unique_ptr<LibraryManager> store;
