@@ -75,13 +75,13 @@ AppDelegate::Answer AppDelegate::confirmTermination() {
     // A quit held open is still waiting for its own reply.
     if (m_holding)
         return Answer::later;
-    if (m_services.interceptTermination && m_services.interceptTermination())
+    if (!m_unattended && m_services.interceptTermination && m_services.interceptTermination())
         return Answer::cancel;
     LibraryManager* library = m_services.library ? m_services.library() : nullptr;
     if (!library)
         return Answer::now;
 
-    if (library->isImporting() && m_services.askWhileImporting) {
+    if (library->isImporting() && m_services.askWhileImporting && !m_unattended) {
         const int imports = library->counts().active + library->counts().queued;
         if (!m_services.askWhileImporting(importQuestion(imports)))
             return Answer::cancel;
@@ -118,7 +118,7 @@ void AppDelegate::finishTermination() {
         if (!self)
             return;
         Services& s = self->m_services;
-        const bool veto = s.interceptTermination && s.interceptTermination();
+        const bool veto = !self->m_unattended && s.interceptTermination && s.interceptTermination();
         const bool deferred = std::exchange(self->m_libraryPrepareDeferred, false);
         self->m_holding = false;
         if (veto) {
@@ -174,6 +174,11 @@ void AppDelegate::requestQuit() {
         m_approved = true;
         QCoreApplication::quit();
     }
+}
+
+void AppDelegate::quitUnattended() {
+    m_unattended = true;
+    requestQuit();
 }
 
 bool AppDelegate::isLastWindow(const QWindow* closing) const {

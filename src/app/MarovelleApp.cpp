@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -30,6 +31,7 @@
 #include "library/store/LibraryManager.h"
 #include "platform/audio/InterfaceSound.h"
 #include "platform/notify/DesktopNotifier.h"
+#include "platform/process/TerminationSignals.h"
 #include "platform/work/BackgroundWork.h"
 #include "platform/work/Clock.h"
 #include "text/TextLookup.h"
@@ -115,6 +117,9 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     prepareEngine(*m_engine);
     m_delegate->services() = AppDelegate::standardServices(m_engine);
     m_delegate->install();
+    // A logout, Ctrl+C or a closed terminal ends the application through its quit sequence.
+    m_termination = std::make_unique<TerminationSignals>();
+    connect(m_termination.get(), &TerminationSignals::received, m_delegate, &AppDelegate::quitUnattended);
     m_windows = std::make_unique<WindowOpener>(
         *m_engine, WindowOpener::Environment{m_settings.get(), m_ui.get(), m_manager.get(), m_player.get(),
                                              m_menu.get(), m_djEngine.get()});
@@ -163,6 +168,13 @@ QQuickWindow* MarovelleApp::mainWindow() const {
     return m_mainWindow;
 }
 
+QString MarovelleApp::usage() {
+    return localizedText(QStringLiteral("Aufruf: marovelle [Datei … | Link …]")) + u'\n' +
+           localizedText(QStringLiteral("Audiodateien und Ordner kommen in die Bibliothek, marovelle-Links werden "
+                                        "geöffnet. Läuft Marovelle schon, übernimmt es sie.")) +
+           u'\n' + QStringLiteral("  -h, --help  ") + localizedText(QStringLiteral("zeigt diese Hilfe")) + u'\n';
+}
+
 int MarovelleApp::run(int argc, char* argv[]) {
     // Without a display there is no window system to open; scripts/run says so.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -172,7 +184,10 @@ int MarovelleApp::run(int argc, char* argv[]) {
     QGuiApplication::setOrganizationName(QStringLiteral("Marovelle"));
     QGuiApplication::setApplicationName(QStringLiteral("Marovelle"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Marovelle"));
+    // The desktop entry "marovelle.desktop" (its StartupWMClass) and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("marovelle"));
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("marovelle"), QIcon(QStringLiteral(":/icons/marovelle.svg"))));
     // Closing the last window ends the application.
     QGuiApplication::setQuitOnLastWindowClosed(true);
 

@@ -26,6 +26,7 @@ class LibraryFeed;
 class LibraryManager;
 class MenuModel;
 class Player;
+class TerminationSignals;
 class UIState;
 class WindowOpener;
 
@@ -77,6 +78,8 @@ public:
 
     // The process entry: QGuiApplication, the application object and the event loop.
     static int run(int argc, char* argv[]);
+    // What "-h" and "--help" print.
+    static QString usage();
 
 private:
     void startIntro();
@@ -88,6 +91,7 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<BackgroundWork> m_work;
     AppDelegate* m_delegate = nullptr;
+    std::unique_ptr<TerminationSignals> m_termination;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<UIState> m_ui;
     std::unique_ptr<AddInManager> m_addIns;

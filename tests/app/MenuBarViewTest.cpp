@@ -3,7 +3,6 @@
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,17 +24,6 @@ QStringList menuTitles(QObject* bar) {
     for (qsizetype i = 0; i < menus.count(); ++i)
         out << menus.at(i)->property("title").toString();
     return out;
-}
-
-// How many different colours the area of the image holds.
-int colours(const QImage& image, const QRect& area) {
-    QSet<QRgb> seen;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            seen.insert(image.pixel(x, y));
-    }
-    return int(seen.size());
 }
 
 }  // namespace
@@ -87,9 +75,9 @@ TEST(MenuBarView, MainWindowShowsTheMenuBarAndFollowsTheModel) {
     ASSERT_NE(barItem, nullptr);
     const QRect barArea = barItem->mapRectToScene(QRectF(0, 0, barItem->width(), barItem->height())).toAlignedRect();
     ASSERT_GT(barArea.height(), 0);
-    EXPECT_GT(colours(shot, shot.rect()), 1) << "the window is blank";
+    EXPECT_GT(test::colours(shot, shot.rect()), 1) << "the window is blank";
     // The titles are drawn: the bar holds more than its background colour.
-    EXPECT_GT(colours(shot, barArea), 2) << "the menu bar is empty";
+    EXPECT_GT(test::colours(shot, barArea), 2) << "the menu bar is empty";
     const QString file = QDir(test::tempRoot()).filePath(QStringLiteral("main-window-menu-bar.png"));
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
 }

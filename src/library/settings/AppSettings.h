@@ -118,6 +118,7 @@ public:
     void setAppearanceRaw(const QString& raw);
 
     // Creates the music folder with its parents; a failure is left to the first writer.
+    // Called where something is about to be written there, never at start.
     Q_INVOKABLE void ensureDestinationFolder() const;
     ProcessingOptions processingOptions() const;
     // Whether an import measures anything at all.
@@ -135,7 +136,7 @@ public:
     // XDG_DATA_HOME, else ~/.local/share).
     static QString dataFolderFor(const QString& dataDirVariable, const QString& xdgDataHome, const QString& home,
                                  const QString& workingDirectory);
-    // ~/Music/Marovelle; not created here.
+    // "Marovelle" in the user's music directory (XDG_MUSIC_DIR, else ~/Music); not created here.
     static QString defaultDestination();
     // The music folder as stored, for code that has no settings object.
     static QString storedDestination();

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <alsa/asoundlib.h>
+#include <jack/jack.h>
 #include <pa_jack.h>
 #include <portaudio.h>
 
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -38,6 +40,21 @@ constexpr double kAlsaMaxBuffer = 4096;
 constexpr std::uint32_t kLinkChunk = 4096;
 
 void silentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
+// While no JACK server runs, probing for one only says so, on every scan; the messages of
+// a server that runs are passed on as libjack would print them.
+std::atomic<bool> jackQuiet{false};
+void jackMessage(const char* text) {
+    if (!jackQuiet.load(std::memory_order_relaxed))
+        std::fprintf(stderr, "%s\n", text);
+}
+
+// The socket of the JACK server this process would connect to; it exists while that runs.
+QString jackServerSocket() {
+    const QString server = qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER") ? QStringLiteral("default")
+                                                                              : qEnvironmentVariable("JACK_DEFAULT_SERVER");
+    return QStringLiteral("/dev/shm/jack_%1_%2_0").arg(server).arg(::getuid());
+}
 
 struct Device {
     std::uint32_t id = 0;
@@ -403,6 +420,9 @@ bool PortAudioHardware::State::scanLocked() {
     if (initialized)
         Pa_Terminate();
     snd_lib_error_set_handler(&silentAlsaErrors);
+    jackQuiet.store(!QFileInfo::exists(jackServerSocket()), std::memory_order_relaxed);
+    jack_set_error_function(&jackMessage);
+    jack_set_info_function(&jackMessage);
     PaJack_SetClientName("Marovelle");
     initialized = Pa_Initialize() == paNoError;
 
@@ -431,12 +451,8 @@ bool PortAudioHardware::State::scanLocked() {
         }
         jackSocket.clear();
         jackPeriod = 0;
-        if (std::any_of(devices.begin(), devices.end(), [](const Device& d) { return d.jack; })) {
-            const QString server = qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER")
-                                       ? QStringLiteral("default")
-                                       : qEnvironmentVariable("JACK_DEFAULT_SERVER");
-            jackSocket = QStringLiteral("/dev/shm/jack_%1_%2_0").arg(server).arg(::getuid());
-        }
+        if (std::any_of(devices.begin(), devices.end(), [](const Device& d) { return d.jack; }))
+            jackSocket = jackServerSocket();
         const PaDeviceIndex def = Pa_GetDefaultOutputDevice();
         for (const Device& d : devices)
             if (d.index == def && def != paNoDevice)
