@@ -15,12 +15,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "../tests/library/analysis/TempoMaterial.h"
 #include "audio/engine/companions/MusicalKey.h"
 #include "library/analysis/FfmpegEncodePass.h"
 #include "library/import/ImportPipeline.h"
@@ -85,20 +86,14 @@ struct Fixture {
     // Music-like: a beat and a chord whose level changes, silence at both ends; each track
     // its own tempo so no two are the same audio. 44.1 kHz stereo float samples.
     static QByteArray music(double bpm) {
-        const int rate = 44100;
-        QByteArray bytes(qsizetype(kSeconds) * rate * 2 * qsizetype(sizeof(float)), Qt::Uninitialized);
+        const test::TempoMaterial material{.kind = test::TempoMaterial::Kind::thumpUnderChord, .bpm = bpm,
+                                           .sampleRate = 44100, .seconds = kSeconds};
+        std::vector<float> mono = material.render();
+        std::fill(mono.end() - 44100, mono.end(), 0.0f);  // the last second
+        QByteArray bytes(qsizetype(mono.size() * 2 * sizeof(float)), Qt::Uninitialized);
         auto* out = reinterpret_cast<float*>(bytes.data());
-        const double beat = 60.0 / bpm;
-        for (qsizetype i = 0; i < qsizetype(kSeconds) * rate; ++i) {
-            const double t = double(i) / rate;
-            double v = 0;
-            if (t >= 1 && t <= kSeconds - 1)
-                v = (0.25 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 277.2 * t) +
-                     0.15 * std::sin(2 * M_PI * 329.6 * t)) *
-                        (0.6 + 0.4 * std::sin(2 * M_PI * 0.05 * t)) +
-                    0.5 * std::sin(2 * M_PI * 60 * t) * std::exp(-20 * std::fmod(t, beat));
-            out[2 * i] = out[2 * i + 1] = float(v);
-        }
+        for (std::size_t i = 0; i < mono.size(); ++i)
+            out[2 * i] = out[2 * i + 1] = mono[i];
         return bytes;
     }
 
