@@ -197,8 +197,12 @@ void importAll(benchmark::State& state, const QString& extension, const QStringL
         state.SetIterationTime(seconds);
         perTrackMs = seconds * 1000 / kTracks;
         int done = 0;
-        for (const Job& j : store.jobs())
+        for (const Job& j : store.jobs()) {
             done += j.state.kind == Job::State::done && j.analysis ? 1 : 0;
+            if (j.state.kind != Job::State::done || !j.analysis)
+                std::fprintf(stderr, "%s: %s %s\n", qPrintable(j.title), qPrintable(j.state.label()),
+                             qPrintable(j.state.message));
+        }
         state.counters["tracks_done"] = done;
     }
     state.counters["import_ms_per_track"] = perTrackMs;
