@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include "LibraryGenerator.h"
-#include "PeakMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +34,18 @@ namespace {
 
 constexpr int kTracks = 50000;
 constexpr int kPlaylists = 120;
+
+// Peak resident memory of this process in MiB, from /proc/self/status.
+double peakMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
 
 std::unique_ptr<LibraryManager> openStore(AppSettings& settings, BackgroundWork& work, const QString& path) {
     LibraryManager::Options options;

@@ -9,12 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "PeakMemory.h"
+#include "ProcessFigures.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -116,10 +115,8 @@ void BM_Read(benchmark::State& state, const std::string& name) {
         return;
     }
     file.close();
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure-memory"), path});
-    child.waitForFinished(-1);
-    state.counters["peak_growth_MiB"] = child.readAllStandardOutput().trimmed().toDouble();
+    const auto child = bench::runChild(bench::thisProgram(), {QStringLiteral("--measure-memory"), path});
+    state.counters["peak_growth_MiB"] = child.ok ? child.output.trimmed().toDouble() : -1;
 }
 
 void BM_ImportPlan(benchmark::State& state, const std::string& name) {
@@ -139,10 +136,10 @@ void BM_ImportPlan(benchmark::State& state, const std::string& name) {
 
 // The child: VmHWM growth from just before the read to just after.
 int measureMemory(const QString& path) {
-    const double before = peakMiB();
+    const double before = bench::peakMiB();
     const auto library = RekordboxLibrary::readFile(path);
     benchmark::DoNotOptimize(library);
-    std::printf("%.1f\n", peakMiB() - before);
+    std::printf("%.1f\n", bench::peakMiB() - before);
     return 0;
 }
 
