@@ -51,9 +51,6 @@ public:
         std::function<void(bool terminate)> replyToTermination;
     };
 
-    // The process-wide services; `engine` shows the quit question.
-    static Services standardServices(QQmlEngine* engine);
-
     explicit AppDelegate(Services services, QObject* parent = nullptr);
     ~AppDelegate() override;
 

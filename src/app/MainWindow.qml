@@ -24,7 +24,7 @@ ApplicationWindow {
     }
 
     // An opening menu (also a submenu) takes any tooltip away.
-    Component { id: menuComponent; Menu { onAboutToShow: InterfaceEvents.postMenuOpening() } }
+    Component { id: menuComponent; Menu { onAboutToShow: interfaceEvents.postMenuOpening() } }
     Component {
         id: itemComponent
         Action {

@@ -15,23 +15,45 @@ namespace marovelle {
 class AccountManager;
 class AddInManager;
 class AppDelegate;
+class AppPulse;
 class AppSettings;
+class AppUpdater;
+class AudioDeviceWatcher;
+class AudioHardware;
+class B2BSession;
 class BackgroundWork;
+class CatalogPulseStore;
 class Clock;
+class CommunityPresenceStore;
+class CommunityStore;
+class ControllerAudioAdvisor;
+class CursorThrottle;
 class DJEngine;
+class DJSettings;
+class FeedbackContext;
 class InstanceChannel;
+class InterfaceEvents;
 class IntroSound;
 class LibraryBackups;
 class LibraryFeed;
 class LibraryManager;
+class LiveActivityStore;
 class MenuModel;
+class MIDIController;
+class MixcloudStore;
 class Player;
+class SessionResumeCenter;
+class StarterPackStore;
+class Stats;
+class SystemMediaControls;
 class TerminationSignals;
+class TooltipController;
 class UIState;
 class WindowOpener;
 
-// The application: builds the process-wide state objects in their fixed order and
-// declares the main window.
+// The application: builds every store and service of the process in a fixed order, owns
+// them and hands each the others it needs; declares the main window. Nothing else builds
+// them, and nothing reaches them but through what this object handed over.
 class MarovelleApp : public QObject {
     Q_OBJECT
 public:
@@ -42,7 +64,7 @@ public:
     bool openMainWindow();
     QQuickWindow* mainWindow() const;
 
-    // The process-wide state objects; every window shares them.
+    // The state objects; every window shares them.
     UIState& ui() const { return *m_ui; }
     AppSettings& settings() const { return *m_settings; }
     LibraryManager& manager() const { return *m_manager; }
@@ -55,12 +77,35 @@ public:
     AccountManager& account() const { return *m_account; }
     LibraryFeed& feed() const { return *m_feed; }
     AppDelegate& delegate() const { return *m_delegate; }
-    // The one background-work service and the one clock; everything built here gets these.
-    BackgroundWork& work() const { return *m_work; }
-    Clock& clock() const { return *m_clock; }
 
-    // Hands the application's objects to the process-wide services that need them. Runs
-    // each time a main window comes on screen; services already running stay as they are.
+    // The services the stores and views are handed.
+    Clock& clock() const { return *m_clock; }
+    BackgroundWork& work() const { return *m_work; }
+    AudioHardware& hardware() const { return *m_hardware; }
+    AudioDeviceWatcher& deviceWatcher() const { return *m_deviceWatcher; }
+    DJSettings& djSettings() const { return *m_djSettings; }
+    MIDIController& midi() const { return *m_midi; }
+    ControllerAudioAdvisor& controllerAudio() const { return *m_controllerAudio; }
+    SessionResumeCenter& resume() const { return *m_resume; }
+    SystemMediaControls& mediaControls() const { return *m_mediaControls; }
+    InterfaceEvents& interfaceEvents() const { return *m_interfaceEvents; }
+    TooltipController& tooltips() const { return *m_tooltips; }
+    CursorThrottle& cursorThrottle() const { return *m_cursorThrottle; }
+    AddInManager& addIns() const { return *m_addIns; }
+    StarterPackStore& starterPack() const { return *m_starterPack; }
+    Stats& stats() const { return *m_stats; }
+    AppUpdater& updater() const { return *m_updater; }
+    AppPulse& pulse() const { return *m_pulse; }
+    CatalogPulseStore& catalogPulse() const { return *m_catalogPulse; }
+    FeedbackContext& feedbackContext() const { return *m_feedbackContext; }
+    MixcloudStore& mixcloud() const { return *m_mixcloud; }
+    CommunityStore& community() const { return *m_community; }
+    CommunityPresenceStore& presence() const { return *m_presence; }
+    LiveActivityStore& liveActivity() const { return *m_liveActivity; }
+    B2BSession& b2b() const { return *m_b2b; }
+
+    // Hands the application's objects to the services that follow them. Runs each time a
+    // main window comes on screen; services already running stay as they are.
     void wireStores();
     // What saving edited tags needs of the layers above the library store.
     static void supplyTagSaveServices(LibraryManager& manager);
@@ -82,25 +127,53 @@ public:
     static QString usage();
 
 private:
+    void buildAudio();
+    void buildLibrary();
     void startIntro();
-    // What every view of the main window reaches: the state objects, the feed, the
-    // progress store and the colour scheme the appearance setting asks for.
+    // What every view reaches: the state objects, the services, the feed, the progress
+    // store and the colour scheme the appearance setting asks for.
     void installEnvironment();
+    // The quit sequence's steps on the objects above.
+    void supplyDelegateServices();
 
-    // First in, last out: every store below may hold on to them.
+    // Built first, gone last: everything below may hold on to these.
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<BackgroundWork> m_work;
     AppDelegate* m_delegate = nullptr;
     std::unique_ptr<TerminationSignals> m_termination;
+    std::unique_ptr<AudioHardware> m_hardware;
+    std::unique_ptr<InterfaceEvents> m_interfaceEvents;
+    std::unique_ptr<TooltipController> m_tooltips;
+    std::unique_ptr<CursorThrottle> m_cursorThrottle;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<UIState> m_ui;
+    std::unique_ptr<Stats> m_stats;
+    // Audio: the devices, the DJ settings and controllers, then the engine that follows them.
+    std::unique_ptr<AudioDeviceWatcher> m_deviceWatcher;
+    std::unique_ptr<DJSettings> m_djSettings;
+    std::unique_ptr<MIDIController> m_midi;
+    std::unique_ptr<ControllerAudioAdvisor> m_controllerAudio;
+    std::unique_ptr<DJEngine> m_djEngine;
+    std::unique_ptr<SessionResumeCenter> m_resume;
+    std::unique_ptr<AccountManager> m_account;
+    // The library: the add-ins its imports run, the store, then what follows the store.
     std::unique_ptr<AddInManager> m_addIns;
     std::unique_ptr<LibraryManager> m_manager;
-    std::unique_ptr<Player> m_player;
-    std::unique_ptr<DJEngine> m_djEngine;
-    std::unique_ptr<AccountManager> m_account;
     std::unique_ptr<LibraryFeed> m_feed;
     std::unique_ptr<LibraryBackups> m_backups;
+    std::unique_ptr<StarterPackStore> m_starterPack;
+    std::unique_ptr<Player> m_player;
+    std::unique_ptr<SystemMediaControls> m_mediaControls;
+    // Services and the community, which follow the library, the player and the engine.
+    std::unique_ptr<AppUpdater> m_updater;
+    std::unique_ptr<AppPulse> m_pulse;
+    std::unique_ptr<CatalogPulseStore> m_catalogPulse;
+    std::unique_ptr<FeedbackContext> m_feedbackContext;
+    std::unique_ptr<MixcloudStore> m_mixcloud;
+    std::unique_ptr<CommunityStore> m_community;
+    std::unique_ptr<CommunityPresenceStore> m_presence;
+    std::unique_ptr<LiveActivityStore> m_liveActivity;
+    std::unique_ptr<B2BSession> m_b2b;
     std::unique_ptr<IntroSound> m_introSound;
     bool m_fullIntro = false;
     std::unique_ptr<MenuModel> m_menu;

@@ -1,4 +1,4 @@
-// The application's wiring to the process-wide services, the routing of opened links and
+// The application's wiring of its services to one another, the routing of opened links and
 // the launch intro.
 #include "app/MarovelleApp.h"
 
@@ -9,23 +9,30 @@
 #include <QSettings>
 
 #include "account/AccountManager.h"
+#include "app/AppDelegate.h"
+#include "app/InterfaceEvents.h"
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
+#include "app/TooltipController.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
 #include "audio/deck/AnalysisCache.h"
 #include "audio/engine/DJEngine.h"
 #include "audio/player/Player.h"
 #include "audio/player/SystemMediaControls.h"
+#include "audio/resume/SessionResumeCenter.h"
 #include "b2b/protocol/B2BInvitation.h"
 #include "b2b/session/B2BSession.h"
 #include "community/CommunityPresenceStore.h"
 #include "community/CommunityStore.h"
+#include "community/LiveActivityStore.h"
 #include "community/PlaylistOpenRoute.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryFeed.h"
 #include "library/store/LibraryManager.h"
+#include "services/AppPulse.h"
 #include "services/AppUpdater.h"
+#include "services/CatalogPulseStore.h"
 #include "services/FeedbackContext.h"
 #include "services/MixcloudStore.h"
 #include "services/Stats.h"
@@ -33,15 +40,15 @@
 namespace marovelle {
 
 void MarovelleApp::wireStores() {
-    WindowOpener::connectBackToBack(m_djEngine.get(), m_manager.get(), m_ui.get());
+    m_windows->connectBackToBack();
 
-    CommunityStore::shared().attach(m_feed.get(), m_djEngine.get());
+    m_community->attach(m_feed.get(), m_djEngine.get());
     m_account->startSessionWatch();
-    SystemMediaControls::shared().attach(m_player.get(), m_ui.get(), m_djEngine.get());
-    CommunityPresenceStore::shared().start();
-    AppUpdater::shared().start(m_player.get(), m_djEngine.get(), m_manager.get(), m_ui.get());
+    m_mediaControls->attach(m_player.get(), m_ui.get(), m_djEngine.get());
+    m_presence->start();
+    m_updater->start(m_player.get(), m_djEngine.get(), m_manager.get(), m_ui.get());
 
-    FeedbackContext& feedback = FeedbackContext::shared();
+    FeedbackContext& feedback = *m_feedbackContext;
     feedback.player = m_player.get();
     feedback.engine = m_djEngine.get();
     feedback.ui = m_ui.get();
@@ -49,6 +56,28 @@ void MarovelleApp::wireStores() {
     feedback.account = m_account.get();
     if (!feedback.tools())
         feedback.collectToolVersions(*m_work);
+}
+
+void MarovelleApp::supplyDelegateServices() {
+    AppDelegate::Services& s = m_delegate->services();
+    s.interceptTermination = [updater = m_updater.get()] { return updater->interceptTermination(); };
+    s.library = [manager = QPointer<LibraryManager>(m_manager.get())] { return manager.data(); };
+    s.askWhileImporting = [engine = QPointer<QQmlEngine>(m_engine)](const AppDelegate::ImportQuestion& question) {
+        // Without views nobody can be asked; the imports resume at the next start anyway.
+        return engine ? AppDelegate::showImportQuestion(*engine, question) : true;
+    };
+    s.flushListening = [community = m_community.get()] { community->enqueuePlays(community->listening.finishAll()); };
+    s.flushCatalogPulse = [catalog = m_catalogPulse.get()] { catalog->flushNow(); };
+    s.saveStats = [stats = m_stats.get()] { stats->saveNow(); };
+    AppPulse* pulse = m_pulse.get();
+    s.pulseRunning = [pulse] { return pulse->isRunning(); };
+    s.finalPulse = [pulse](std::function<void()> done) { pulse->finalPulse(std::move(done)); };
+    s.restartPulse = [pulse] { pulse->start(); };
+    LiveActivityStore* live = m_liveActivity.get();
+    s.stopLiveActivityForQuit = [live](std::function<void()> done) { live->stopForQuit(std::move(done)); };
+    s.resumeLiveActivity = [live] { live->resumeAfterCancelledQuit(); };
+    s.saveResumeSession = [resume = m_resume.get()] { resume->saveOnQuit(); };
+    s.detachMediaControls = [controls = m_mediaControls.get()] { controls->detach(); };
 }
 
 void MarovelleApp::supplyTagSaveServices(LibraryManager& manager) {
@@ -68,14 +97,14 @@ void MarovelleApp::supplyTagSaveServices(LibraryManager& manager) {
 
 void MarovelleApp::handleOpenURL(const QUrl& url) {
     if (B2BInvitation::parse(url.toString(QUrl::FullyEncoded))) {
-        B2BSession::shared().openInvitationLink(url);
+        m_b2b->openInvitationLink(url);
         // Shown whatever the session decided: its notice explains a refusal.
         if (m_windows)
             m_windows->open(QStringLiteral("b2b"));
         return;
     }
     if (const auto code = MixcloudStore::authorizationCode(url)) {
-        MixcloudStore::shared().completeAuthorization(*code, MixcloudStore::authorizationState(url));
+        m_mixcloud->completeAuthorization(*code, MixcloudStore::authorizationState(url));
         return;
     }
     if (const auto route = PlaylistOpenRoute::parse(url))
@@ -85,7 +114,9 @@ void MarovelleApp::handleOpenURL(const QUrl& url) {
 void MarovelleApp::installEnvironment() {
     QQmlContext* context = m_engine->rootContext();
     const auto object = [](QObject* o) { return QVariant::fromValue(o); };
-    context->setContextProperty(QStringLiteral("stats"), object(&Stats::shared()));
+    context->setContextProperty(QStringLiteral("stats"), object(m_stats.get()));
+    context->setContextProperty(QStringLiteral("interfaceEvents"), object(m_interfaceEvents.get()));
+    context->setContextProperty(QStringLiteral("tooltipController"), object(m_tooltips.get()));
     context->setContextProperty(QStringLiteral("djEngine"), object(m_djEngine.get()));
     context->setContextProperty(QStringLiteral("appSettings"), object(m_settings.get()));
     context->setContextProperty(QStringLiteral("libraryManager"), object(m_manager.get()));
@@ -112,7 +143,7 @@ void MarovelleApp::startIntro() {
     if (!m_fullIntro)
         return;
     // Without a device, or on one that must stay quiet, the intro simply runs silent.
-    m_introSound = IntroSound::init();
+    m_introSound = IntroSound::isEnabled() ? IntroSound::init(*m_hardware) : nullptr;
     if (m_introSound)
         m_introSound->start(0.08);
     LaunchSequence::recordFullIntro(defaults, now, version);

@@ -99,13 +99,16 @@ QObject* WindowOpener::makeContentModel(const Scene& scene) {
     return nullptr;
 }
 
-void WindowOpener::connectBackToBack(DJEngine* engine, LibraryManager* manager, UIState* ui) {
-    B2BSession& session = B2BSession::shared();
-    session.host = engine;
-    session.manager = manager;
-    session.localUI = ui;
+void WindowOpener::connectBackToBack() {
+    B2BSession* session = m_environment.session;
+    if (!session)
+        return;
+    DJEngine* engine = m_environment.engine;
+    session->host = engine;
+    session->manager = m_environment.manager;
+    session->localUI = m_environment.ui;
     if (engine)
-        engine->b2bSession = &session;
+        engine->b2bSession = session;
 }
 
 bool WindowOpener::open(const QString& id) {
@@ -116,7 +119,7 @@ bool WindowOpener::open(const QString& id) {
     }
     // The window may come before the main window's start-up: the session is connected either way.
     if (id == u"b2b")
-        connectBackToBack(m_environment.engine, m_environment.manager, m_environment.ui);
+        connectBackToBack();
     if (QQuickWindow* existing = m_windows.value(id)) {
         existing->show();
         existing->raise();

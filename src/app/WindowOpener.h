@@ -18,6 +18,7 @@ class QQmlEngine;
 namespace marovelle {
 
 class AppSettings;
+class B2BSession;
 class DJEngine;
 class LibraryManager;
 class MenuModel;
@@ -52,6 +53,7 @@ public:
         QPointer<Player> player;
         QPointer<MenuModel> menu;
         QPointer<DJEngine> engine;
+        QPointer<B2BSession> session;
     };
 
     WindowOpener(QQmlEngine& engine, Environment environment, QObject* parent = nullptr);
@@ -72,9 +74,9 @@ public:
     // from the appearance setting now.
     QString colorScheme(const QString& id) const;
 
-    // Connects the process's back-to-back session with the engine, the library store and the
-    // UI state, all weakly; the "b2b" window and the main window's start-up both do it.
-    static void connectBackToBack(DJEngine* engine, LibraryManager* manager, UIState* ui);
+    // Connects the application's back-to-back session with its engine, library store and UI
+    // state, all weakly; the "b2b" window and the main window's start-up both do it.
+    void connectBackToBack();
 
     // Folders searched for the licence notices, in order.
     void setNoticeFolders(const QStringList& folders) { m_noticeFolders = folders; }

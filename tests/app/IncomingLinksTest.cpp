@@ -69,8 +69,8 @@ TEST(IncomingLinks, RoutesInOrderAndDropsTheRest) {
     // An invitation opens the "b2b" window, whatever the session decides.
     const QString link = invitationLink();
     app.handleOpenURL(QUrl(link));
-    ASSERT_TRUE(B2BSession::shared().pendingInvitation());
-    EXPECT_EQ(B2BSession::shared().pendingInvitation()->port, 40123);
+    ASSERT_TRUE(app.b2b().pendingInvitation());
+    EXPECT_EQ(app.b2b().pendingInvitation()->port, 40123);
     EXPECT_NE(app.windows().window(QStringLiteral("b2b")), nullptr);
     EXPECT_FALSE(ui.playlistSheet());
 }
@@ -97,10 +97,10 @@ TEST(IncomingLinks, MixcloudRedirectIsRefusedWithoutAPendingAuthorisation) {
               std::nullopt);
     EXPECT_TRUE(MixcloudStore::authorizationCode(QUrl(QStringLiteral("marovelle://mixcloud?code=") + longCode.left(512))));
 
-    MixcloudStore& store = MixcloudStore::shared();
+    MarovelleApp app;
+    MixcloudStore& store = app.mixcloud();
     ASSERT_FALSE(store.pendingState());
     QSignalSpy completed(&store, &MixcloudStore::authorizationCompleted);
-    MarovelleApp app;
     app.handleOpenURL(QUrl(QStringLiteral("marovelle://mixcloud?code=fremd&state=geraten")));
     EXPECT_EQ(completed.count(), 0);
     EXPECT_FALSE(store.completeAuthorization(QStringLiteral("fremd"), std::nullopt));
@@ -110,19 +110,19 @@ TEST(IncomingLinks, MixcloudRedirectIsRefusedWithoutAPendingAuthorisation) {
 TEST(IncomingLinks, StartUpWiringRunsTwiceWithoutStartingAnythingTwice) {
     MarovelleApp app;
     app.wireStores();
-    EXPECT_TRUE(CommunityPresenceStore::shared().isRunning());
+    EXPECT_TRUE(app.presence().isRunning());
     app.wireStores();
-    EXPECT_TRUE(CommunityPresenceStore::shared().isRunning());
+    EXPECT_TRUE(app.presence().isRunning());
     EXPECT_TRUE(app.account().sessionWatchRunning());
 
-    B2BSession& session = B2BSession::shared();
+    B2BSession& session = app.b2b();
     EXPECT_EQ(session.host, &app.djEngine());
     EXPECT_EQ(session.manager, &app.manager());
     EXPECT_EQ(session.localUI, &app.ui());
     EXPECT_EQ(app.djEngine().b2bSession, &session);
-    EXPECT_EQ(CommunityStore::shared().feed(), &app.feed());
-    EXPECT_TRUE(AppUpdater::shared().isStarted());
-    FeedbackContext& feedback = FeedbackContext::shared();
+    EXPECT_EQ(app.community().feed(), &app.feed());
+    EXPECT_TRUE(app.updater().isStarted());
+    FeedbackContext& feedback = app.feedbackContext();
     EXPECT_EQ(feedback.library, &app.manager());
     EXPECT_EQ(feedback.account, &app.account());
 

@@ -8,7 +8,6 @@
 #include "app/MarovelleApp.h"
 #include "app/MenuModel.h"
 #include "app/UIState.h"
-#include "library/store/LibraryEnvironment.h"
 
 using namespace marovelle;
 
@@ -30,11 +29,4 @@ TEST(MainWindow, OpensWithTitleAndDefaultSizeAndClosingItQuits) {
     QTimer::singleShot(10000, qGuiApp, [] { QGuiApplication::exit(7); });
     EXPECT_EQ(QGuiApplication::exec(), 0);
     EXPECT_EQ(lastClosed.count(), 1);
-}
-
-TEST(MainWindow, LibraryViewsReachTheApplicationsOwnUIState) {
-    MarovelleApp app;
-    UIState own(app.clock());
-    UIState remote(app.clock(), UIState::Scope::remote);
-    EXPECT_EQ(LibraryEnvironment::uiState(), &own);
 }

@@ -34,7 +34,7 @@ TEST(MenuBarView, MainWindowShowsTheMenuBarAndFollowsTheModel) {
     QQuickWindow* window = app.mainWindow();
     ASSERT_NE(window, nullptr);
 
-    UIState ui(app.clock(), UIState::Scope::remote);
+    UIState ui(app.clock());
     Player player;
     MenuModel model(&ui, &player, {});
     window->setProperty("menuModel", QVariant::fromValue<QObject*>(&model));
@@ -89,7 +89,7 @@ TEST(MenuBarView, OpeningAMenuIsAnnouncedSoTooltipsGo) {
     ASSERT_NE(bar, nullptr);
     QQmlListReference menus(bar, "menus");
     ASSERT_GT(menus.count(), 0);
-    QSignalSpy opening(&InterfaceEvents::shared(), &InterfaceEvents::menuOpening);
+    QSignalSpy opening(&app.interfaceEvents(), &InterfaceEvents::menuOpening);
     ASSERT_TRUE(QMetaObject::invokeMethod(menus.at(0), "open"));
     EXPECT_EQ(opening.count(), 1);
 }

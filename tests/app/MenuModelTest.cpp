@@ -71,7 +71,7 @@ protected:
     }
 
     ManualClock clock;
-    UIState ui{clock, UIState::Scope::remote};
+    UIState ui{clock};
     Player player;
     std::unique_ptr<MenuModel> model;
     bool libraryEmpty = true;

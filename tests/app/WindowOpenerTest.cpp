@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -15,6 +16,8 @@
 #include "audio/engine/DJEngine.h"
 #include "b2b/session/B2BSession.h"
 #include "library/settings/AppSettings.h"
+#include "platform/work/BackgroundWork.h"
+#include "platform/work/ManualClock.h"
 #include "support/TestSupport.h"
 
 using namespace marovelle;
@@ -162,16 +165,15 @@ TEST(WindowOpener, KeyboardShortcutsAreTheMenuBarsOwn) {
 }
 
 TEST(WindowOpener, ShowingTheBackToBackWindowConnectsTheSessionWeakly) {
-    B2BSession& session = B2BSession::shared();
-    const auto clear = [&session] {
-        session.host = nullptr;
-        session.manager = nullptr;
-        session.localUI = nullptr;
-    };
-    clear();
     {
         // Before the main window's start-up has run.
         MarovelleApp app;
+        B2BSession& session = app.b2b();
+        const auto clear = [&session] {
+            session.host = nullptr;
+            session.manager = nullptr;
+            session.localUI = nullptr;
+        };
         EXPECT_EQ(app.djEngine().b2bSession, nullptr);
         ASSERT_TRUE(app.windows().open(QStringLiteral("b2b")));
         EXPECT_EQ(session.host, &app.djEngine());
@@ -191,8 +193,21 @@ TEST(WindowOpener, ShowingTheBackToBackWindowConnectsTheSessionWeakly) {
         EXPECT_EQ(session.host, nullptr);
         ASSERT_TRUE(app.windows().open(QStringLiteral("b2b")));
     }
-    // The session kept none of them alive.
+    // The session keeps none of them alive.
+    B2BSession session;
+    {
+        QQmlEngine views;
+        BackgroundWork work;
+        ManualClock clock;
+        UIState ui(clock);
+        DJEngine::Options offline;
+        offline.offline = true;
+        DJEngine engine(work, clock, offline);
+        WindowOpener opener(views, WindowOpener::Environment{nullptr, &ui, nullptr, nullptr, nullptr, &engine, &session});
+        opener.connectBackToBack();
+        EXPECT_EQ(session.host, &engine);
+        EXPECT_EQ(session.localUI, &ui);
+    }
     EXPECT_EQ(session.host, nullptr);
-    EXPECT_EQ(session.manager, nullptr);
     EXPECT_EQ(session.localUI, nullptr);
 }

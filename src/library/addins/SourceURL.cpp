@@ -330,8 +330,8 @@ std::expected<void, AddInFailure> writeSourceURL(const QString& link, const QStr
             return std::unexpected(fileFailure(writer));
     }
 
-    if (detail::beforeSourceURLCheck)
-        detail::beforeSourceURLCheck(path);
+    if (internal::beforeSourceURLCheck)
+        internal::beforeSourceURLCheck(path);
     const QString unsafe = localizedText(QStringLiteral("Die Quellenangabe konnte nicht sicher gespeichert werden."));
     const auto written = readSourceURL(temporary.path);
     if (!written)

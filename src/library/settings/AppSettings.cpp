@@ -69,7 +69,6 @@ AppSettings::AppSettings(QObject* parent) : QObject(parent), m_defaults(stored::
                                                               : Appearance::dark;
 
     m_playerVolume = number("playerVolume", 0.85);
-    s_current = this;
 }
 
 AppSettings::~AppSettings() = default;
@@ -217,6 +216,10 @@ QString AppSettings::processingSummary() const {
 
 AppSettings* AppSettings::current() {
     return s_current.data();
+}
+
+void AppSettings::setCurrent(AppSettings* settings) {
+    s_current = settings;
 }
 
 QString AppSettings::dataFolderFor(const QString& dataDirVariable, const QString& xdgDataHome, const QString& home,

@@ -52,7 +52,7 @@ class AppSettings : public QObject {
     Q_PROPERTY(QString processingSummary READ processingSummary NOTIFY processingSummaryChanged)
 
 public:
-    // Reads the stored settings, creates the music folder and becomes `current()`.
+    // Reads the stored settings and creates the music folder.
     explicit AppSettings(QObject* parent = nullptr);
     ~AppSettings() override;
 
@@ -126,8 +126,10 @@ public:
     // One line for the setup screen, e.g. "DJ · ohne Stille · BPM", or "Original".
     QString processingSummary() const;
 
-    // The most recently built settings object, for views that were handed none.
+    // The application's settings, for views that were handed none. Only the application
+    // sets it, to the one object it owns; held weakly.
     static AppSettings* current();
+    static void setCurrent(AppSettings* settings);
 
     // The folder of every file the application keeps, fixed at first use and created then.
     static QString dataFolder();

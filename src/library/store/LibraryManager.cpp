@@ -44,7 +44,6 @@ LibraryManager::LibraryManager(AppSettings& settings, BackgroundWork& work, Opti
     m_memoryWork.setInterval(2500);
     connect(&m_memoryWork, &QTimer::timeout, this, &LibraryManager::flushMemoryWork);
 
-    g_current = this;
     loadLibrary();
 
     connect(&m_settings, &AppSettings::maxConcurrentChanged, this,
@@ -67,6 +66,10 @@ LibraryManager::~LibraryManager() {
 
 LibraryManager* LibraryManager::current() {
     return g_current.data();
+}
+
+void LibraryManager::setCurrent(LibraryManager* store) {
+    g_current = store;
 }
 
 void LibraryManager::setLastMessage(const std::optional<QString>& message) {

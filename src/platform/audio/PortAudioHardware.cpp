@@ -41,6 +41,14 @@ constexpr std::uint32_t kLinkChunk = 4096;
 
 void silentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
+// PortAudio keeps one device list per process and counts its starts. Every instance takes
+// part in the one start, so that a rescan (stop, start) really reads the hardware afresh
+// after an earlier instance has gone without stopping it.
+bool& libraryStarted() {
+    static bool started = false;
+    return started;
+}
+
 // While no JACK server runs, probing for one only says so, on every scan; the messages of
 // a server that runs are passed on as libjack would print them.
 std::atomic<bool> jackQuiet{false};
@@ -417,14 +425,14 @@ bool PortAudioHardware::State::scanLocked() {
     // Closing a client of a JACK server that has gone aborts inside PortAudio; keep that state.
     if (initialized && !jackSocket.isEmpty() && !QFileInfo::exists(jackSocket))
         return false;
-    if (initialized)
+    if (libraryStarted())
         Pa_Terminate();
     snd_lib_error_set_handler(&silentAlsaErrors);
     jackQuiet.store(!QFileInfo::exists(jackServerSocket()), std::memory_order_relaxed);
     jack_set_error_function(&jackMessage);
     jack_set_info_function(&jackMessage);
     PaJack_SetClientName("Marovelle");
-    initialized = Pa_Initialize() == paNoError;
+    initialized = libraryStarted() = Pa_Initialize() == paNoError;
 
     std::vector<Device> links;
     std::copy_if(devices.begin(), devices.end(), std::back_inserter(links),
@@ -750,11 +758,6 @@ std::expected<std::unique_ptr<AudioOutputStream>, AudioStreamError> PortAudioHar
     if (!stream->open(d, rate, channels, frames, std::move(render)))
         return std::unexpected(AudioStreamError::formatRefused);
     return stream;
-}
-
-AudioHardware& AudioHardware::shared() {
-    static PortAudioHardware hardware;
-    return hardware;
 }
 
 }  // namespace marovelle

@@ -59,7 +59,6 @@ TEST_F(AppSettingsTest, FirstStartHasTheDefaultsAndLeavesTheMusicFolderToTheFirs
     EXPECT_EQ(s.appearance(), Appearance::dark);
     EXPECT_EQ(s.playerVolume(), 0.85);
     EXPECT_EQ(s.truePeakCeiling(), -1.0);
-    EXPECT_EQ(AppSettings::current(), &s);
     // Reading writes nothing.
     defaults().sync();
     EXPECT_TRUE(QSettings(QStringLiteral("Marovelle"), QStringLiteral("Marovelle")).allKeys().isEmpty());

@@ -75,7 +75,7 @@ TEST(JackOutputTest, PlaysThroughJack) {
     ASSERT_TRUE(server.started()) << "jackd not found";
     qputenv("JACK_DEFAULT_SERVER", server.name().toUtf8());
 
-    auto& hardware = static_cast<PortAudioHardware&>(AudioHardware::shared());
+    PortAudioHardware hardware;
     const auto device = server.waitForDevice(hardware);
     ASSERT_TRUE(device) << "no JACK output appeared: " << server.output().toStdString();
     EXPECT_EQ(hardware.transportType(*device), AudioHardware::transportCode("virt"));
@@ -117,7 +117,7 @@ TEST(JackOutputTest, PlaysThroughJack) {
     EXPECT_GT((*stream)->outputLatency(), 0.0);
     (*stream)->stop();
     stream->reset();
-    // Leave the shared hardware without the test's server while that still runs.
+    // Leave PortAudio without the test's server while that still runs.
     qunsetenv("JACK_DEFAULT_SERVER");
     EXPECT_TRUE(hardware.rescan());
 }
@@ -137,7 +137,7 @@ TEST(PortAudioHardwareTest, ProbingWithoutAJackServerIsQuiet) {
 }
 
 TEST(PortAudioHardwareTest, ToleratesMachinesWithoutSoundCards) {
-    auto& hardware = AudioHardware::shared();
+    PortAudioHardware hardware;
     const auto ids = hardware.deviceIDs();
     ASSERT_TRUE(ids.has_value());
     for (const std::uint32_t id : *ids) {
