@@ -25,8 +25,13 @@
 #include "audio/engine/Feedback.h"
 #include "audio/engine/companions/MusicalKey.h"
 #include "audio/midi/ControllerAudioAdvisor.h"
-#include "audio/midi/DJSettings.h"
+#include "audio/djsettings/DJSettings.h"
+#include "audio/midi/ControllerActions.h"
+#include "audio/midi/ControllerUsage.h"
+#include "audio/midi/CrowdControllerSignal.h"
 #include "audio/midi/MIDIController.h"
+#include "audio/midi/MIDIMonitorRun.h"
+#include "account/BackendClient.h"
 #include "audio/output/AudioDeviceWatcher.h"
 #include "audio/player/Player.h"
 #include "audio/player/SystemMediaControls.h"
@@ -56,9 +61,17 @@
 #include "services/Stats.h"
 #include "text/TextLookup.h"
 
+#include <QSysInfo>
+#include <QTextStream>
+
 extern void qml_register_types_Marovelle_App();
 
 namespace marovelle {
+
+namespace {
+// The running kernel's major version, for the controller statistics.
+int kernelMajor() { return QSysInfo::kernelVersion().section(u'.', 0, 0).toInt(); }
+}  // namespace
 
 MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique<BackgroundWork>()) {
     // The delegate first: it answers the quit requests of everything built below.
@@ -134,7 +147,20 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
 void MarovelleApp::buildAudio() {
     m_deviceWatcher = std::make_unique<AudioDeviceWatcher>(*m_hardware, *m_clock);
     m_djSettings = std::make_unique<DJSettings>();
-    m_midi = std::make_unique<MIDIController>();
+    m_djSettings->detentPulse = [] { Feedback::play(Feedback::Kind::detent); };
+    // The backend client refuses to send until the account service configures it.
+    m_backend = std::make_unique<BackendClient>();
+    BackendClient* backend = m_backend.get();
+    m_controllerUsage = std::make_unique<ControllerUsage>(
+        [] { return QDateTime::currentDateTimeUtc(); }, *m_clock,
+        ControllerUsage::post([backend](const QString& path, const QByteArray& body, std::function<void(bool)> done) {
+            backend->postAnonymous(path, body, [done = std::move(done)](auto result) { done(result.has_value()); });
+        }));
+    Clock* clock = m_clock.get();
+    m_crowd = std::make_unique<CrowdControllerSignal>([clock] { return double(clock->now()) / 1000.0; });
+    m_midi = std::make_unique<MIDIController>(MIDIController::Services{
+        *m_djSettings, *m_clock, *m_work, m_controllerUsage.get(), m_crowd.get(), {}, {},
+        [] { Feedback::play(Feedback::Kind::confirm); }, QCoreApplication::applicationVersion(), kernelMajor()});
     m_controllerAudio = std::make_unique<ControllerAudioAdvisor>(*m_djSettings, *m_midi, *m_deviceWatcher);
     m_controllerAudio->confirmPulse = [] { Feedback::play(Feedback::Kind::confirm); };
 
@@ -143,7 +169,9 @@ void MarovelleApp::buildAudio() {
     options.watcher = m_deviceWatcher.get();
     options.settings = m_djSettings.get();
     ControllerAudioAdvisor* advisor = m_controllerAudio.get();
-    options.profiles = [advisor] { return advisor->profiles(); };
+    options.headphonePair = [advisor](const AudioOutputDevice& device, int current) {
+        return ControllerAudio::headphonePair(device, current, advisor->profiles());
+    };
     m_djEngine = std::make_unique<DJEngine>(*m_work, *m_clock, options);
     DJEngine::setCurrent(m_djEngine.get());
     m_resume = std::make_unique<SessionResumeCenter>();
@@ -244,7 +272,22 @@ QString MarovelleApp::usage() {
     return localizedText(QStringLiteral("Aufruf: marovelle [Datei … | Link …]")) + u'\n' +
            localizedText(QStringLiteral("Audiodateien und Ordner kommen in die Bibliothek, marovelle-Links werden "
                                         "geöffnet. Läuft Marovelle schon, übernimmt es sie.")) +
-           u'\n' + QStringLiteral("  -h, --help  ") + localizedText(QStringLiteral("zeigt diese Hilfe")) + u'\n';
+           u'\n' + QStringLiteral("  -h, --help  ") + localizedText(QStringLiteral("zeigt diese Hilfe")) + u'\n' +
+           QStringLiteral("  -midiMonitor  ") + localizedText(QStringLiteral("zeigt, was MIDI-Geräte senden, bis Strg-C")) + u'\n';
+}
+
+int MarovelleApp::runMIDIMonitor(QCoreApplication& app) {
+    const std::unique_ptr<Clock> clock = Clock::system();
+    QTextStream out(stdout);
+    MIDIMonitorRun monitor(MIDIMonitorRun::Services{*clock, [&out](const QString& line) { out << line << '\n' << Qt::flush; }, {}, {}});
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, [&monitor, &app] {
+        monitor.summary();
+        app.exit(0);
+    });
+    // Without MIDI there is nothing to wait for; Ctrl-C still ends the run the same way.
+    monitor.start();
+    return app.exec();
 }
 
 int MarovelleApp::run(int argc, char* argv[]) {
@@ -262,6 +305,9 @@ int MarovelleApp::run(int argc, char* argv[]) {
         QIcon::fromTheme(QStringLiteral("marovelle"), QIcon(QStringLiteral(":/icons/marovelle.svg"))));
     // Closing the last window ends the application.
     QGuiApplication::setQuitOnLastWindowClosed(true);
+
+    if (app.arguments().contains(QStringLiteral("-midiMonitor")))
+        return runMIDIMonitor(app);
 
     // A second launch hands its links to the running instance and ends.
     const QString channelName = InstanceChannel::socketName();

@@ -10,6 +10,8 @@ class QQmlApplicationEngine;
 class QQmlEngine;
 class QQuickWindow;
 
+class QCoreApplication;
+
 namespace marovelle {
 
 class AccountManager;
@@ -26,7 +28,11 @@ class CatalogPulseStore;
 class Clock;
 class CommunityPresenceStore;
 class CommunityStore;
+class BackendClient;
+class ControllerActions;
 class ControllerAudioAdvisor;
+class ControllerUsage;
+class CrowdControllerSignal;
 class CursorThrottle;
 class DJEngine;
 class DJSettings;
@@ -107,6 +113,8 @@ public:
     // Hands the application's objects to the services that follow them. Runs each time a
     // main window comes on screen; services already running stay as they are.
     void wireStores();
+    // The controller drives the decks while DJ mode is shown.
+    void wireController();
     // What saving edited tags needs of the layers above the library store.
     static void supplyTagSaveServices(LibraryManager& manager);
     // Routes a link the desktop opened with the application: a back-to-back invitation,
@@ -123,6 +131,8 @@ public:
 
     // The process entry: QGuiApplication, the application object and the event loop.
     static int run(int argc, char* argv[]);
+    // "-midiMonitor": prints what MIDI devices send until SIGINT or SIGTERM, then a summary.
+    static int runMIDIMonitor(QCoreApplication& app);
     // What "-h" and "--help" print.
     static QString usage();
 
@@ -151,7 +161,11 @@ private:
     // Audio: the devices, the DJ settings and controllers, then the engine that follows them.
     std::unique_ptr<AudioDeviceWatcher> m_deviceWatcher;
     std::unique_ptr<DJSettings> m_djSettings;
+    std::unique_ptr<BackendClient> m_backend;
+    std::unique_ptr<ControllerUsage> m_controllerUsage;
+    std::unique_ptr<CrowdControllerSignal> m_crowd;
     std::unique_ptr<MIDIController> m_midi;
+    std::unique_ptr<ControllerActions> m_controllerActions;
     std::unique_ptr<ControllerAudioAdvisor> m_controllerAudio;
     std::unique_ptr<DJEngine> m_djEngine;
     std::unique_ptr<SessionResumeCenter> m_resume;

@@ -18,6 +18,8 @@
 #include "app/WindowOpener.h"
 #include "audio/deck/AnalysisCache.h"
 #include "audio/engine/DJEngine.h"
+#include "audio/midi/ControllerActions.h"
+#include "audio/midi/MIDIController.h"
 #include "audio/player/Player.h"
 #include "audio/player/SystemMediaControls.h"
 #include "audio/resume/SessionResumeCenter.h"
@@ -46,6 +48,7 @@ void MarovelleApp::wireStores() {
     m_account->startSessionWatch();
     m_mediaControls->attach(m_player.get(), m_ui.get(), m_djEngine.get());
     m_presence->start();
+    wireController();
     m_updater->start(m_player.get(), m_djEngine.get(), m_manager.get(), m_ui.get());
 
     FeedbackContext& feedback = *m_feedbackContext;
@@ -56,6 +59,27 @@ void MarovelleApp::wireStores() {
     feedback.account = m_account.get();
     if (!feedback.tools())
         feedback.collectToolVersions(*m_work);
+}
+
+void MarovelleApp::wireController() {
+    m_controllerActions = std::make_unique<ControllerActions>(*m_djEngine, *m_djSettings, m_midi->deckLayerNotice());
+    m_midi->attachEngine(m_djEngine.get());
+    const auto follow = [this] {
+        MIDIController& midi = *m_midi;
+        if (m_ui->djMode()) {
+            ControllerActions* actions = m_controllerActions.get();
+            midi.handler = [actions](const ControlEvent& e) { actions->perform(e); };
+            midi.softwareValue = [actions](DJControl c) { return actions->softwareValue(c); };
+            midi.start();
+            midi.resync();
+        } else if (midi.handler) {
+            midi.handler = nullptr;
+            midi.softwareValue = nullptr;
+            midi.feedback().lightsOff();
+        }
+    };
+    connect(m_ui.get(), &UIState::djModeChanged, this, follow);
+    follow();
 }
 
 void MarovelleApp::supplyDelegateServices() {

@@ -18,7 +18,7 @@
 #include "audio/engine/DJEngine.h"
 #include "audio/engine/Feedback.h"
 #include "audio/midi/ControllerAudioAdvisor.h"
-#include "audio/midi/DJSettings.h"
+#include "audio/djsettings/DJSettings.h"
 #include "audio/output/AudioDeviceWatcher.h"
 #include "library/addins/AddInManager.h"
 #include "library/formats/StarterPackStore.h"

@@ -1,4 +1,4 @@
-#include "audio/midi/DJSettings.h"
+#include "audio/djsettings/DJSettings.h"
 
 #include <gtest/gtest.h>
 
