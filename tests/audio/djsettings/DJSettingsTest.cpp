@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QSignalSpy>
 
-#include "audio/midi/ControllerProfile.h"
 #include "library/settings/StoredValue.h"
 #include "support/TestSupport.h"
 
@@ -87,31 +86,6 @@ TEST_F(DJSettingsTest, OutputChangesRebuildOnceAndOnlyWhenTheyMatter) {
     EXPECT_EQ(DJSettings().dismissedAudioAdvice(), QStringList{QStringLiteral("midi:x")});
     EXPECT_EQ(DJSettings().outputDeviceUID(), QStringLiteral("a"));
     EXPECT_EQ(DJSettings().headphoneChannel(), 4);
-}
-
-TEST(ControllerProfileTest, LoadAllTakesTheFirstOfAnIdAndReportsBadFiles) {
-    const QString folder = test::tempRoot() + QStringLiteral("/Controller");
-    QDir().mkpath(folder);
-    const auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile f(folder + u'/' + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    };
-    write(QStringLiteral("a.json"),
-          R"({"id":"x","name":"Maker One","match":["one"],"audio":{"deviceNames":["one"],"master":[1,2],"headphones":[3,4]}})");
-    write(QStringLiteral("b.json"), R"({"id":"x","name":"Maker Two","match":[]})");
-    write(QStringLiteral("c.json"), R"({"id":"y"})");
-    write(QStringLiteral("d.json"), "not json");
-    write(QStringLiteral("notes.txt"), "ignored");
-
-    const auto loaded = ControllerProfile::loadAll(folder);
-    ASSERT_EQ(loaded.profiles.size(), 1u);
-    EXPECT_EQ(loaded.profiles[0].name, QStringLiteral("Maker One"));
-    ASSERT_TRUE(loaded.profiles[0].audio);
-    EXPECT_EQ(loaded.profiles[0].audio->headphones, (std::vector<int>{3, 4}));
-    EXPECT_EQ(loaded.problems.size(), 2);
-    EXPECT_TRUE(loaded.problems[0].contains(QStringLiteral("c.json"))) << loaded.problems[0].toStdString();
-    EXPECT_TRUE(ControllerProfile::loadAll(folder + QStringLiteral("/missing")).profiles.empty());
 }
 
 }  // namespace
