@@ -199,15 +199,17 @@ std::vector<std::uint32_t> MIDIController::destinations(const QString& name, std
                 out.push_back(d.ref);
         return out;
     };
-    if (entity == 0) {
+    std::vector<MidiEndpoint> same;
+    for (const auto& d : all)
+        if (entity != 0 && d.entity == entity)
+            same.push_back(d);
+    // Without a device of its own among the destinations (a virtual port pair made by two
+    // clients), the source's name must point at exactly one destination.
+    if (same.empty()) {
         const auto byName = named(all);
         const auto sameNamedSources = std::ranges::count_if(sources, [&](const auto& s) { return s.name == name; });
         return byName.size() == 1 && sameNamedSources == 1 ? byName : std::vector<std::uint32_t>{};
     }
-    std::vector<MidiEndpoint> same;
-    for (const auto& d : all)
-        if (d.entity == entity)
-            same.push_back(d);
     if (same.size() == 1)
         return {same.front().ref};
     const auto byName = named(same);

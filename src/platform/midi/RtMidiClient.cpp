@@ -60,11 +60,17 @@ Named describe(const std::string& rawName, RtMidiClient::Api api) {
     }
     const qsizetype colon = text.indexOf(u':');
     const QString client = colon >= 0 ? text.left(colon) : QString();
-    const QString port = colon >= 0 ? text.mid(colon + 1) : text;
-    if (api == RtMidiClient::Api::jack && !client.isEmpty())
-        entity = fnv1a(client.toUtf8());
+    QString port = colon >= 0 ? text.mid(colon + 1) : text;
     n.own = client.startsWith(QStringLiteral("Marovelle"));
-    n.endpoint.name = client.isEmpty() || port.contains(client) ? port : client + u' ' + port;
+    if (api == RtMidiClient::Api::jack) {
+        // Each JACK client has one direction only; a device's two sides share their port name
+        // (a bridge marks them "(capture)" and "(playback)"), so the name pairs them.
+        static const QRegularExpression direction(QStringLiteral(" \\((capture|playback)\\)"));
+        port.remove(direction);
+        n.endpoint.name = port;
+    } else {
+        n.endpoint.name = client.isEmpty() || port.contains(client) ? port : client + u' ' + port;
+    }
     n.endpoint.ref = fnv1a(n.raw.toUtf8());
     n.endpoint.uniqueID = std::int32_t(fnv1a(n.endpoint.name.toUtf8()));
     n.endpoint.entity = entity;
