@@ -17,6 +17,7 @@
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
 #include "app/MenuModel.h"
+#include "app/MusicImport.h"
 #include "app/TooltipController.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
@@ -101,22 +102,8 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     m_liveActivity = std::make_unique<LiveActivityStore>();
     m_b2b = std::make_unique<B2BSession>();
 
-    MenuModel::Services services;
-    LibraryManager* manager = m_manager.get();
-    services.retryFailed = [manager] { manager->retryAllFailed(); };
-    services.cancelAll = [manager] { manager->cancelAllImports(); };
-    services.clearFailed = [manager] { manager->clearFailed(); };
-    services.setRating = [manager](const QUuid& track, std::optional<int> rating) { manager->setRating(track, rating); };
-    LibraryFeed* feed = m_feed.get();
-    services.playerTracks = [feed] { return Player::Track::fromPlayable(feed->playable()); };
-    services.hasPlayerTracks = [feed] { return !feed->playable().empty(); };
-    services.openWindow = [this](const QString& id) {
-        if (m_windows)
-            m_windows->open(id);
-    };
-    m_menu = std::make_unique<MenuModel>(m_ui.get(), m_player.get(), std::move(services));
-    m_menu->attachLibrary(*m_manager);
-    m_menu->attachSettings(*m_settings);
+    m_musicImport = std::make_unique<MusicImport>(*m_manager, *m_ui);
+    buildMenu();
 
     m_engine = new QQmlApplicationEngine(this);
     prepareEngine(*m_engine);
@@ -202,6 +189,7 @@ MarovelleApp::~MarovelleApp() {
     delete m_engine;
     m_engine = nullptr;
     m_menu.reset();
+    m_musicImport.reset();
     if (m_manager)
         m_manager->prepareForTermination();
     // After the final save was handed over: children are cancelled, workers joined, so no
@@ -229,6 +217,7 @@ bool MarovelleApp::openMainWindow() {
     if (!m_mainWindow)
         return false;
     m_mainWindow->setProperty("menuModel", QVariant::fromValue(static_cast<QObject*>(m_menu.get())));
+    m_mainWindow->setProperty("musicImport", QVariant::fromValue(static_cast<QObject*>(m_musicImport.get())));
     // The root view's start-up: wiring, the intro, and the window in front.
     wireStores();
     startIntro();

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "app/DJExitStakes.h"
+
 class QQmlApplicationEngine;
 class QQmlEngine;
 class QQuickWindow;
@@ -40,6 +42,7 @@ class LibraryManager;
 class LiveActivityStore;
 class MenuModel;
 class MIDIController;
+class MusicImport;
 class MixcloudStore;
 class Player;
 class SessionResumeCenter;
@@ -70,6 +73,8 @@ public:
     LibraryManager& manager() const { return *m_manager; }
     Player& player() const { return *m_player; }
     MenuModel& menu() const { return *m_menu; }
+    // Adding one's own music through the file and folder panels of the main window.
+    MusicImport& musicImport() const { return *m_musicImport; }
     // The auxiliary windows, opened by identifier.
     WindowOpener& windows() const { return *m_windows; }
 
@@ -126,9 +131,14 @@ public:
     // What "-h" and "--help" print.
     static QString usage();
 
+    // What leaving DJ mode would interrupt now, read off the engine and the session.
+    DJExitStakes::Sources djExitSources() const;
+
 private:
     void buildAudio();
     void buildLibrary();
+    // The menu bar's commands and what each reaches.
+    void buildMenu();
     void startIntro();
     // What every view reaches: the state objects, the services, the feed, the progress
     // store and the colour scheme the appearance setting asks for.
@@ -176,6 +186,7 @@ private:
     std::unique_ptr<B2BSession> m_b2b;
     std::unique_ptr<IntroSound> m_introSound;
     bool m_fullIntro = false;
+    std::unique_ptr<MusicImport> m_musicImport;
     std::unique_ptr<MenuModel> m_menu;
     QQmlApplicationEngine* m_engine = nullptr;
     std::unique_ptr<WindowOpener> m_windows;

@@ -13,11 +13,15 @@
 #include "app/InterfaceEvents.h"
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
+#include "app/MenuModel.h"
+#include "app/MusicImport.h"
 #include "app/TooltipController.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
 #include "audio/deck/AnalysisCache.h"
+#include "audio/deck/DJDeck.h"
 #include "audio/engine/DJEngine.h"
+#include "audio/engine/Feedback.h"
 #include "audio/player/Player.h"
 #include "audio/player/SystemMediaControls.h"
 #include "audio/resume/SessionResumeCenter.h"
@@ -38,6 +42,65 @@
 #include "services/Stats.h"
 
 namespace marovelle {
+
+void MarovelleApp::buildMenu() {
+    MenuModel::Services services;
+    LibraryManager* manager = m_manager.get();
+    services.retryFailed = [manager] { manager->retryAllFailed(); };
+    services.cancelAll = [manager] { manager->cancelAllImports(); };
+    services.clearFailed = [manager] { manager->clearFailed(); };
+    services.setRating = [manager](const QUuid& track, std::optional<int> rating) { manager->setRating(track, rating); };
+    LibraryFeed* feed = m_feed.get();
+    services.playerTracks = [feed] { return Player::Track::fromPlayable(feed->playable()); };
+    services.hasPlayerTracks = [feed] { return !feed->playable().empty(); };
+    MusicImport* music = m_musicImport.get();
+    services.chooseMusicToImport = [music] { music->chooseFiles(); };
+    services.chooseFolderToImport = [music] { music->chooseFolder(); };
+    // Still to come, so their items stay disabled: the rekordbox export needs the store's
+    // export entry, the missing-file search its review screen, the tour the help centre, and
+    // the feature board its page. The main window presents none of the UI state's sheets yet.
+    services.built = [](MenuModel::Screen) { return false; };
+    services.openWindow = [this](const QString& id) {
+        if (m_windows)
+            m_windows->open(id);
+    };
+    services.windowBuilt = [this](const QString& id) { return m_windows && m_windows->hasContent(id); };
+    AccountManager* account = m_account.get();
+    services.signedIn = [account] { return account->signedIn(); };
+    const auto press = [] { Feedback::play(Feedback::Kind::press); };
+    services.pressFeedback = press;
+    m_ui->setPressFeedback(press);
+    services.djExitSources = [this] { return djExitSources(); };
+    AppDelegate* delegate = m_delegate;
+    services.quit = [delegate] { delegate->requestQuit(); };
+    m_menu = std::make_unique<MenuModel>(m_ui.get(), m_player.get(), std::move(services));
+    m_menu->attachLibrary(*m_manager);
+    m_menu->attachSettings(*m_settings);
+    m_menu->follow(*m_account);
+}
+
+DJExitStakes::Sources MarovelleApp::djExitSources() const {
+    DJExitStakes::Sources sources;
+    for (int i = 0; i < 2; ++i) {
+        const DJDeck& deck = *m_djEngine->deck(i == 0 ? Side::a : Side::b);
+        sources.decks[i].isPlaying = deck.isPlaying();
+        if (deck.track())
+            sources.decks[i].trackTitle = deck.track()->title;
+    }
+    sources.isRecording = m_djEngine->status()->isRecording();
+    // No live room can be hosted yet, so none is at stake.
+    if (const auto* session = qobject_cast<const B2BSession*>(m_djEngine->b2bSession.data())) {
+        using BackToBack = DJExitStakes::Sources::BackToBack;
+        BackToBack b2b;
+        b2b.role = session->role() == B2BSession::Role::host    ? BackToBack::Role::host
+                   : session->role() == B2BSession::Role::guest ? BackToBack::Role::guest
+                                                                : BackToBack::Role::none;
+        b2b.live = session->phase() == B2BSession::Phase::live;
+        b2b.peerName = session->peerName();
+        sources.backToBack = b2b;
+    }
+    return sources;
+}
 
 void MarovelleApp::wireStores() {
     m_windows->connectBackToBack();

@@ -18,11 +18,19 @@
 
 namespace marovelle {
 
+namespace {
+
+QString emptyContent() {
+    return QStringLiteral("EmptyWindowContent.qml");
+}
+
+}  // namespace
+
 WindowOpener::WindowOpener(QQmlEngine& engine, Environment environment, QObject* parent)
     : QObject(parent), m_engine(engine), m_environment(std::move(environment)),
       m_noticeFolders(CreditsCatalog::defaultFolders()) {
     // The dot in the titles is U+00B7; the titles keep the language of the launch.
-    const QString empty = QStringLiteral("EmptyWindowContent.qml");
+    const QString empty = emptyContent();
     m_scenes = {
         {QStringLiteral("b2b"), localizedText(QStringLiteral("B2B · Zusammen auflegen")), {760, 720},
          Style::standard, SchemeRule::fromAppearance, empty},
@@ -49,6 +57,11 @@ const WindowOpener::Scene* WindowOpener::scene(const QString& id) const {
             return &s;
     }
     return nullptr;
+}
+
+bool WindowOpener::hasContent(const QString& id) const {
+    const Scene* s = scene(id);
+    return s && s->view != emptyContent();
 }
 
 QQuickWindow* WindowOpener::window(const QString& id) const {

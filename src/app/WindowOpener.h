@@ -61,6 +61,9 @@ public:
 
     const std::vector<Scene>& scenes() const { return m_scenes; }
     const Scene* scene(const QString& id) const;
+    // Whether the window shows its feature's view; the others open an empty frame until
+    // their feature comes.
+    bool hasContent(const QString& id) const;
 
     // Opens the window or brings the open one to the front; false for an unknown
     // identifier or a window that cannot be built.

@@ -45,12 +45,12 @@ TEST(AppWiring, TheStoresAndServicesReachTheApplicationsOwnObjects) {
     MarovelleApp app;
 
     // The menus read the application's store.
-    const QString exportEntry = QStringLiteral("Für rekordbox exportieren …");
-    EXPECT_FALSE(enabled(app.menu().libraryMenu(), exportEntry));
-    Job done = Job::make(QStringLiteral("/music/a.mp3"), QStringLiteral("A"));
-    done.state = Job::State::done;
-    app.manager().setJobs({done});
-    EXPECT_TRUE(enabled(app.menu().libraryMenu(), exportEntry));
+    const QString retryEntry = QStringLiteral("Fehlgeschlagene wiederholen");
+    EXPECT_FALSE(enabled(app.menu().libraryMenu(), retryEntry));
+    Job failed = Job::make(QStringLiteral("/music/a.mp3"), QStringLiteral("A"));
+    failed.state = Job::State::failedWith(QStringLiteral("kaputt"));
+    app.manager().setJobs({failed});
+    EXPECT_TRUE(enabled(app.menu().libraryMenu(), retryEntry));
 
     // The store works on the application's background service and add-ins, and pauses and
     // resumes those add-ins with its queue.
