@@ -32,19 +32,16 @@ void call(const std::function<void()>& f) {
         f();
 }
 
-const MenuCommand* findShortcut(const std::vector<MenuCommand>& items, const QString& shortcut) {
+void flatten(const std::vector<MenuCommand>& items, bool reachable, std::vector<MenuCommand>& out) {
     for (const MenuCommand& c : items) {
-        if (c.kind == MenuCommand::Kind::submenu) {
-            // A disabled submenu takes its shortcuts with it.
-            if (!c.enabled)
-                continue;
-            if (const MenuCommand* inner = findShortcut(c.items, shortcut))
-                return inner;
-        } else if (c.kind != MenuCommand::Kind::separator && c.shortcut == shortcut) {
-            return &c;
-        }
+        if (c.kind == MenuCommand::Kind::separator)
+            continue;
+        out.push_back(c);
+        out.back().items.clear();
+        out.back().enabled = c.enabled && reachable;
+        // A disabled submenu takes its entries, and their shortcuts, with it.
+        flatten(c.items, out.back().enabled, out);
     }
-    return nullptr;
 }
 
 }  // namespace
@@ -342,12 +339,19 @@ MenuGroup MenuModel::playbackMenu() const {
     return g;
 }
 
+std::vector<MenuCommand> MenuModel::allCommands() const {
+    std::vector<MenuCommand> out;
+    for (const MenuGroup& g : menuCommands())
+        flatten(g.items, true, out);
+    return out;
+}
+
 bool MenuModel::triggerShortcut(const QString& shortcut) const {
     if (shortcut.isEmpty())
         return false;
-    for (const MenuGroup& g : menuCommands()) {
-        if (const MenuCommand* c = findShortcut(g.items, shortcut))
-            return c->trigger();
+    for (const MenuCommand& c : allCommands()) {
+        if (c.kind != MenuCommand::Kind::submenu && c.shortcut == shortcut)
+            return c.trigger();
     }
     return false;
 }

@@ -100,6 +100,10 @@ public:
     MenuGroup playbackMenu() const;
     MenuGroup quitCommand() const;
 
+    // Every item of a fresh build in bar order, submenu entries after their submenu; an
+    // entry of a disabled submenu counts as disabled. Separators are left out.
+    std::vector<MenuCommand> allCommands() const;
+
     QVariantList menus() const;
     // Chooses the item at that place of a fresh build (`sub` inside a submenu); false when disabled.
     Q_INVOKABLE bool trigger(int group, int item, int sub = -1) const;

@@ -113,6 +113,44 @@ TEST(AppWiring, TheStoresAndServicesReachTheApplicationsOwnObjects) {
     reaches(app.mainWindow());
 }
 
+// The whole bar as the application builds it: an enabled item always acts, and what cannot
+// act yet names what it waits for: the screen, window or store entry it needs.
+TEST(AppWiring, EveryEnabledMenuItemActsAndTheOthersWaitForWhatTheyNeed) {
+    MarovelleApp app;
+    Job failed = Job::make(QStringLiteral("/music/a.mp3"), QStringLiteral("A"));
+    failed.state = Job::State::failedWith(QStringLiteral("kaputt"));
+    app.manager().setJobs({failed});
+    QStringList waiting;
+    for (const MenuCommand& c : app.menu().allCommands()) {
+        if (c.kind == MenuCommand::Kind::submenu)
+            continue;
+        if (c.enabled)
+            EXPECT_TRUE(c.action) << c.title.toStdString();
+        if (!c.action)
+            waiting << c.title;
+    }
+    EXPECT_EQ(waiting, (QStringList{
+                           "Zusammen auflegen …",          // the back-to-back window's view
+                           "Musikwissen und Mix-Ideen …",  // the music knowledge window's view
+                           "Feature-Board öffnen …",       // the board's page
+                           "Neue Playlist …",              // the name and rule sheets
+                           "Neue Smart Playlist …",
+                           "Neuer Playlist-Ordner …",
+                           "Einstellungen …",              // the settings
+                           "Willkommen bei Marovelle …",   // the guidance screens and the tour
+                           "Einrichtungsassistent …",
+                           "Kurzer Rundgang …",
+                           "Was ist neu …",
+                           "Anmelden …",                   // the account page
+                           "Aus rekordbox übernehmen …",   // the rekordbox sheet
+                           "Für rekordbox exportieren …",  // the store's rekordbox export
+                           "Add-ins verwalten …",          // the settings
+                           "Fehlende Titel suchen …",      // the relink review
+                           "Bibliothek wiederherstellen …",  // the backups sheet
+                       }))
+        << waiting.join(u'|').toStdString();
+}
+
 TEST(AppWiring, OnlyTheApplicationSetsTheCurrentObjectsAndTheyFollowItsLife) {
     QTemporaryDir dir;
     {

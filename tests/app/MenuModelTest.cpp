@@ -41,20 +41,15 @@ MenuCommand find(const MenuGroup& g, const QString& title) {
     ADD_FAILURE() << "no item " << title.toStdString();
     return {};
 }
-// Every item of the bar, submenus included; fails on an enabled item without an action.
+// Every enabled item of the bar, submenus included; fails on one without an action.
 QStringList enabledTitles(const MenuModel& model) {
     QStringList out;
-    std::function<void(const std::vector<MenuCommand>&)> walk = [&](const std::vector<MenuCommand>& items) {
-        for (const MenuCommand& c : items) {
-            walk(c.items);
-            if (c.kind == MenuCommand::Kind::separator || c.kind == MenuCommand::Kind::submenu || !c.enabled)
-                continue;
-            EXPECT_TRUE(c.action) << c.title.toStdString();
-            out << c.title;
-        }
-    };
-    for (const MenuGroup& g : model.menuCommands())
-        walk(g.items);
+    for (const MenuCommand& c : model.allCommands()) {
+        if (c.kind == MenuCommand::Kind::submenu || !c.enabled)
+            continue;
+        EXPECT_TRUE(c.action) << c.title.toStdString();
+        out << c.title;
+    }
     return out;
 }
 Player::Track track(const char* title) { return {QUuid::createUuid(), QString::fromUtf8(title), std::nullopt}; }
