@@ -7,6 +7,7 @@
 #include <QQmlContext>
 #include <QQuickWindow>
 
+#include <cstdio>
 #include <mutex>
 
 #include "account/AccountManager.h"
@@ -254,7 +255,11 @@ int MarovelleApp::run(int argc, char* argv[]) {
 
     // A second launch hands its links to the running instance and ends.
     const QString channelName = InstanceChannel::socketName();
-    const QList<QUrl> links = InstanceChannel::linksFromArguments(app.arguments().mid(1), QDir::currentPath());
+    QStringList unusable;
+    const QList<QUrl> links =
+        InstanceChannel::linksFromArguments(app.arguments().mid(1), QDir::currentPath(), &unusable);
+    for (const QString& argument : unusable)
+        std::fputs(qPrintable(localizedText(QStringLiteral("Nicht zu öffnen: {0}"), {argument}) + u'\n'), stderr);
     if (InstanceChannel::handOver(channelName, links))
         return 0;
     InstanceChannel channel;
@@ -263,7 +268,7 @@ int MarovelleApp::run(int argc, char* argv[]) {
     MarovelleApp application;
     if (!application.openMainWindow())
         return 1;
-    QObject::connect(&channel, &InstanceChannel::linkReceived, &application, &MarovelleApp::handleOpenURL);
+    QObject::connect(&channel, &InstanceChannel::linksReceived, &application, &MarovelleApp::openURLs);
     QObject::connect(&channel, &InstanceChannel::activationRequested, &application, [&application] {
         if (QQuickWindow* window = application.mainWindow()) {
             window->show();
@@ -271,8 +276,7 @@ int MarovelleApp::run(int argc, char* argv[]) {
             window->requestActivate();
         }
     });
-    for (const QUrl& link : links)
-        application.handleOpenURL(link);
+    application.openURLs(links);
     return QGuiApplication::exec();
 }
 

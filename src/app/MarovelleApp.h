@@ -115,9 +115,12 @@ public:
     // What saving edited tags needs of the layers above the library store.
     static void supplyTagSaveServices(LibraryManager& manager);
     // Routes a link the desktop opened with the application: a back-to-back invitation,
-    // the Mixcloud sign-in redirect, or a playlist link or exchange file; anything else is
-    // dropped.
+    // the Mixcloud sign-in redirect, a playlist link or exchange file, or a local file or
+    // folder, which goes into the library; anything else is dropped.
     void handleOpenURL(const QUrl& url);
+    // Several links at once (a launch's arguments, a second launch's hand-over): the files
+    // and folders among them go into the library together, the rest one by one.
+    void openURLs(const QList<QUrl>& urls);
     // The launch intro: full (with its sound, where one may play) or short.
     bool fullIntro() const { return m_fullIntro; }
     IntroSound* introSound() const { return m_introSound.get(); }

@@ -170,8 +170,24 @@ void MarovelleApp::handleOpenURL(const QUrl& url) {
         m_mixcloud->completeAuthorization(*code, MixcloudStore::authorizationState(url));
         return;
     }
-    if (const auto route = PlaylistOpenRoute::parse(url))
+    if (const auto route = PlaylistOpenRoute::parse(url)) {
         m_ui->openPlaylistRoute(*route);
+        return;
+    }
+    if (url.isLocalFile())
+        m_musicImport->take({url});
+}
+
+void MarovelleApp::openURLs(const QList<QUrl>& urls) {
+    QList<QUrl> music;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile() && !PlaylistOpenRoute::parse(url))
+            music << url;
+        else
+            handleOpenURL(url);
+    }
+    if (!music.isEmpty())
+        m_musicImport->take(music);
 }
 
 void MarovelleApp::installEnvironment() {

@@ -54,6 +54,17 @@ QStringList queuedPaths(const LibraryManager& manager, const QString& folder) {
     return out;
 }
 
+// Takes the test's tracks out again: the test program's library outlives each test, and
+// imports left running would hold up the next application's quit.
+void forget(LibraryManager& manager, const QString& folder) {
+    std::vector<QUuid> ids;
+    for (const Job& job : manager.jobs()) {
+        if (job.url.startsWith(folder + u'/'))
+            ids.push_back(job.id);
+    }
+    manager.removeFromLibrary(ids);
+}
+
 QQuickItem* findItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) {
     if (!root)
         return nullptr;
@@ -175,6 +186,7 @@ TEST(MusicImport, TheLibraryMenuOpensThePanelsAndTheirChoiceIsImported) {
                                                        crate + QStringLiteral("/Peak.wav"),
                                                        music.filePath(QStringLiteral("Opener.wav"))}));
     EXPECT_EQ(app.ui().toastText(), u"2 Titel kommen in die Bibliothek");
+    forget(app.manager(), music.path());
 }
 
 TEST(MusicImport, WhatIsTakenAndWhatTheToastSays) {
@@ -204,4 +216,5 @@ TEST(MusicImport, WhatIsTakenAndWhatTheToastSays) {
         EXPECT_EQ(app.musicImport().take(c.chosen), c.queued) << c.name;
         EXPECT_EQ(app.ui().toastText(), c.toast) << c.name;
     }
+    forget(app.manager(), music.path());
 }
