@@ -6,6 +6,9 @@
 // per second with the tempo estimate fed from the same samples, then the grid with that
 // estimate as its hint). aubio's figures include its own decode too.
 //
+// aubio's figures are whole processes; beside them stands the import's pass as a whole process
+// of its own too (this program run as `accuracy_bench --tempo FILE`), start-up included.
+//
 // The tempo tracks come in classes: drums, tones with a pulse and no drums (among them the
 // import benchmark's own tracks), sustained chords over a soft beat, swing, half-time, sparse
 // intros, and material without a pulse, where the right answer is no tempo.
@@ -17,6 +20,8 @@
 
 #include "../tests/library/analysis/ClickTrack.h"
 #include "../tests/library/analysis/TempoMaterial.h"
+#include "ProcessFigures.h"
+#include "WavFile.h"
 #include "audio/core/TrackAudio.h"
 #include "audio/engine/companions/MusicalKey.h"
 #include "library/analysis/BeatGrid.h"
@@ -28,7 +33,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -49,28 +53,26 @@ namespace {
 constexpr int fileRate = 44100;
 
 void writeWav(const QString& path, const std::vector<float>& samples) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!bench::writeWav(path, bench::WavAudio{fileRate, 1, samples}))
         qFatal("cannot write %s", qPrintable(path));
-    const auto u32 = [&file](quint32 v) { file.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&file](quint16 v) { file.write(reinterpret_cast<const char*>(&v), 2); };
-    const quint32 bytes = quint32(samples.size() * 2);
-    file.write("RIFF");
-    u32(36 + bytes);
-    file.write("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(fileRate);
-    u32(fileRate * 2);
-    u16(2);
-    u16(16);
-    file.write("data");
-    u32(bytes);
-    std::vector<qint16> pcm(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i)
-        pcm[i] = qint16(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
-    file.write(reinterpret_cast<const char*>(pcm.data()), qint64(pcm.size() * 2));
+}
+
+// The import's tempo pass as a process of its own: prints the estimate, or nothing.
+int tempoOnce(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    BackgroundWork work;
+    const auto ffmpeg = findExecutable(QStringLiteral("ffmpeg"));
+    if (!ffmpeg)
+        return 1;
+    if (const auto bpm = fileTempo(*ffmpeg, QString::fromLocal8Bit(argv[2]), ProcessStreamer::create(work)).result())
+        std::printf("%f\n", *bpm);
+    return 0;
+}
+
+std::optional<double> tempoInOwnProcess(const QString& path) {
+    const bench::ChildRun run = bench::runChild(bench::thisProgram(), {QStringLiteral("--tempo"), path});
+    const QByteArray text = run.output.trimmed();
+    return run.ok && !text.isEmpty() ? std::optional<double>(text.toDouble()) : std::nullopt;
 }
 
 std::optional<double> aubioTempo(const QString& aubio, const QString& path) {
@@ -232,6 +234,8 @@ QString bpmText(std::optional<double> bpm) { return bpm ? QString::number(*bpm, 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--tempo") == 0)
+        return tempoOnce(argc, argv);
     QCoreApplication app(argc, argv);
     BackgroundWork work;
     const auto ffmpeg = findExecutable(QStringLiteral("ffmpeg"));
@@ -249,13 +253,14 @@ int main(int argc, char** argv) {
     QDir().mkpath(folder);
 
     const auto aubiotrack = findExecutable(QStringLiteral("aubiotrack"));
-    Reader import("import"), deck("deck"), grid("deck grid"), aubioReader("aubio tempo"), trackReader("aubiotrack");
+    Reader import("import"), process("import process"), deck("deck"), grid("deck grid"), aubioReader("aubio tempo"),
+        trackReader("aubiotrack");
     aubioReader.present = aubio.has_value();
     trackReader.present = aubiotrack.has_value();
-    Reader* const readers[] = {&import, &deck, &grid, &aubioReader, &trackReader};
+    Reader* const readers[] = {&import, &process, &deck, &grid, &aubioReader, &trackReader};
 
-    std::printf("%-20s %7s | %8s %8s %8s %8s %8s   (ms: import, deck, grid, aubio tempo, aubiotrack)\n", "track",
-                "bpm", "import", "deck", "grid", "aubio", "aubiotr");
+    std::printf("%-20s %7s | %8s %8s %8s %8s %8s   (ms: import, import process, deck, grid, aubio tempo, aubiotrack)\n",
+                "track", "bpm", "import", "deck", "grid", "aubio", "aubiotr");
     QString material;
     for (const TempoCase& c : tempoCases()) {
         if (c.material != material) {
@@ -272,6 +277,7 @@ int main(int argc, char** argv) {
         };
 
         const auto [ours, oursMs] = measured([&] { return fileTempo(*ffmpeg, path, ProcessStreamer::create(work)).result(); });
+        const auto [alone, aloneMs] = measured([&] { return tempoInOwnProcess(path); });
         // The deck analysis: one decode for waveform, estimate and grid.
         std::shared_ptr<TrackAudio> audio;
         const auto [onDeck, deckMs] = measured([&]() -> std::optional<double> {
@@ -296,14 +302,15 @@ int main(int argc, char** argv) {
         });
 
         import.add(c.material, judge(ours, c.bpm), oursMs);
+        process.add(c.material, judge(alone, c.bpm), aloneMs);
         deck.add(c.material, judge(onDeck, c.bpm), deckMs);
         grid.add(c.material, judge(gridBpm, c.bpm), gridMs);
         aubioReader.add(c.material, judge(theirs, c.bpm), aubioMs);
         trackReader.add(c.material, judge(tracked, c.bpm), trackMs);
-        std::printf("%-20s %7s | %8s %8s %8s %8s %8s   (%.0f, %.0f, %.0f, %.0f, %.0f)\n", qPrintable(c.name),
+        std::printf("%-20s %7s | %8s %8s %8s %8s %8s   (%.0f, %.0f, %.0f, %.0f, %.0f, %.0f)\n", qPrintable(c.name),
                     c.bpm > 0 ? qPrintable(QString::number(c.bpm)) : "none", qPrintable(bpmText(ours)),
                     qPrintable(bpmText(onDeck)), qPrintable(bpmText(gridBpm)), qPrintable(bpmText(theirs)),
-                    qPrintable(bpmText(tracked)), oursMs, deckMs, gridMs, aubioMs, trackMs);
+                    qPrintable(bpmText(tracked)), oursMs, aloneMs, deckMs, gridMs, aubioMs, trackMs);
         std::fflush(stdout);
     }
 
@@ -325,8 +332,9 @@ int main(int argc, char** argv) {
     std::printf("\n%-20s", "ms per track");
     for (const Reader* r : readers)
         std::printf(" %16.0f", r->milliseconds / std::max(r->total.tracks, 1));
-    std::printf("\n(import: ffmpeg decode + estimate; deck: in-process decode + waveform + estimate; deck grid: the "
-                "grid alone, hinted by the deck's estimate; aubio: its whole process)\n\n");
+    std::printf("\n(import: ffmpeg decode + estimate; import process: the same as a whole process of its own; deck: "
+                "in-process decode + waveform + estimate; deck grid: the grid alone, hinted by the deck's estimate; "
+                "aubio tempo, aubiotrack: whole processes)\n\n");
 
     int keyHits = 0, keyExact = 0;
     double keyTime = 0;

@@ -70,10 +70,10 @@ void BackgroundWork::shutdown() {
         for (auto& [id, stop] : m_stops)
             stops.push_back(stop);
     }
-    // Tasks not started yet go; their promises cancel their futures.
+    // Tasks not started yet go; their promises cancel their futures. The lane keeps what it
+    // accepted: a blocking task may be waiting for its partner to start.
     m_normal.clear();
     m_idle.clear();
-    m_lane.clear();
     for (const auto& stop : stops)
         stop();
     m_lane.waitForDone();
