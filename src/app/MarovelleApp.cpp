@@ -13,6 +13,7 @@
 #include "account/AccountManager.h"
 #include "app/AppDelegate.h"
 #include "app/CursorThrottle.h"
+#include "app/DJModeSwitch.h"
 #include "app/InstanceChannel.h"
 #include "app/InterfaceEvents.h"
 #include "app/IntroSound.h"
@@ -92,6 +93,7 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     buildLibrary();
     m_player = std::make_unique<Player>();
     m_mediaControls = std::make_unique<SystemMediaControls>();
+    m_djMode = std::make_unique<DJModeSwitch>(*m_ui, *m_player, *m_djEngine, *m_djSettings);
 
     m_updater = std::make_unique<AppUpdater>();
     m_pulse = std::make_unique<AppPulse>(*m_clock);

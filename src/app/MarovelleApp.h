@@ -31,6 +31,7 @@ class CommunityStore;
 class ControllerAudioAdvisor;
 class CursorThrottle;
 class DJEngine;
+class DJModeSwitch;
 class DJSettings;
 class FeedbackContext;
 class InstanceChannel;
@@ -79,6 +80,7 @@ public:
     WindowOpener& windows() const { return *m_windows; }
 
     DJEngine& djEngine() const { return *m_djEngine; }
+    DJModeSwitch& djMode() const { return *m_djMode; }
     AccountManager& account() const { return *m_account; }
     LibraryFeed& feed() const { return *m_feed; }
     AppDelegate& delegate() const { return *m_delegate; }
@@ -177,6 +179,8 @@ private:
     std::unique_ptr<StarterPackStore> m_starterPack;
     std::unique_ptr<Player> m_player;
     std::unique_ptr<SystemMediaControls> m_mediaControls;
+    // DJ mode's audio and the hand-over of the player's track, following the UI state.
+    std::unique_ptr<DJModeSwitch> m_djMode;
     // Services and the community, which follow the library, the player and the engine.
     std::unique_ptr<AppUpdater> m_updater;
     std::unique_ptr<AppPulse> m_pulse;

@@ -14,6 +14,8 @@
 
 namespace marovelle {
 
+struct LiveHandover;
+
 // The library player. For now it keeps and publishes its state (queue, order, hand-queued
 // marks, position, tempo); the audio itself comes later.
 class Player : public QObject {
@@ -108,6 +110,9 @@ public:
     // The queue state for the DJ decks; the player stops afterwards.
     LiveSession liveSession();
     LiveSession handOver() { return liveSession(); }
+    // Takes playback back from the decks: the queue handed over before (none: a queue of
+    // the track alone), with the deck's track current at its place and playing state.
+    void resumeLive(const LiveSession& session, const LiveHandover& handover);
 
     void pause();
     void resume();
