@@ -5,9 +5,12 @@ import Marovelle.App
 
 // The main window. Its contents (library, DJ, party and live modes) come with the main
 // window shell; until then it shows an empty frame.
-ApplicationWindow {
+SchemedWindow {
     id: window
     objectName: "mainWindow"
+    // From the application: the appearance setting's scheme, followed while the window lives.
+    colorScheme: preferredColorScheme
+    localeName: interfaceLocale
     title: "Marovelle"
     width: 1120
     height: 760

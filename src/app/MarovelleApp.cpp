@@ -116,9 +116,9 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     // A logout, Ctrl+C or a closed terminal ends the application through its quit sequence.
     m_termination = std::make_unique<TerminationSignals>();
     connect(m_termination.get(), &TerminationSignals::received, m_delegate, &AppDelegate::quitUnattended);
-    m_windows = std::make_unique<WindowOpener>(
-        *m_engine, WindowOpener::Environment{m_settings.get(), m_ui.get(), m_manager.get(), m_player.get(),
-                                             m_menu.get(), m_djEngine.get(), m_b2b.get()});
+    WindowOpener::Environment environment{m_settings.get(), m_ui.get(), m_manager.get(), m_player.get(),
+                                          m_menu.get(), m_djEngine.get(), m_b2b.get(), viewObjects()};
+    m_windows = std::make_unique<WindowOpener>(*m_engine, std::move(environment));
 }
 
 void MarovelleApp::buildAudio() {

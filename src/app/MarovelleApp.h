@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -145,8 +146,11 @@ private:
     // The menu bar's commands and what each reaches.
     void buildMenu();
     void startIntro();
-    // What every view reaches: the state objects, the services, the feed, the progress
-    // store and the colour scheme the appearance setting asks for.
+    // What views reach, by name: the state objects, the feed, the player's marker and the
+    // progress store. The main window reaches all of them, each auxiliary window its own.
+    QHash<QString, QPointer<QObject>> viewObjects() const;
+    // The engine's context, which the main window reads: those objects, the tooltips, the
+    // interface locale and the colour scheme the appearance setting asks for.
     void installEnvironment();
     // The quit sequence's steps on the objects above.
     void supplyDelegateServices();

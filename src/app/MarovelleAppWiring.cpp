@@ -40,6 +40,7 @@
 #include "services/FeedbackContext.h"
 #include "services/MixcloudStore.h"
 #include "services/Stats.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 
@@ -190,19 +191,28 @@ void MarovelleApp::openURLs(const QList<QUrl>& urls) {
         m_musicImport->take(music);
 }
 
+QHash<QString, QPointer<QObject>> MarovelleApp::viewObjects() const {
+    return {{QStringLiteral("stats"), m_stats.get()},
+            {QStringLiteral("djEngine"), m_djEngine.get()},
+            {QStringLiteral("appSettings"), m_settings.get()},
+            {QStringLiteral("libraryManager"), m_manager.get()},
+            {QStringLiteral("libraryFeed"), m_feed.get()},
+            {QStringLiteral("player"), m_player.get()},
+            {QStringLiteral("playbackMarker"), m_player->marker()},
+            {QStringLiteral("uiState"), m_ui.get()},
+            {QStringLiteral("account"), m_account.get()}};
+}
+
 void MarovelleApp::installEnvironment() {
+    // Every window gets the tooltips and the interface's announcements they follow; each
+    // auxiliary window narrows the rest to its own objects (WindowOpener).
     QQmlContext* context = m_engine->rootContext();
-    const auto object = [](QObject* o) { return QVariant::fromValue(o); };
-    context->setContextProperty(QStringLiteral("stats"), object(m_stats.get()));
-    context->setContextProperty(QStringLiteral("interfaceEvents"), object(m_interfaceEvents.get()));
-    context->setContextProperty(QStringLiteral("tooltipController"), object(m_tooltips.get()));
-    context->setContextProperty(QStringLiteral("djEngine"), object(m_djEngine.get()));
-    context->setContextProperty(QStringLiteral("appSettings"), object(m_settings.get()));
-    context->setContextProperty(QStringLiteral("libraryManager"), object(m_manager.get()));
-    context->setContextProperty(QStringLiteral("libraryFeed"), object(m_feed.get()));
-    context->setContextProperty(QStringLiteral("player"), object(m_player.get()));
-    context->setContextProperty(QStringLiteral("uiState"), object(m_ui.get()));
-    context->setContextProperty(QStringLiteral("account"), object(m_account.get()));
+    context->setContextProperty(QStringLiteral("interfaceEvents"), QVariant::fromValue(m_interfaceEvents.get()));
+    context->setContextProperty(QStringLiteral("tooltipController"), QVariant::fromValue(m_tooltips.get()));
+    const auto objects = viewObjects();
+    for (auto it = objects.begin(); it != objects.end(); ++it)
+        context->setContextProperty(it.key(), QVariant::fromValue(it.value().data()));
+    context->setContextProperty(QStringLiteral("interfaceLocale"), AppLanguage::locale().name());
     // "system" asks for nothing: the desktop's own scheme applies.
     const auto scheme = [this] {
         const QString raw = m_settings->appearanceRaw();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "account/AccountManager.h"
 #include "app/AppDelegate.h"
 #include "app/InterfaceEvents.h"
 #include "app/MarovelleApp.h"
@@ -20,9 +21,11 @@
 #include "audio/midi/ControllerAudioAdvisor.h"
 #include "audio/midi/DJSettings.h"
 #include "audio/output/AudioDeviceWatcher.h"
+#include "audio/player/Player.h"
 #include "library/addins/AddInManager.h"
 #include "library/formats/StarterPackStore.h"
 #include "library/settings/AppSettings.h"
+#include "library/store/LibraryFeed.h"
 #include "library/store/LibraryManager.h"
 #include "services/AppPulse.h"
 #include "services/Stats.h"
@@ -91,26 +94,52 @@ TEST(AppWiring, TheStoresAndServicesReachTheApplicationsOwnObjects) {
     app.pulse().start();
     EXPECT_TRUE(quit.pulseRunning());
 
-    // Every view of the application's engine reaches the same objects: an auxiliary window
-    // opened before the main window as well as the main window.
-    const struct {
-        const char* name;
-        QObject* object;
-    } properties[] = {{"uiState", &app.ui()},
-                      {"libraryManager", &app.manager()},
-                      {"stats", &app.stats()},
-                      {"interfaceEvents", &app.interfaceEvents()},
-                      {"tooltipController", &app.tooltips()}};
-    const auto reaches = [&](QQuickWindow* window) {
-        QQmlContext* context = QQmlEngine::contextForObject(window);
-        ASSERT_NE(context, nullptr);
-        for (const auto& p : properties)
-            EXPECT_EQ(context->contextProperty(QString::fromLatin1(p.name)).value<QObject*>(), p.object) << p.name;
+}
+
+// Each window reaches the application's own objects it needs, and no others: the main window
+// all of them, each auxiliary window those of its content. Every window has the tooltips.
+TEST(AppWiring, EachWindowReachesItsOwnSetOfTheApplicationsObjects) {
+    MarovelleApp app;
+    const std::pair<const char*, QObject*> objects[] = {
+        {"appSettings", &app.settings()}, {"libraryManager", &app.manager()}, {"libraryFeed", &app.feed()},
+        {"player", &app.player()},        {"playbackMarker", app.player().marker()},
+        {"uiState", &app.ui()},           {"account", &app.account()},      {"stats", &app.stats()},
+        {"djEngine", &app.djEngine()},
     };
-    ASSERT_TRUE(app.windows().open(QStringLiteral("credits")));
-    reaches(app.windows().window(QStringLiteral("credits")));
+    const auto reached = [&](QQuickWindow* window) {
+        QStringList names;
+        QQmlContext* context = QQmlEngine::contextForObject(window);
+        EXPECT_NE(context, nullptr);
+        if (!context)
+            return names;
+        for (const auto& [name, object] : objects) {
+            QObject* seen = context->contextProperty(QString::fromLatin1(name)).value<QObject*>();
+            EXPECT_TRUE(!seen || seen == object) << name;
+            if (seen)
+                names << QString::fromLatin1(name);
+        }
+        EXPECT_EQ(context->contextProperty(QStringLiteral("tooltipController")).value<QObject*>(), &app.tooltips());
+        return names;
+    };
+    // Opened before the main window as well as after it.
+    const std::pair<const char*, QStringList> windows[] = {
+        {"b2b", {"appSettings", "libraryManager", "libraryFeed", "player", "playbackMarker", "uiState", "account", "stats"}},
+        {"product-feedback", {}},
+        {"credits", {}},
+        {"keyboard-shortcuts", {}},
+        {"community", {"libraryManager", "libraryFeed", "player", "uiState", "djEngine"}},
+        {"favorite-transitions", {"libraryManager", "uiState"}},
+    };
+    for (const auto& [id, names] : windows) {
+        ASSERT_TRUE(app.windows().open(QString::fromLatin1(id)));
+        EXPECT_EQ(reached(app.windows().window(QString::fromLatin1(id))), names) << id;
+    }
     ASSERT_TRUE(app.openMainWindow());
-    reaches(app.mainWindow());
+    EXPECT_EQ(reached(app.mainWindow()).size(), std::size(objects));
+    // The main window speaks the interface language's locale and takes the appearance's scheme.
+    EXPECT_EQ(app.mainWindow()->property("localeName").toString(), u"de_DE");
+    app.settings().setAppearanceRaw(QStringLiteral("light"));
+    EXPECT_EQ(app.mainWindow()->property("colorScheme").toString(), u"light");
 }
 
 // The whole bar as the application builds it: an enabled item always acts, and what cannot

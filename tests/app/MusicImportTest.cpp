@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include "app/MarovelleApp.h"
 #include "app/MusicImport.h"
 #include "app/UIState.h"
@@ -77,12 +79,6 @@ QQuickItem* findItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& m
     return nullptr;
 }
 
-QQuickItem* findVisible(QQuickWindow* window, const QString& objectName) {
-    return findItem(window->contentItem(), [&](QQuickItem* item) {
-        return item->objectName() == objectName && item->isVisible();
-    });
-}
-
 // The visible control of that kind (a C++ base class) showing `text`.
 QQuickItem* findText(QQuickWindow* window, const char* kind, const QString& text) {
     return findItem(window->contentItem(), [&](QQuickItem* item) {
@@ -97,8 +93,9 @@ void settle(QQuickWindow* window) {
     QTest::qWaitFor([&] { return frames.count() > 0; });
 }
 
-void click(QQuickWindow* window, QQuickItem* item, Qt::KeyboardModifiers modifiers = {}) {
-    ASSERT_NE(item, nullptr);
+void click(QQuickWindow* window, QQuickItem* item, Qt::KeyboardModifiers modifiers = {},
+           const std::source_location& where = std::source_location::current()) {
+    ASSERT_NE(item, nullptr) << "line " << where.line();
     settle(window);
     const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseMove(window, centre);
@@ -127,12 +124,13 @@ void choose(QQuickWindow* window, const QString& title) {
 }
 
 // In the open panel: the delegate of the entry called `name`, once the folder has been read.
-QQuickItem* panelEntry(QQuickWindow* window, const QString& listName, const QString& name) {
+QQuickItem* panelEntry(QQuickWindow* window, const QString& name) {
     QQuickItem* found = nullptr;
     QTest::qWaitFor([&] {
-        QQuickItem* list = findVisible(window, listName);
-        found = findItem(list, [&](QQuickItem* item) {
-            return item->property("fileName").toString() == name && item->isVisible();
+        found = findItem(window->contentItem(), [&](QQuickItem* item) {
+            QQuickItem* list = item->parentItem() ? item->parentItem()->parentItem() : nullptr;
+            return list && list->objectName().endsWith(QStringLiteral("DialogListView")) && item->isVisible() &&
+                   item->property("fileName").toString() == name;
         });
         return found != nullptr;
     });
@@ -168,7 +166,7 @@ TEST(MusicImport, TheLibraryMenuOpensThePanelsAndTheirChoiceIsImported) {
     EXPECT_EQ(files->property("acceptLabel").toString(), u"Übernehmen");
     EXPECT_TRUE(files->property("nameFilters").toStringList().first().contains(QStringLiteral("*.wav")));
     files->setProperty("currentFolder", QUrl::fromLocalFile(music.path()));
-    click(window, panelEntry(window, QStringLiteral("fileDialogListView"), QStringLiteral("Opener.wav")));
+    click(window, panelEntry(window, QStringLiteral("Opener.wav")));
     click(window, findText(window, "QQuickAbstractButton", QStringLiteral("Übernehmen")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !files->property("visible").toBool(); }));
     EXPECT_EQ(queuedPaths(app.manager(), music.path()), QStringList{music.filePath(QStringLiteral("Opener.wav"))});
@@ -179,7 +177,7 @@ TEST(MusicImport, TheLibraryMenuOpensThePanelsAndTheirChoiceIsImported) {
     folder->setProperty("currentFolder", QUrl::fromLocalFile(music.path()));
     choose(window, QStringLiteral("Ordner hinzufügen …"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return folder->property("visible").toBool(); }));
-    click(window, panelEntry(window, QStringLiteral("fileDialogListView"), QStringLiteral("Kiste")));
+    click(window, panelEntry(window, QStringLiteral("Kiste")));
     click(window, findText(window, "QQuickAbstractButton", QStringLiteral("Übernehmen")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !folder->property("visible").toBool(); }));
     EXPECT_EQ(queuedPaths(app.manager(), music.path()), (QStringList{crate + QStringLiteral("/Closer.wav"),

@@ -11,7 +11,8 @@
 
 namespace marovelle {
 
-Player::Player(QObject* parent) : QObject(parent), m_queueName(localizedText(QStringLiteral("Alle Titel"))) {}
+Player::Player(QObject* parent)
+    : QObject(parent), m_marker(new PlaybackMarker(this)), m_queueName(localizedText(QStringLiteral("Alle Titel"))) {}
 
 namespace {
 std::mt19937& randomSource() {
@@ -26,6 +27,7 @@ void Player::setCurrent(const std::optional<Track>& track) {
     if (track == m_current)
         return;
     m_current = track;
+    m_marker->set(m_current ? m_current->id : QUuid(), m_isPlaying);
     emit currentChanged();
 }
 
@@ -33,6 +35,7 @@ void Player::setPlaying(bool playing) {
     if (playing == m_isPlaying)
         return;
     m_isPlaying = playing;
+    m_marker->set(m_current ? m_current->id : QUuid(), m_isPlaying);
     emit isPlayingChanged();
 }
 

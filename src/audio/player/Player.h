@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/deck/PlayerTrack.h"
+#include "audio/player/PlaybackMarker.h"
 #include "library/model/Job.h"
 
 namespace marovelle {
@@ -62,6 +63,9 @@ public:
 
     // The lower-case file extensions the player plays.
     static const QSet<QString>& playableExtensions() { return Job::playableExtensions(); }
+
+    // The current track's identifier and playing flag, for views that need nothing else.
+    PlaybackMarker* marker() const { return m_marker; }
 
     const std::optional<Track>& current() const { return m_current; }
     void setCurrent(const std::optional<Track>& track);
@@ -138,6 +142,7 @@ signals:
     void tempoChanged();
 
 private:
+    PlaybackMarker* m_marker;
     std::optional<Track> m_current;
     bool m_isPlaying = false;
     bool m_shuffle = false;
