@@ -22,6 +22,16 @@ SchemedWindow {
     property QtObject menuModel: null
     // Adding one's own music (MusicImport): it asks for the panels and takes their choice.
     property MusicImport musicImport: null
+    // The UI state's toast (ToastViewModel).
+    property ToastViewModel toasts: null
+
+    ToastView {
+        objectName: "toastView"
+        model: window.toasts
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+    }
 
     menuBar: MenuBar {
         id: bar

@@ -19,7 +19,9 @@
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
 #include "app/MenuModel.h"
+#include "app/LibraryTrackActions.h"
 #include "app/MusicImport.h"
+#include "app/ToastViewModel.h"
 #include "app/TooltipController.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
@@ -106,6 +108,7 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     m_b2b = std::make_unique<B2BSession>();
 
     m_musicImport = std::make_unique<MusicImport>(*m_manager, *m_ui);
+    m_toasts = std::make_unique<ToastViewModel>(*m_ui, LibraryTrackActions::Workspace::system().reveal);
     buildMenu();
 
     m_engine = new QQmlApplicationEngine(this);
@@ -193,6 +196,7 @@ MarovelleApp::~MarovelleApp() {
     m_engine = nullptr;
     m_menu.reset();
     m_musicImport.reset();
+    m_toasts.reset();
     if (m_manager)
         m_manager->prepareForTermination();
     // After the final save was handed over: children are cancelled, workers joined, so no
@@ -221,6 +225,7 @@ bool MarovelleApp::openMainWindow() {
         return false;
     m_mainWindow->setProperty("menuModel", QVariant::fromValue(static_cast<QObject*>(m_menu.get())));
     m_mainWindow->setProperty("musicImport", QVariant::fromValue(static_cast<QObject*>(m_musicImport.get())));
+    m_mainWindow->setProperty("toasts", QVariant::fromValue(static_cast<QObject*>(m_toasts.get())));
     // The root view's start-up: wiring, the intro, and the window in front.
     wireStores();
     startIntro();

@@ -52,6 +52,7 @@ class StarterPackStore;
 class Stats;
 class SystemMediaControls;
 class TerminationSignals;
+class ToastViewModel;
 class TooltipController;
 class UIState;
 class WindowOpener;
@@ -198,6 +199,7 @@ private:
     std::unique_ptr<IntroSound> m_introSound;
     bool m_fullIntro = false;
     std::unique_ptr<MusicImport> m_musicImport;
+    std::unique_ptr<ToastViewModel> m_toasts;
     std::unique_ptr<MenuModel> m_menu;
     QQmlApplicationEngine* m_engine = nullptr;
     std::unique_ptr<WindowOpener> m_windows;

@@ -17,32 +17,17 @@
 #include "app/MusicImport.h"
 #include "app/UIState.h"
 #include "library/store/LibraryManager.h"
+#include "platform/audio/GeneratedAudio.h"
 
 using namespace marovelle;
 
 namespace {
 
-// A short silent WAV file.
+// A short WAV file under `path`.
 void writeWav(const QString& path) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    const quint32 dataBytes = 4410 * 2;
-    QByteArray header("RIFF");
-    const auto u32 = [&](quint32 v) { header.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&](quint16 v) { header.append(reinterpret_cast<const char*>(&v), 2); };
-    u32(36 + dataBytes);
-    header += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(44100);
-    u32(44100 * 2);
-    u16(2);
-    u16(16);
-    header += "data";
-    u32(dataBytes);
-    f.write(header);
-    f.write(QByteArray(dataBytes, '\0'));
+    const QString tone = test::generateAudio(QStringLiteral("import-tone.wav"), QStringLiteral("0.3*sin(2*PI*440*t)"),
+                                             22050, 0.5);
+    ASSERT_TRUE(QFile::copy(tone, path)) << path.toStdString();
 }
 
 // The library's tracks from below `folder` (the test program's library holds others' too).

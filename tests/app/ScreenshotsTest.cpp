@@ -15,6 +15,7 @@
 #include "app/MarovelleApp.h"
 #include "app/MusicImport.h"
 #include "app/WindowOpener.h"
+#include "platform/audio/GeneratedAudio.h"
 #include "support/TestSupport.h"
 
 using namespace marovelle;
@@ -104,6 +105,24 @@ TEST(Screenshots, MusicImportPanel) {
     const QImage shot = window->grabWindow();
     EXPECT_GT(test::colours(shot, shot.rect()), 8);
     keep(shot, QStringLiteral("music-import-panel"));
+}
+
+// The toast at the bottom of the main window, as adding a track shows it.
+TEST(Screenshots, MainWindowWithAToast) {
+    MarovelleApp app;
+    ASSERT_TRUE(app.openMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QString track = test::generateAudio(QStringLiteral("Opener.wav"), QStringLiteral("0.3*sin(2*PI*440*t)"),
+                                              22050, 1.0);
+    ASSERT_EQ(app.musicImport().take({QUrl::fromLocalFile(track)}), 1);
+    auto* bubble = window->findChild<QQuickItem*>(QStringLiteral("toast"));
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([bubble] { return bubble->opacity() == 1; }));
+    const QImage shot = window->grabWindow();
+    const QRect area = bubble->mapRectToScene(QRectF(0, 0, bubble->width(), bubble->height())).toAlignedRect();
+    EXPECT_GT(test::colours(shot, area), 2) << "the toast shows no text";
+    keep(shot, QStringLiteral("main-window-toast"));
 }
 
 TEST(Screenshots, BackToBackWindow) {
