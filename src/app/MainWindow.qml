@@ -22,6 +22,8 @@ SchemedWindow {
     property QtObject menuModel: null
     // Adding one's own music (MusicImport): it asks for the panels and takes their choice.
     property MusicImport musicImport: null
+    // Exporting for rekordbox (RekordboxExportPanel): it asks for the save panel.
+    property RekordboxExportPanel rekordboxExport: null
     // The UI state's toast (ToastViewModel).
     property ToastViewModel toasts: null
 
@@ -140,6 +142,20 @@ SchemedWindow {
         title: window.musicImport ? window.musicImport.message : ""
         acceptLabel: window.musicImport ? window.musicImport.acceptLabel : ""
         onAccepted: window.musicImport.take([selectedFolder])
+    }
+    FileDialog {
+        id: rekordboxFile
+        objectName: "rekordboxFile"
+        fileMode: FileDialog.SaveFile
+        nameFilters: window.rekordboxExport ? window.rekordboxExport.nameFilters : []
+        onAccepted: window.rekordboxExport.save(selectedFile)
+    }
+    Connections {
+        target: window.rekordboxExport
+        function onRequested() {
+            rekordboxFile.selectedFile = window.rekordboxExport.proposedFile
+            rekordboxFile.open()
+        }
     }
     Connections {
         target: window.musicImport

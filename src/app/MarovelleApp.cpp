@@ -21,6 +21,7 @@
 #include "app/MenuModel.h"
 #include "app/LibraryTrackActions.h"
 #include "app/MusicImport.h"
+#include "app/RekordboxExportPanel.h"
 #include "app/ToastViewModel.h"
 #include "app/TooltipController.h"
 #include "app/UIState.h"
@@ -109,6 +110,8 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
 
     m_musicImport = std::make_unique<MusicImport>(*m_manager, *m_ui);
     m_toasts = std::make_unique<ToastViewModel>(*m_ui, LibraryTrackActions::Workspace::system().reveal);
+    // The library store has no rekordbox export yet: without a writer the menu item stays off.
+    m_rekordboxExport = std::make_unique<RekordboxExportPanel>(*m_ui, RekordboxExportPanel::Write());
     buildMenu();
 
     m_engine = new QQmlApplicationEngine(this);
@@ -197,6 +200,7 @@ MarovelleApp::~MarovelleApp() {
     m_menu.reset();
     m_musicImport.reset();
     m_toasts.reset();
+    m_rekordboxExport.reset();
     if (m_manager)
         m_manager->prepareForTermination();
     // After the final save was handed over: children are cancelled, workers joined, so no
@@ -226,6 +230,7 @@ bool MarovelleApp::openMainWindow() {
     m_mainWindow->setProperty("menuModel", QVariant::fromValue(static_cast<QObject*>(m_menu.get())));
     m_mainWindow->setProperty("musicImport", QVariant::fromValue(static_cast<QObject*>(m_musicImport.get())));
     m_mainWindow->setProperty("toasts", QVariant::fromValue(static_cast<QObject*>(m_toasts.get())));
+    m_mainWindow->setProperty("rekordboxExport", QVariant::fromValue(static_cast<QObject*>(m_rekordboxExport.get())));
     // The root view's start-up: wiring, the intro, and the window in front.
     wireStores();
     startIntro();

@@ -47,6 +47,7 @@ class MIDIController;
 class MusicImport;
 class MixcloudStore;
 class Player;
+class RekordboxExportPanel;
 class SessionResumeCenter;
 class StarterPackStore;
 class Stats;
@@ -78,6 +79,8 @@ public:
     MenuModel& menu() const { return *m_menu; }
     // Adding one's own music through the file and folder panels of the main window.
     MusicImport& musicImport() const { return *m_musicImport; }
+    // Exporting the library for rekordbox through the main window's save panel.
+    RekordboxExportPanel& rekordboxExport() const { return *m_rekordboxExport; }
     // The auxiliary windows, opened by identifier.
     WindowOpener& windows() const { return *m_windows; }
 
@@ -200,6 +203,7 @@ private:
     bool m_fullIntro = false;
     std::unique_ptr<MusicImport> m_musicImport;
     std::unique_ptr<ToastViewModel> m_toasts;
+    std::unique_ptr<RekordboxExportPanel> m_rekordboxExport;
     std::unique_ptr<MenuModel> m_menu;
     QQmlApplicationEngine* m_engine = nullptr;
     std::unique_ptr<WindowOpener> m_windows;

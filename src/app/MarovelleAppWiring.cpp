@@ -15,6 +15,7 @@
 #include "app/LaunchSequence.h"
 #include "app/MenuModel.h"
 #include "app/MusicImport.h"
+#include "app/RekordboxExportPanel.h"
 #include "app/TooltipController.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
@@ -57,9 +58,11 @@ void MarovelleApp::buildMenu() {
     MusicImport* music = m_musicImport.get();
     services.chooseMusicToImport = [music] { music->chooseFiles(); };
     services.chooseFolderToImport = [music] { music->chooseFolder(); };
-    // Still to come, so their items stay disabled: the rekordbox export needs the store's
-    // export entry, the missing-file search its review screen, the tour the help centre, and
-    // the feature board its page. The main window presents none of the UI state's sheets yet.
+    if (m_rekordboxExport->available())
+        services.exportForRekordbox = [panel = m_rekordboxExport.get()] { panel->choose(); };
+    // Still to come, so their items stay disabled: the missing-file search needs its review
+    // screen, the tour the help centre, and the feature board its page. The main window
+    // presents none of the UI state's sheets yet.
     services.built = [](MenuModel::Screen) { return false; };
     services.openWindow = [this](const QString& id) {
         if (m_windows)
