@@ -1,5 +1,6 @@
 #include "app/MarovelleApp.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
@@ -88,6 +89,9 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     AppSettings::setCurrent(m_settings.get());
     m_ui = std::make_unique<UIState>(*m_clock, m_interfaceEvents.get());
     UIState::setCurrent(m_ui.get());
+    m_ui->setPressFeedback([] { Feedback::play(Feedback::Kind::press); });
+    // An assistive technology listening to the program stands for the screen reader.
+    m_ui->setScreenReaderRunning([] { return QAccessible::isActive(); });
     m_stats = std::make_unique<Stats>(*m_clock);
 
     // Then the engine and the account, then the stores that read the settings.

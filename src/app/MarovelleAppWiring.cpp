@@ -71,9 +71,7 @@ void MarovelleApp::buildMenu() {
     services.windowBuilt = [this](const QString& id) { return m_windows && m_windows->hasContent(id); };
     AccountManager* account = m_account.get();
     services.signedIn = [account] { return account->signedIn(); };
-    const auto press = [] { Feedback::play(Feedback::Kind::press); };
-    services.pressFeedback = press;
-    m_ui->setPressFeedback(press);
+    services.pressFeedback = [] { Feedback::play(Feedback::Kind::press); };
     services.djExitSources = [this] { return djExitSources(); };
     AppDelegate* delegate = m_delegate;
     services.quit = [delegate] { delegate->requestQuit(); };

@@ -32,6 +32,9 @@ Item {
         border.color: palette.mid
         opacity: root.shown ? 1 : 0
         visible: opacity > 0
+        // Spoken by the screen reader as it appears.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: root.text
         Behavior on opacity { NumberAnimation { duration: root.shown ? 200 : 140; easing.type: root.shown ? Easing.OutQuad : Easing.InQuad } }
 
         RowLayout {

@@ -73,7 +73,8 @@ TEST(AppWiring, TheStoresAndServicesReachTheApplicationsOwnObjects) {
     app.ui().setShowBackups(true);
     EXPECT_EQ(sheets.count(), 1);
 
-    // Adopting controller audio and importing the starter pack confirm with a haptic pulse.
+    // Adopting controller audio and importing the starter pack confirm with a haptic pulse;
+    // switching the layout and the page press.
     std::vector<Feedback::Kind> pulses;
     Feedback::reset();
     Feedback::setPerformer([&](Feedback::Kind kind) { pulses.push_back(kind); });
@@ -82,9 +83,15 @@ TEST(AppWiring, TheStoresAndServicesReachTheApplicationsOwnObjects) {
     Feedback::reset();
     ASSERT_TRUE(app.starterPack().confirmFeedback);
     app.starterPack().confirmFeedback();
+    Feedback::reset();
+    app.ui().setProMode(!app.ui().proMode());
+    Feedback::reset();
+    app.ui().setLibrary(LibraryFilter(LibraryFilter::all));
+    EXPECT_TRUE(app.menu().triggerShortcut(QStringLiteral("Ctrl+1")));
     Feedback::setPerformer({});
     Feedback::reset();
-    EXPECT_EQ(pulses, (std::vector<Feedback::Kind>{Feedback::Kind::confirm, Feedback::Kind::confirm}));
+    EXPECT_EQ(pulses, (std::vector<Feedback::Kind>{Feedback::Kind::confirm, Feedback::Kind::confirm,
+                                                   Feedback::Kind::press, Feedback::Kind::press}));
 
     // The quit sequence works on the application's store and pulse.
     AppDelegate::Services& quit = app.delegate().services();
