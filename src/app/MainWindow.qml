@@ -58,6 +58,7 @@ SchemedWindow {
                 return Math.max(implicitWidth, widest + leftPadding + rightPadding)
             }
             onAboutToShow: interfaceEvents.postMenuOpening()
+            onClosed: Qt.callLater(window.rebuildIfPending)
         }
     }
     Component {
@@ -121,10 +122,30 @@ SchemedWindow {
         }
     }
 
+    // A menu being read is not pulled away: a change while one is open waits until it closes.
+    property bool rebuildPending: false
+    function anyMenuOpen() {
+        for (let i = 0; i < bar.count; ++i) {
+            const menu = bar.menuAt(i)
+            if (menu && menu.visible)
+                return true
+        }
+        return false
+    }
+    function rebuildIfPending() {
+        if (!rebuildPending || anyMenuOpen())
+            return
+        rebuildPending = false
+        rebuildMenus()
+    }
+
     onMenuModelChanged: rebuildMenus()
     Connections {
         target: window.menuModel
-        function onChanged() { window.rebuildMenus() }
+        function onChanged() {
+            window.rebuildPending = true
+            window.rebuildIfPending()
+        }
     }
 
     FileDialog {

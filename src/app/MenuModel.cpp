@@ -48,6 +48,9 @@ void flatten(const std::vector<MenuCommand>& items, bool reachable, std::vector<
 
 MenuModel::MenuModel(UIState* ui, Player* player, Services services, QObject* parent)
     : QObject(parent), m_ui(ui), m_player(player), m_services(std::move(services)) {
+    m_pending.setSingleShot(true);
+    m_pending.setInterval(0);
+    connect(&m_pending, &QTimer::timeout, this, &MenuModel::changed);
     watch(ui);
     watch(player);
 }
@@ -55,13 +58,13 @@ MenuModel::MenuModel(UIState* ui, Player* player, Services services, QObject* pa
 void MenuModel::watch(QObject* source) {
     if (!source)
         return;
-    const QMetaMethod target = QMetaMethod::fromSignal(&MenuModel::changed);
+    const QMetaMethod target = m_pending.metaObject()->method(m_pending.metaObject()->indexOfSlot("start()"));
     const QMetaObject* meta = source->metaObject();
     // Every published change of the source; QObject's own signals say nothing about the state.
     for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
         const QMetaMethod m = meta->method(i);
         if (m.methodType() == QMetaMethod::Signal)
-            connect(source, m, this, target);
+            connect(source, m, &m_pending, target);
     }
 }
 

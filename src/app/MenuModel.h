@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -122,7 +123,8 @@ public:
     void showFirstSteps() const;
 
 signals:
-    // One of the state objects published a change: the bar is built anew.
+    // The state objects published changes: the bar is built anew. Changes that come
+    // together (an import's progress) are told once, when control returns to the event loop.
     void changed();
 
 private:
@@ -136,6 +138,7 @@ private:
     QPointer<UIState> m_ui;
     QPointer<Player> m_player;
     Services m_services;
+    QTimer m_pending;
 };
 
 }  // namespace marovelle

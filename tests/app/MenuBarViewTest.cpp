@@ -41,16 +41,27 @@ TEST(MenuBarView, MainWindowShowsTheMenuBarAndFollowsTheModel) {
     EXPECT_EQ(menuTitles(bar),
               (QStringList{"Marovelle", "Datei", "B2B", "Musikbibliothek", "Gehe zu", "Wiedergabe", "Hilfe"}));
 
-    // A change of state rebuilds the bar with the new titles and states.
-    ui.setPartyMode(true);
+    // A change of state rebuilds the bar with the new titles and states; while a menu is
+    // open it waits until the menu closes.
+    const auto shows = [&](int menu, const QString& title) {
+        QQmlListReference menus(bar, "menus");
+        QQmlListReference items(menus.at(menu), "contentData");
+        for (qsizetype i = 0; i < items.count(); ++i) {
+            if (items.at(i)->property("text").toString() == title)
+                return true;
+        }
+        return false;
+    };
     QQmlListReference menus(bar, "menus");
     ASSERT_EQ(menus.count(), 7);
     QObject* playback = menus.at(5);
-    QQmlListReference items(playback, "contentData");
-    bool found = false;
-    for (qsizetype i = 0; i < items.count(); ++i)
-        found = found || items.at(i)->property("text").toString().startsWith(QStringLiteral("Party-Modus beenden"));
-    EXPECT_TRUE(found);
+    ASSERT_TRUE(QMetaObject::invokeMethod(playback, "open"));
+    QSignalSpy changed(&app.menu(), &MenuModel::changed);
+    ui.setPartyMode(true);
+    ASSERT_TRUE(changed.wait(1000));
+    EXPECT_TRUE(shows(5, QStringLiteral("Party-Modus")));
+    ASSERT_TRUE(QMetaObject::invokeMethod(playback, "close"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(5, QStringLiteral("Party-Modus beenden")); }));
 
     // The key equivalents act through the window; disabled ones do nothing.
     window->requestActivate();

@@ -480,11 +480,13 @@ TEST_F(MenuModelTest, ModeSwitches) {
     EXPECT_EQ(titles(model->playbackMenu())[9], QStringLiteral("Party-Modus"));
 }
 
-TEST_F(MenuModelTest, ChangesOfTheStateObjectsRebuildTheBar) {
+TEST_F(MenuModelTest, ChangesOfTheStateObjectsRebuildTheBarOnce) {
     QSignalSpy spy(model.get(), &MenuModel::changed);
     ui.setPartyMode(true);
     player.setPlaying(true);
-    EXPECT_GE(spy.count(), 2);
+    EXPECT_EQ(spy.count(), 0);  // told when control is back in the event loop, once
+    ASSERT_TRUE(spy.wait(1000));
+    EXPECT_EQ(spy.count(), 1);
 }
 
 }  // namespace
