@@ -60,7 +60,7 @@ TEST(MIDIMonitorMode, PrintsMessagesAndASummaryAndEndsOnTheSignals) {
             return out.contains(text);
         };
         ASSERT_TRUE(readUntil(QStringLiteral("Eingang [1]: Testcontroller → Maker Test"))) << out.toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral("Vorläufiges Profil")));
+        EXPECT_TRUE(readUntil(QStringLiteral("Vorläufiges Profil"))) << out.toStdString();
         const std::uint8_t fader[] = {0xB0, 0x13, 0x7F};
         const std::uint8_t pad[] = {0x90, 0x3C, 0x7F};
         device->send(fader);
