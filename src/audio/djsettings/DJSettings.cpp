@@ -139,29 +139,20 @@ void DJSettings::cycleTempoRange() {
     setPitchRange(next);
 }
 
-void DJSettings::setSyncMode(SyncMode mode) {
-    m_syncMode = mode;
-    store(QStringLiteral("djSyncMode"), djsettings::rawValue(mode));
+template <class T>
+void DJSettings::setChoice(T& field, T value, const QString& key) {
+    field = value;
+    store(key, djsettings::rawValue(value));
     emit changed();
 }
 
-void DJSettings::setCueMode(CueMode mode) {
-    m_cueMode = mode;
-    store(QStringLiteral("djCueMode"), djsettings::rawValue(mode));
-    emit changed();
-}
+void DJSettings::setSyncMode(SyncMode mode) { setChoice(m_syncMode, mode, QStringLiteral("djSyncMode")); }
 
-void DJSettings::setWaveformStyle(WaveformStyle style) {
-    m_waveformStyle = style;
-    store(QStringLiteral("djWaveformStyle"), djsettings::rawValue(style));
-    emit changed();
-}
+void DJSettings::setCueMode(CueMode mode) { setChoice(m_cueMode, mode, QStringLiteral("djCueMode")); }
 
-void DJSettings::setWaveformPlacement(WaveformPlacement placement) {
-    m_waveformPlacement = placement;
-    store(QStringLiteral("djWavePlacement"), djsettings::rawValue(placement));
-    emit changed();
-}
+void DJSettings::setWaveformStyle(WaveformStyle style) { setChoice(m_waveformStyle, style, QStringLiteral("djWaveformStyle")); }
+
+void DJSettings::setWaveformPlacement(WaveformPlacement placement) { setChoice(m_waveformPlacement, placement, QStringLiteral("djWavePlacement")); }
 
 void DJSettings::setDeckFill(double value) {
     m_deckFill = value;

@@ -151,6 +151,8 @@ signals:
 
 private:
     void outputChanged(bool differs);
+    template <class T>
+    void setChoice(T& field, T value, const QString& key);
 
 #define MAROVELLE_DJ_FLAG_FIELD(name, Name, key, ...) bool m_##name = false;
     MAROVELLE_DJ_PLAIN_FLAGS(MAROVELLE_DJ_FLAG_FIELD)

@@ -87,6 +87,20 @@ QJsonArray controlList(const std::vector<DJControl>& controls) {
         a.append(djcontrol::rawValue(c));
     return a;
 }
+// The message a record answers or sends: type, channel and note or controller number.
+template <class Record>
+void readMessage(const coding::Reader& r, Record& record) {
+    record.kind = requiredByte(r, "kind");
+    record.channel = requiredByte(r, "channel");
+    record.number = requiredByte(r, "number");
+}
+template <class Record>
+void writeMessage(coding::Writer& w, const Record& record) {
+    putByte(w, "kind", record.kind);
+    putByte(w, "channel", record.channel);
+    putByte(w, "number", record.number);
+}
+
 std::optional<QJsonValue> carried(const coding::Reader& r, const char* key) {
     const QJsonValue v = r.raw(QLatin1StringView(key));
     if (v.isUndefined() || v.isNull())
@@ -100,9 +114,7 @@ ProfileControl ProfileControl::fromJson(const QJsonValue& v) {
     const coding::Reader r(v);
     ProfileControl c;
     c.label = r.required<QString>(QLatin1StringView("label"));
-    c.kind = requiredByte(r, "kind");
-    c.channel = requiredByte(r, "channel");
-    c.number = requiredByte(r, "number");
+    readMessage(r, c);
     c.encoding = r.requiredWith(QLatin1StringView("encoding"), decodeEncoding);
     c.lsb = optionalByte(r, "lsb");
     c.controls = r.requiredWith(QLatin1StringView("controls"), [](const QJsonValue& list) {
@@ -126,9 +138,7 @@ ProfileControl ProfileControl::fromJson(const QJsonValue& v) {
 QJsonValue ProfileControl::toJson() const {
     coding::Writer w;
     w.put(QLatin1StringView("label"), label);
-    putByte(w, "kind", kind);
-    putByte(w, "channel", channel);
-    putByte(w, "number", number);
+    writeMessage(w, *this);
     w.put(QLatin1StringView("encoding"), midiencoding::rawValue(encoding));
     putByte(w, "lsb", lsb);
     w.putRaw(QLatin1StringView("controls"), controlList(controls));
@@ -145,9 +155,7 @@ QJsonValue ProfileControl::toJson() const {
 ProfileFXSelect ProfileFXSelect::fromJson(const QJsonValue& v) {
     const coding::Reader r(v);
     ProfileFXSelect f;
-    f.kind = requiredByte(r, "kind");
-    f.channel = requiredByte(r, "channel");
-    f.number = requiredByte(r, "number");
+    readMessage(r, f);
     f.value = requiredByte(r, "value");
     f.side = r.required<QString>(QLatin1StringView("side"));
     f.on = r.required<bool>(QLatin1StringView("on"));
@@ -156,9 +164,7 @@ ProfileFXSelect ProfileFXSelect::fromJson(const QJsonValue& v) {
 
 QJsonValue ProfileFXSelect::toJson() const {
     coding::Writer w;
-    putByte(w, "kind", kind);
-    putByte(w, "channel", channel);
-    putByte(w, "number", number);
+    writeMessage(w, *this);
     putByte(w, "value", value);
     w.put(QLatin1StringView("side"), side);
     w.put(QLatin1StringView("on"), on);
@@ -178,9 +184,7 @@ ProfileDeckLayer ProfileDeckLayer::fromJson(const QJsonValue& v) {
 
 QJsonValue ProfileDeckLayer::toJson() const {
     coding::Writer w;
-    putByte(w, "kind", kind);
-    putByte(w, "channel", channel);
-    putByte(w, "number", number);
+    writeMessage(w, *this);
     w.put(QLatin1StringView("side"), side);
     w.put(QLatin1StringView("layer"), layer);
     return w.object();
@@ -191,9 +195,7 @@ ProfileOutput ProfileOutput::fromJson(const QJsonValue& v) {
     ProfileOutput o;
     o.label = r.optional<QString>(QLatin1StringView("label"));
     o.control = r.requiredWith(QLatin1StringView("control"), decodeControl);
-    o.kind = requiredByte(r, "kind");
-    o.channel = requiredByte(r, "channel");
-    o.number = requiredByte(r, "number");
+    readMessage(r, o);
     o.on = optionalByte(r, "on");
     o.off = optionalByte(r, "off");
     o.invert = r.optional<bool>(QLatin1StringView("invert"));
@@ -206,9 +208,7 @@ QJsonValue ProfileOutput::toJson() const {
     coding::Writer w;
     putIf(w, "label", label);
     w.put(QLatin1StringView("control"), djcontrol::rawValue(control));
-    putByte(w, "kind", kind);
-    putByte(w, "channel", channel);
-    putByte(w, "number", number);
+    writeMessage(w, *this);
     putByte(w, "on", on);
     putByte(w, "off", off);
     putIf(w, "invert", invert);
@@ -221,9 +221,7 @@ ProfileSetupMessage ProfileSetupMessage::fromJson(const QJsonValue& v) {
     const coding::Reader r(v);
     ProfileSetupMessage m;
     m.label = r.optional<QString>(QLatin1StringView("label"));
-    m.kind = requiredByte(r, "kind");
-    m.channel = requiredByte(r, "channel");
-    m.number = requiredByte(r, "number");
+    readMessage(r, m);
     m.value = requiredByte(r, "value");
     m.follows = r.optionalWith(QLatin1StringView("follows"), [](const QJsonValue& f) {
         if (coding::Coder<QString>::decode(f) != QStringLiteral("jogVinyl"))
@@ -236,9 +234,7 @@ ProfileSetupMessage ProfileSetupMessage::fromJson(const QJsonValue& v) {
 QJsonValue ProfileSetupMessage::toJson() const {
     coding::Writer w;
     putIf(w, "label", label);
-    putByte(w, "kind", kind);
-    putByte(w, "channel", channel);
-    putByte(w, "number", number);
+    writeMessage(w, *this);
     putByte(w, "value", value);
     if (follows)
         w.put(QLatin1StringView("follows"), QStringLiteral("jogVinyl"));
