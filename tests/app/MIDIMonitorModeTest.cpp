@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QCoreApplication>
 #include <QThread>
 
 #include <csignal>
@@ -28,9 +30,11 @@ TEST(MIDIMonitorMode, PrintsMessagesAndASummaryAndEndsOnTheSignals) {
         qputenv("JACK_DEFAULT_SERVER", jack->name().toUtf8());
         env.insert(QStringLiteral("JACK_DEFAULT_SERVER"), jack->name());
     }
+    // A name of its own, in case the system's sequencer is shared with other tests.
+    const QString name = QStringLiteral("Testcontroller %1").arg(QCoreApplication::applicationPid());
     std::unique_ptr<VirtualMidiDevice> device;
     for (int i = 0; i < 50 && !device; ++i) {
-        device = VirtualMidiDevice::open(QStringLiteral("Testcontroller"));
+        device = VirtualMidiDevice::open(name);
         if (!device)
             QThread::msleep(100);
     }
@@ -59,21 +63,25 @@ TEST(MIDIMonitorMode, PrintsMessagesAndASummaryAndEndsOnTheSignals) {
             }
             return out.contains(text);
         };
-        ASSERT_TRUE(readUntil(QStringLiteral("Eingang [1]: Testcontroller → Maker Test"))) << out.toStdString();
+        ASSERT_TRUE(readUntil(QStringLiteral("]: ") + name + QStringLiteral(" → Maker Test"))) << out.toStdString();
         EXPECT_TRUE(readUntil(QStringLiteral("Vorläufiges Profil"))) << out.toStdString();
+        // The token the monitor gave the device.
+        const QRegularExpression line(QStringLiteral("Eingang \\[(\\d+)\\]: ") + QRegularExpression::escape(name));
+        const QString token = line.match(out).captured(1);
+        ASSERT_FALSE(token.isEmpty());
         const std::uint8_t fader[] = {0xB0, 0x13, 0x7F};
         const std::uint8_t pad[] = {0x90, 0x3C, 0x7F};
         device->send(fader);
         device->send(pad);
         ASSERT_TRUE(readUntil(QStringLiteral("UNBEKANNT"))) << out.toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral("│ [1] │ B0 13 7F │ volumeA  1.0000"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("│ [%1] │ B0 13 7F │ volumeA  1.0000").arg(token))) << out.toStdString();
         ::kill(pid_t(program.processId()), signal);
         ASSERT_TRUE(program.waitForFinished(10000));
         out += QString::fromUtf8(program.readAllStandardOutput());
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
         EXPECT_TRUE(out.contains(QStringLiteral("Vom Profil gedeutet: 1 verschiedene Nachrichten"))) << out.toStdString();
-        EXPECT_TRUE(out.trimmed().endsWith(QStringLiteral("  [1] 90 60  ×1"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("  [%1] 90 60  ×1").arg(token))) << out.toStdString();
     }
     device.reset();
     qunsetenv("JACK_DEFAULT_SERVER");

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "audio/deck/DJDeck.h"
 #include "audio/deck/DeckControls.h"
 #include "audio/djsettings/DJSettings.h"
@@ -48,8 +50,10 @@ TEST(MIDIHardwareTest, AFaderReachesTheDeckAndALightComesBack) {
         ASSERT_TRUE(jack->started()) << "jackd not found";
         qputenv("JACK_DEFAULT_SERVER", jack->name().toUtf8());
     }
+    // A name of its own, in case the system's sequencer is shared with other tests.
+    const QString name = QStringLiteral("Testcontroller %1").arg(QCoreApplication::applicationPid());
     std::unique_ptr<VirtualMidiDevice> device;
-    ASSERT_TRUE(until([&] { return (device = VirtualMidiDevice::open(QStringLiteral("Testcontroller"))) != nullptr; }))
+    ASSERT_TRUE(until([&] { return (device = VirtualMidiDevice::open(name)) != nullptr; }))
         << (jack ? jack->output().toStdString() : std::string());
 
     auto p = test::profile({test::control(0xB0, 0, 0x13, MIDIEncoding::absolute7, {volumeA}),
@@ -70,8 +74,17 @@ TEST(MIDIHardwareTest, AFaderReachesTheDeckAndALightComesBack) {
         midi.handler = [&](const ControlEvent& e) { actions.perform(e); };
         midi.softwareValue = [&](DJControl c) { return actions.softwareValue(c); };
         midi.start();
-        ASSERT_TRUE(until([&] { return midi.isConnected(); })) << "devices: " << midi.devices().join(u',').toStdString();
-        EXPECT_EQ(midi.activeDevice(), QStringLiteral("Testcontroller"));
+        ASSERT_TRUE(until([&] { return midi.isStarted(); }));
+        // Other devices of a shared sequencer may be there too: ours is chosen once it shows.
+        ASSERT_TRUE(until([&] {
+            midi.refresh();
+            const auto& devices = midi.availableDevices();
+            const auto ours = std::ranges::find_if(devices, [&](const auto& d) { return d.name == name; });
+            if (ours != devices.end() && midi.activeDevice() != name)
+                midi.selectDevice(ours->id);
+            return midi.isConnected() && midi.activeDevice() == name;
+        })) << "devices: " << midi.devices().join(u',').toStdString();
+        EXPECT_EQ(midi.activeDevice(), name);
         ASSERT_TRUE(midi.feedback().isEnabled());
 
         // The deck's fader sits at 1: the hardware picks it up there and pulls it down.
