@@ -61,7 +61,8 @@ Named describe(const std::string& rawName, RtMidiClient::Api api) {
     const qsizetype colon = text.indexOf(u':');
     const QString client = colon >= 0 ? text.left(colon) : QString();
     QString port = colon >= 0 ? text.mid(colon + 1) : text;
-    n.own = client.startsWith(QStringLiteral("Marovelle"));
+    // The program's own ports, and the sequencer's system client (timer and announcements).
+    n.own = client.startsWith(QStringLiteral("Marovelle")) || (api == RtMidiClient::Api::alsa && entity == 1);
     if (api == RtMidiClient::Api::jack) {
         // Each JACK client has one direction only; a device's two sides share their port name
         // (a bridge marks them "(capture)" and "(playback)"), so the name pairs them.
