@@ -12,6 +12,8 @@
 #include "app/MarovelleApp.h"
 #include "app/MenuModel.h"
 #include "app/UIState.h"
+#include "audio/player/Player.h"
+#include "platform/work/BackgroundWork.h"
 #include "support/TestSupport.h"
 
 using namespace marovelle;
@@ -35,7 +37,7 @@ TEST(MenuBarView, MainWindowShowsTheMenuBarAndFollowsTheModel) {
     ASSERT_NE(window, nullptr);
 
     UIState ui(app.clock());
-    Player player;
+    Player player(app.clock(), app.work());
     MenuModel model(&ui, &player, {});
     window->setProperty("menuModel", QVariant::fromValue<QObject*>(&model));
 
