@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,6 +29,32 @@ inline Player::Track track(const char* title) { return {QUuid::createUuid(), QSt
 inline Player::Track fileTrack(const char* title, double seconds, double level = 0.5) {
     const QString path = generateAudio(QStringLiteral("player-%1-%2.wav").arg(seconds).arg(level),
                                        QStringLiteral("%1|%2").arg(level).arg(level / 2), 44100, seconds);
+    Player::Track t = track(title);
+    t.url = QUrl::fromLocalFile(path);
+    return t;
+}
+
+// An MP3 of clicks at 120 BPM with a 64 × 64 red picture in its tags, under a title.
+inline Player::Track coverTrack(const char* title, double seconds = 12) {
+    const QString path =
+        QDir(tempRoot()).filePath(QStringLiteral("generated-audio/player-cover-%1.mp3").arg(seconds));
+    if (!QFile::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                      QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("aevalsrc=exprs='if(lt(mod(t,0.5),0.02),0.8*sin(2*PI*80*t),0)':s=44100:d=%1")
+                          .arg(seconds),
+                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("color=c=red:s=64x64:d=1"), QStringLiteral("-frames:v"), QStringLiteral("1"),
+                      QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-map"), QStringLiteral("1:v"),
+                      QStringLiteral("-c:v"), QStringLiteral("png"), QStringLiteral("-disposition:v"),
+                      QStringLiteral("attached_pic"), QStringLiteral("-id3v2_version"), QStringLiteral("3"),
+                      QStringLiteral("-y"), path});
+        EXPECT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0)
+            << ffmpeg.readAllStandardError().toStdString();
+    }
     Player::Track t = track(title);
     t.url = QUrl::fromLocalFile(path);
     return t;
@@ -73,14 +103,15 @@ protected:
     void render(double seconds) {
         constexpr std::uint32_t block = 480;  // 10 ms
         std::vector<float> out(block * 2);
-        for (double done = 0; done < seconds - 1e-9; done += 0.01) {
+        for (long blocks = std::lround(seconds * 100); blocks > 0; --blocks) {
             player->output().render(out.data(), 2, block);
             clock.advance(10);
         }
     }
 
     ManualClock clock;
-    BackgroundWork work;
+    // One worker: files open in the order they were asked for.
+    BackgroundWork work{BackgroundWork::Options{1, 1}};
     std::unique_ptr<Player> player;
     bool allowed = true;
     double listened = 0;
