@@ -325,6 +325,7 @@ TEST_F(SystemMediaControlsTest, TheDesktopReadsAndDrivesThePlayerOverMpris) {
     settle();
     EXPECT_FALSE(player->current());
     EXPECT_FALSE(client.published());
+    controls.reset();  // before the session it works on
 }
 
 }  // namespace
