@@ -26,6 +26,13 @@ QString localPath(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile(
 
 QString unplayableText() { return localizedText(QStringLiteral("Diese Datei kann der eingebaute Player nicht abspielen.")); }
 
+// Why the output did not start, as the player bar says it.
+QString outputText(AudioStreamError error) {
+    if (error == AudioStreamError::deviceMissing)
+        return localizedText(QStringLiteral("Es ist kein Audioausgang verfügbar."));
+    return audioStreamErrorDescription(error);
+}
+
 }  // namespace
 
 // MARK: model
@@ -271,7 +278,7 @@ void Player::finishLoad(quint64 serial, std::shared_ptr<TrackAudio> track) {
         return;
     if (const auto started = m_output->start(); !started) {
         setPlaying(false);
-        setLastError(audioStreamErrorDescription(started.error()));
+        setLastError(outputText(started.error()));
         return;
     }
     audio->play();
@@ -345,7 +352,7 @@ void Player::resume() {
             m_listeningSession = QUuid::createUuid();
         }
         if (const auto started = m_output->start(); !started) {
-            setLastError(audioStreamErrorDescription(started.error()));
+            setLastError(outputText(started.error()));
             return;
         }
         // With a file open, the only error left is the device's, which has passed now.

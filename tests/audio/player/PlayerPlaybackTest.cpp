@@ -5,6 +5,7 @@
 #include "PlayerFixture.h"
 #include "audio/player/PlaybackMarker.h"
 #include "library/settings/AppSettings.h"
+#include "platform/audio/FakeAudioHardware.h"
 
 namespace marovelle {
 namespace {
@@ -14,6 +15,20 @@ using test::ids;
 using test::track;
 
 class PlayerPlaybackTest : public test::PlayerFixture {};
+
+// Outputs that appear when told to; their streams are pulled by the test.
+class PulledHardware : public test::FakeAudioHardware {
+public:
+    std::expected<std::unique_ptr<AudioOutputStream>, AudioStreamError> openOutputStream(
+        std::uint32_t, const AudioStreamFormat&, AudioOutputStream::RenderCallback render) override {
+        if (!defaultDevice)
+            return std::unexpected(AudioStreamError::deviceMissing);
+        auto opened = std::make_unique<test::PulledStream>(std::move(render));
+        stream = opened.get();
+        return opened;
+    }
+    test::PulledStream* stream = nullptr;
+};
 
 TEST_F(PlayerPlaybackTest, AFilePlaysToItsEndWhereItStaysUntilResumed) {
     const Player::Track song = fileTrack("Song", 3);
@@ -59,6 +74,34 @@ TEST_F(PlayerPlaybackTest, TheSameTrackAgainResumesWhereItStands) {
     EXPECT_EQ(player->listeningSession(), run);
     EXPECT_NEAR(player->position(), 1.0, 0.05);
     EXPECT_TRUE(player->isPlaying());
+}
+
+TEST_F(PlayerPlaybackTest, WithoutAnOutputThePlayerSaysSoAndPlaysOnceThereIsOne) {
+    PulledHardware hardware;
+    Player::Services services;
+    services.hardware = &hardware;
+    makePlayer(std::move(services));
+    const Player::Track song = fileTrack("Song", 3);
+    player->play(song, {song}, library, QStringLiteral("Liste"));
+    waitOpen();
+    EXPECT_EQ(player->lastError(), QStringLiteral("Es ist kein Audioausgang verfügbar."));
+    EXPECT_FALSE(player->isPlaying());
+    ASSERT_TRUE(player->audio()) << "the file stays open";
+
+    hardware.defaultDevice = 1;
+    player->resume();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_FALSE(player->lastError());
+    ASSERT_TRUE(hardware.stream && hardware.stream->running);
+    std::vector<float> out(480 * 2);
+    for (int i = 0; i < 50; ++i)
+        hardware.stream->render(out.data(), 2, 480);
+    EXPECT_NEAR(player->position(), 0.5, 0.01) << "the stream carries the track";
+
+    // Without open files the stream closes after a while.
+    player->stop();
+    clock.advance(PlayerOutput::kPollMs * (PlayerOutput::kIdlePolls + 1));
+    EXPECT_FALSE(player->output().isStreaming());
 }
 
 TEST_F(PlayerPlaybackTest, SeeksWhileOpeningAndOnAnOpenFile) {
