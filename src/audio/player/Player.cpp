@@ -390,6 +390,8 @@ void Player::stop() {
     publish(m_artwork, QImage(), &Player::artworkChanged);
     publish(m_bpm, std::optional<double>(), &Player::bpmChanged);
     stopTicker();
+    // A stopped player leaves the device to the DJ decks and everyone else.
+    m_output->releaseWhenIdle();
 }
 
 void Player::seek(double seconds) {

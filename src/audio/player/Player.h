@@ -16,6 +16,7 @@
 
 #include "audio/deck/PlayerTrack.h"
 #include "audio/player/LiveHandover.h"
+#include "audio/player/PlaybackMarker.h"
 #include "audio/player/PlayerOutput.h"
 #include "library/model/Job.h"
 #include "library/model/Waveform.h"
@@ -26,7 +27,6 @@ namespace marovelle {
 class AppSettings;
 class BackgroundWork;
 class Clock;
-class PlaybackMarker;
 class PlayerAudio;
 class TrackAudio;
 
@@ -147,7 +147,8 @@ public:
     static const QSet<QString>& playableExtensions() { return Job::playableExtensions(); }
 
     PlayerOutput& output() { return *m_output; }
-    PlaybackMarker& marker() const { return *m_marker; }
+    // What rows and menus follow instead of the whole player.
+    PlaybackMarker* marker() const { return m_marker; }
 
     // Published state.
     const std::optional<Track>& current() const { return m_current; }

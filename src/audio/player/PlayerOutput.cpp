@@ -92,6 +92,11 @@ void PlayerOutput::closeStream() {
     settle();
 }
 
+void PlayerOutput::releaseWhenIdle() {
+    idlePolls_ = kIdlePolls;
+    poll();
+}
+
 void PlayerOutput::poll() {
     std::erase_if(open_, [](const std::weak_ptr<PlayerAudio>& audio) { return audio.expired(); });
     // An end may release other audio players; each is held while it is asked.

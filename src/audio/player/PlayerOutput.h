@@ -52,6 +52,8 @@ public:
 
     // Runs the regular check now (the clock runs it while files are open).
     void poll();
+    // Closes the stream at once when no file is open any more, so that others may take the device.
+    void releaseWhenIdle();
 
 private:
     struct Voices;

@@ -32,13 +32,13 @@ public:
 
 TEST_F(PlayerPlaybackTest, AFilePlaysToItsEndWhereItStaysUntilResumed) {
     const Player::Track song = fileTrack("Song", 3);
-    QSignalSpy marker(&player->marker(), &PlaybackMarker::currentIDChanged);
+    QSignalSpy marker(player->marker(), &PlaybackMarker::currentIDChanged);
     player->play(song, {song}, library, QStringLiteral("Liste"));
     EXPECT_TRUE(player->isPlaying()) << "playing while the file opens";
     waitOpen();
     ASSERT_TRUE(player->audio());
     EXPECT_NEAR(player->duration(), 3.0, 0.01);
-    EXPECT_TRUE(player->marker().isPlaying(song.id));
+    EXPECT_TRUE(player->marker()->isPlaying(song.id));
     EXPECT_EQ(marker.count(), 1);
 
     render(1.0);
@@ -51,7 +51,7 @@ TEST_F(PlayerPlaybackTest, AFilePlaysToItsEndWhereItStaysUntilResumed) {
     EXPECT_EQ(player->current(), song) << "the track stays";
     EXPECT_EQ(played, 2) << "a short track that ended counts as played";
     EXPECT_EQ(playedIDs, ids({song}));
-    EXPECT_FALSE(player->marker().isPlaying(song.id));
+    EXPECT_FALSE(player->marker()->isPlaying(song.id));
 
     player->resume();
     EXPECT_TRUE(player->isPlaying());
@@ -148,7 +148,7 @@ TEST_F(PlayerPlaybackTest, AnUnplayableFileShowsTheErrorAndStays) {
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(player->current(), missing) << "the queue does not move on";
     EXPECT_FALSE(player->audio());
-    EXPECT_TRUE(player->marker().isCurrent(missing.id));
+    EXPECT_TRUE(player->marker()->isCurrent(missing.id));
     player->resume();
     EXPECT_FALSE(player->isPlaying());
 

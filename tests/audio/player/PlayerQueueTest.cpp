@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PlayerFixture.h"
+#include "audio/player/PlaybackMarker.h"
 
 namespace marovelle {
 namespace {
@@ -228,6 +229,30 @@ TEST_F(PlayerQueueTest, ShuffleLeadsWithTheStartedTrackAndWrapsToAFreshOrder) {
     player->next();
     EXPECT_EQ(player->current()->id, player->order().front());
     EXPECT_TRUE(std::ranges::is_permutation(player->order(), before));
+}
+
+TEST_F(PlayerQueueTest, TheMarkerAnnouncesOnlyRealChanges) {
+    PlaybackMarker& marker = *player->marker();
+    QSignalSpy ids(&marker, &PlaybackMarker::currentIDChanged), playing(&marker, &PlaybackMarker::playingChanged);
+    player->play(a, {a, b}, library, QStringLiteral("Alle Titel"));
+    EXPECT_EQ(ids.count(), 1);
+    EXPECT_EQ(playing.count(), 1);
+    player->next();
+    EXPECT_EQ(marker.currentID(), b.id);
+    EXPECT_EQ(ids.count(), 2) << "one change per new track";
+    EXPECT_EQ(playing.count(), 1) << "it played on";
+    player->pause();
+    EXPECT_EQ(ids.count(), 2);
+    EXPECT_FALSE(marker.isPlaying(b.id));
+    EXPECT_TRUE(marker.isCurrent(b.id));
+    player->setPlaying(false);
+    EXPECT_EQ(playing.count(), 2) << "nothing new, nothing told";
+    player->resume();
+    EXPECT_TRUE(marker.isPlaying(b.id));
+    EXPECT_FALSE(marker.isPlaying(a.id));
+    player->stop();
+    EXPECT_FALSE(marker.currentID());
+    EXPECT_FALSE(marker.playing());
 }
 
 TEST_F(PlayerQueueTest, StoredPreferences) {
