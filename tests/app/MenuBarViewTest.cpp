@@ -12,8 +12,6 @@
 #include "app/MarovelleApp.h"
 #include "app/MenuModel.h"
 #include "app/UIState.h"
-#include "audio/player/Player.h"
-#include "platform/work/BackgroundWork.h"
 #include "support/TestSupport.h"
 
 using namespace marovelle;
