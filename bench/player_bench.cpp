@@ -2,9 +2,10 @@
 // beside one bare `ffmpeg -i F -t 1 -f null -` on the same file: both with the file's pages
 // evicted from the cache (cold) and cached (warm). Goal: the player at most 1.0x ffmpeg.
 //
-// Cold is a player made afresh, so its device stream opens too; warm is a player whose stream
-// already runs, as after the first track. The device is a JACK server on the dummy driver
-// (48 kHz, 256-frame periods), so a frame waits up to one period (5.3 ms) for its callback.
+// Cold is a player made afresh, so its device stream opens too; warm is the same player
+// starting the file again as a new track, its stream already running, as for every track after
+// the first. The device is a JACK server on the dummy driver (48 kHz, 256-frame periods), so a
+// frame waits up to one period (5.3 ms) for its callback; ffmpeg pays for starting a process.
 //
 // Quality beside speed: the first second the device received, against ffmpeg's own decoding
 // of that second at the device's rate (signal-to-noise ratio in dB).
@@ -230,16 +231,18 @@ void BM_PlayToFirstFrame(benchmark::State& state) {
         player->setVolume(1.0);
         return player;
     };
-    // Seconds from `play` to the first sound on the device.
+    // Seconds from `play` of the file as a new track to the first sound on the device.
     const auto playOnce = [&](Player& player) {
-        player.stop();
-        // A callback already under way may still carry the last track.
+        // What played before falls silent; its stream runs on.
+        player.pause();
         const std::uint64_t callbacks = player.output().callbackCount();
-        while (player.output().isStreaming() && player.output().callbackCount() < callbacks + 2)
+        while (player.output().isStreaming() && player.output().callbackCount() < callbacks + 4)
             QThread::yieldCurrentThread();
         hardware.reset();
+        Player::Track fresh = track;
+        fresh.id = QUuid::createUuid();
         const auto start = Steady::now();
-        player.play(track, {track}, {Player::QueueSource::library, {}}, QStringLiteral("Alle Titel"));
+        player.play(fresh, {fresh}, {Player::QueueSource::library, {}}, QStringLiteral("Alle Titel"));
         while (hardware.firstSound() == 0) {
             QCoreApplication::processEvents();
             if (Steady::now() - start > std::chrono::seconds(10))
