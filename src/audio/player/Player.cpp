@@ -152,7 +152,7 @@ void Player::setCrossfade(double seconds) {
 void Player::setTempo(double percent) {
     publish(m_tempo, percent, &Player::tempoChanged);
     if (m_audio)
-        m_audio->setRate(float(rate()));
+        m_audio->setRate(rate());
 }
 
 void Player::setVolume(double volume) {
