@@ -23,6 +23,7 @@
 #include "app/LibraryTrackActions.h"
 #include "app/MusicImport.h"
 #include "app/RekordboxExportPanel.h"
+#include "app/SingleInstance.h"
 #include "app/ToastViewModel.h"
 #include "app/TooltipController.h"
 #include "app/UIState.h"
@@ -269,21 +270,34 @@ int MarovelleApp::run(int argc, char* argv[]) {
     // Closing the last window ends the application.
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
-    // A second launch hands its links to the running instance and ends.
-    const QString channelName = InstanceChannel::socketName();
+    // A second launch on the same data folder hands its links to the running instance and
+    // ends; the folder's lock, held until this process ends, decides which one runs.
     QStringList unusable;
     const QList<QUrl> links =
         InstanceChannel::linksFromArguments(app.arguments().mid(1), QDir::currentPath(), &unusable);
     for (const QString& argument : unusable)
         std::fputs(qPrintable(localizedText(QStringLiteral("Nicht zu öffnen: {0}"), {argument}) + u'\n'), stderr);
-    if (InstanceChannel::handOver(channelName, links))
+    const auto instance = SingleInstance::claim(AppSettings::dataFolder(), links);
+    if (!instance) {
+        // There is no window yet to say it in.
+        std::fputs(qPrintable(instance.error() + u'\n'), stderr);
+        DesktopNotifier::post(QStringLiteral("Marovelle"), instance.error());
+        return 1;
+    }
+    if (!instance->running())
         return 0;
-    InstanceChannel channel;
-    channel.listen(channelName);
 
     MarovelleApp application;
     if (!application.openMainWindow())
         return 1;
+    InstanceChannel channel(application.clock());
+    if (instance->socketPath().isEmpty() || !channel.listen(instance->socketPath())) {
+        const QString reason = instance->socketPath().isEmpty() ? instance->socketProblem() : instance->socketPath();
+        std::fputs(qPrintable(localizedText(QStringLiteral("Spätere Starts können an Marovelle nichts übergeben: {0}"),
+                                            {reason})
+                              + u'\n'),
+                   stderr);
+    }
     QObject::connect(&channel, &InstanceChannel::linksReceived, &application, &MarovelleApp::openURLs);
     QObject::connect(&channel, &InstanceChannel::activationRequested, &application, [&application] {
         if (QQuickWindow* window = application.mainWindow()) {
