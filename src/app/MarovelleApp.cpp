@@ -19,9 +19,11 @@
 #include "app/InterfaceEvents.h"
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
+#include "app/MainWindowDrop.h"
 #include "app/MenuModel.h"
 #include "app/LibraryTrackActions.h"
 #include "app/MusicImport.h"
+#include "app/PlaylistSheetHost.h"
 #include "app/RekordboxExportPanel.h"
 #include "app/SingleInstance.h"
 #include "app/ToastViewModel.h"
@@ -114,6 +116,8 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     m_b2b = std::make_unique<B2BSession>();
 
     m_musicImport = std::make_unique<MusicImport>(*m_manager, *m_ui);
+    m_playlistSheets = std::make_unique<PlaylistSheetHost>(*m_ui, *m_manager, *m_addIns, *m_work);
+    m_drops = std::make_unique<MainWindowDrop>(*m_ui, *m_manager, *m_musicImport);
     m_toasts = std::make_unique<ToastViewModel>(*m_ui, LibraryTrackActions::Workspace::system().reveal);
     // The library store has no rekordbox export yet: without a writer the menu item stays off.
     m_rekordboxExport = std::make_unique<RekordboxExportPanel>(*m_ui, RekordboxExportPanel::Write());
@@ -203,7 +207,9 @@ MarovelleApp::~MarovelleApp() {
     delete m_engine;
     m_engine = nullptr;
     m_menu.reset();
+    m_drops.reset();
     m_musicImport.reset();
+    m_playlistSheets.reset();
     m_toasts.reset();
     m_rekordboxExport.reset();
     if (m_manager)
@@ -236,6 +242,8 @@ bool MarovelleApp::openMainWindow() {
     m_mainWindow->setProperty("musicImport", QVariant::fromValue(static_cast<QObject*>(m_musicImport.get())));
     m_mainWindow->setProperty("toasts", QVariant::fromValue(static_cast<QObject*>(m_toasts.get())));
     m_mainWindow->setProperty("rekordboxExport", QVariant::fromValue(static_cast<QObject*>(m_rekordboxExport.get())));
+    m_mainWindow->setProperty("playlistSheets", QVariant::fromValue(static_cast<QObject*>(m_playlistSheets.get())));
+    m_mainWindow->setProperty("drops", QVariant::fromValue(static_cast<QObject*>(m_drops.get())));
     // The root view's start-up: wiring, the intro, and the window in front.
     wireStores();
     startIntro();

@@ -42,11 +42,13 @@ class LibraryBackups;
 class LibraryFeed;
 class LibraryManager;
 class LiveActivityStore;
+class MainWindowDrop;
 class MenuModel;
 class MIDIController;
 class MusicImport;
 class MixcloudStore;
 class Player;
+class PlaylistSheetHost;
 class RekordboxExportPanel;
 class SessionResumeCenter;
 class StarterPackStore;
@@ -81,6 +83,10 @@ public:
     MusicImport& musicImport() const { return *m_musicImport; }
     // Exporting the library for rekordbox through the main window's save panel.
     RekordboxExportPanel& rekordboxExport() const { return *m_rekordboxExport; }
+    // Where what is dropped on the main window goes.
+    MainWindowDrop& drops() const { return *m_drops; }
+    // The playlist sheets the UI state asks for (the exchange-file import).
+    PlaylistSheetHost& playlistSheets() const { return *m_playlistSheets; }
     // The auxiliary windows, opened by identifier.
     WindowOpener& windows() const { return *m_windows; }
 
@@ -202,6 +208,8 @@ private:
     std::unique_ptr<IntroSound> m_introSound;
     bool m_fullIntro = false;
     std::unique_ptr<MusicImport> m_musicImport;
+    std::unique_ptr<PlaylistSheetHost> m_playlistSheets;
+    std::unique_ptr<MainWindowDrop> m_drops;
     std::unique_ptr<ToastViewModel> m_toasts;
     std::unique_ptr<RekordboxExportPanel> m_rekordboxExport;
     std::unique_ptr<MenuModel> m_menu;

@@ -61,9 +61,9 @@ void MarovelleApp::buildMenu() {
     if (m_rekordboxExport->available())
         services.exportForRekordbox = [panel = m_rekordboxExport.get()] { panel->choose(); };
     // Still to come, so their items stay disabled: the missing-file search needs its review
-    // screen, the tour the help centre, and the feature board its page. The main window
-    // presents none of the UI state's sheets yet.
-    services.built = [](MenuModel::Screen) { return false; };
+    // screen, the tour the help centre, and the feature board its page. Of the UI state's
+    // sheets the main window presents only the playlist-file import yet.
+    services.built = [](MenuModel::Screen screen) { return screen == MenuModel::Screen::playlistImport; };
     services.openWindow = [this](const QString& id) {
         if (m_windows)
             m_windows->open(id);
