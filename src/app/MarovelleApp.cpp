@@ -7,6 +7,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <mutex>
@@ -45,6 +46,7 @@
 #include "community/CommunityPresenceStore.h"
 #include "community/CommunityStore.h"
 #include "community/LiveActivityStore.h"
+#include "community/SpotifyPreviewSession.h"
 #include "library/addins/AddInManager.h"
 #include "library/formats/StarterPackStore.h"
 #include "library/import/ImportPipeline.h"
@@ -54,6 +56,7 @@
 #include "library/store/LibraryManager.h"
 #include "platform/audio/InterfaceSound.h"
 #include "platform/audio/PortAudioHardware.h"
+#include "platform/media/MediaSession.h"
 #include "platform/notify/DesktopNotifier.h"
 #include "platform/process/TerminationSignals.h"
 #include "platform/work/BackgroundWork.h"
@@ -65,6 +68,7 @@
 #include "services/MixcloudStore.h"
 #include "services/Stats.h"
 #include "text/TextLookup.h"
+#include "ui/library/ArtworkCache.h"
 
 extern void qml_register_types_Marovelle_App();
 
@@ -101,8 +105,7 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     buildAudio();
     m_account = std::make_unique<AccountManager>();
     buildLibrary();
-    m_player = std::make_unique<Player>();
-    m_mediaControls = std::make_unique<SystemMediaControls>();
+    buildPlayer();
     m_djMode = std::make_unique<DJModeSwitch>(*m_ui, *m_player, *m_djEngine, *m_djSettings);
 
     m_updater = std::make_unique<AppUpdater>();
@@ -197,6 +200,68 @@ void MarovelleApp::buildLibrary() {
     m_starterPack->confirmFeedback = [] { Feedback::play(Feedback::Kind::confirm); };
 }
 
+void MarovelleApp::buildPlayer() {
+    m_spotifyPreview = std::make_unique<SpotifyPreviewSession>();
+    m_artworkCache = std::make_unique<ArtworkCache>(*m_work);
+    Player::Services services;
+    services.hardware = m_hardware.get();
+    services.settings = m_settings.get();
+    services.localPlaybackAllowed = [preview = m_spotifyPreview.get()] { return preview->localPlaybackAllowed(); };
+    Stats* stats = m_stats.get();
+    services.addListening = [stats](double seconds) { stats->addListening(seconds); };
+    services.recordTrackPlayed = [stats](int points) { stats->recordTrackPlayed(points); };
+    services.recordCrossfade = [stats](int points) { stats->recordCrossfade(points); };
+    services.recordQueuedNext = [stats](int points) { stats->recordQueuedNext(points); };
+    services.artworkImage = [cache = m_artworkCache.get()](const QUrl& url, std::function<void(const QImage&)> done) {
+        cache->image(url, std::move(done));
+    };
+    m_player = std::make_unique<Player>(*m_clock, *m_work, std::move(services));
+    connect(m_spotifyPreview.get(), &SpotifyPreviewSession::externalPreviewWillBegin, m_player.get(),
+            &Player::pauseForExternalPreview);
+    LibraryManager* manager = m_manager.get();
+    m_player->onTrackPlayed = [manager](const QUuid& track) { manager->recordPlay(track); };
+    m_player->onTrackSkipped = [manager](const QUuid& track) { manager->recordSkip(track); };
+    // The queue follows its source as the library changes.
+    connect(m_feed.get(), &LibraryFeed::playableChanged, this, &MarovelleApp::followPlayerSource);
+    connect(m_feed.get(), &LibraryFeed::playlistsChanged, this, &MarovelleApp::followPlayerSource);
+
+    m_mediaSession = std::make_unique<MediaSession>(QDBusConnection::sessionBus());
+    connect(m_mediaSession.get(), &MediaSession::raiseRequested, this, [this] {
+        if (QQuickWindow* window = mainWindow()) {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        }
+    });
+    m_mediaControls = std::make_unique<SystemMediaControls>(
+        *m_mediaSession, QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/Now Playing"));
+}
+
+void MarovelleApp::followPlayerSource() {
+    // A player that has played nothing yet has no queue to keep in step.
+    if (m_player->queue().empty())
+        return;
+    const Player::QueueSource source = m_player->source();
+    switch (source.kind) {
+        case Player::QueueSource::library:
+            m_player->sourceListChanged(Player::Track::fromPlayable(m_manager->jobs()), source);
+            break;
+        case Player::QueueSource::playlist:
+            if (const auto playlist = m_manager->playlist(source.id))
+                m_player->sourceListChanged(Player::Track::fromPlayable(m_manager->tracks(*playlist)), source);
+            break;
+        case Player::QueueSource::smartPlaylist:
+            if (const auto smart = m_manager->smartPlaylist(source.id))
+                m_player->sourceListChanged(Player::Track::fromPlayable(m_manager->smartPlaylistMembers(*smart)), source);
+            break;
+        case Player::QueueSource::community:
+        case Player::QueueSource::selection:
+        case Player::QueueSource::sets:
+            // A selection, a community list or the sets follow no list of the library.
+            break;
+    }
+}
+
 MarovelleApp::~MarovelleApp() {
     // The quit sequence reaches nothing once the objects start to go.
     m_delegate->services() = AppDelegate::Services();
@@ -214,6 +279,9 @@ MarovelleApp::~MarovelleApp() {
     m_rekordboxExport.reset();
     if (m_manager)
         m_manager->prepareForTermination();
+    // The player's decoding ends with its files.
+    m_mediaControls->uninstall();
+    m_player->stop();
     // After the final save was handed over: children are cancelled, workers joined, so no
     // work off the main thread outlives the objects it was given.
     m_work->shutdown();

@@ -21,6 +21,7 @@ class AppDelegate;
 class AppPulse;
 class AppSettings;
 class AppUpdater;
+class ArtworkCache;
 class AudioDeviceWatcher;
 class AudioHardware;
 class B2BSession;
@@ -43,6 +44,7 @@ class LibraryFeed;
 class LibraryManager;
 class LiveActivityStore;
 class MainWindowDrop;
+class MediaSession;
 class MenuModel;
 class MIDIController;
 class MusicImport;
@@ -51,6 +53,7 @@ class Player;
 class PlaylistSheetHost;
 class RekordboxExportPanel;
 class SessionResumeCenter;
+class SpotifyPreviewSession;
 class StarterPackStore;
 class Stats;
 class SystemMediaControls;
@@ -106,6 +109,9 @@ public:
     ControllerAudioAdvisor& controllerAudio() const { return *m_controllerAudio; }
     SessionResumeCenter& resume() const { return *m_resume; }
     SystemMediaControls& mediaControls() const { return *m_mediaControls; }
+    MediaSession& mediaSession() const { return *m_mediaSession; }
+    SpotifyPreviewSession& spotifyPreview() const { return *m_spotifyPreview; }
+    ArtworkCache& artworkCache() const { return *m_artworkCache; }
     InterfaceEvents& interfaceEvents() const { return *m_interfaceEvents; }
     TooltipController& tooltips() const { return *m_tooltips; }
     CursorThrottle& cursorThrottle() const { return *m_cursorThrottle; }
@@ -153,6 +159,9 @@ public:
 private:
     void buildAudio();
     void buildLibrary();
+    void buildPlayer();
+    // Hands the player the recomputed list of the source its queue came from.
+    void followPlayerSource();
     // The menu bar's commands and what each reaches.
     void buildMenu();
     void startIntro();
@@ -191,7 +200,11 @@ private:
     std::unique_ptr<LibraryFeed> m_feed;
     std::unique_ptr<LibraryBackups> m_backups;
     std::unique_ptr<StarterPackStore> m_starterPack;
+    // The player, the preview gate it asks, the covers it loads and the desktop's media controls.
+    std::unique_ptr<SpotifyPreviewSession> m_spotifyPreview;
+    std::unique_ptr<ArtworkCache> m_artworkCache;
     std::unique_ptr<Player> m_player;
+    std::unique_ptr<MediaSession> m_mediaSession;
     std::unique_ptr<SystemMediaControls> m_mediaControls;
     // DJ mode's audio and the hand-over of the player's track, following the UI state.
     std::unique_ptr<DJModeSwitch> m_djMode;

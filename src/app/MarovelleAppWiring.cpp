@@ -109,7 +109,8 @@ void MarovelleApp::wireStores() {
 
     m_community->attach(m_feed.get(), m_djEngine.get());
     m_account->startSessionWatch();
-    m_mediaControls->attach(m_player.get(), m_ui.get(), m_djEngine.get());
+    UIState* ui = m_ui.get();
+    m_mediaControls->install(*m_player, {ui, [ui] { return !ui->djMode() && !ui->partyMode(); }, m_djEngine.get()});
     m_presence->start();
     m_updater->start(m_player.get(), m_djEngine.get(), m_manager.get(), m_ui.get());
 
@@ -142,7 +143,7 @@ void MarovelleApp::supplyDelegateServices() {
     s.stopLiveActivityForQuit = [live](std::function<void()> done) { live->stopForQuit(std::move(done)); };
     s.resumeLiveActivity = [live] { live->resumeAfterCancelledQuit(); };
     s.saveResumeSession = [resume = m_resume.get()] { resume->saveOnQuit(); };
-    s.detachMediaControls = [controls = m_mediaControls.get()] { controls->detach(); };
+    s.detachMediaControls = [controls = m_mediaControls.get()] { controls->uninstall(); };
 }
 
 void MarovelleApp::supplyTagSaveServices(LibraryManager& manager) {

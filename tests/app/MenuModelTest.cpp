@@ -6,6 +6,7 @@
 
 #include "app/MenuModel.h"
 #include "app/UIState.h"
+#include "platform/work/BackgroundWork.h"
 #include "platform/work/ManualClock.h"
 
 using namespace marovelle;
@@ -88,7 +89,8 @@ protected:
 
     ManualClock clock;
     UIState ui{clock};
-    Player player;
+    BackgroundWork work;
+    Player player{clock, work};
     std::unique_ptr<MenuModel> model;
     bool libraryEmpty = true;
     Counts counts;
@@ -172,7 +174,8 @@ TEST_F(MenuModelTest, CompositionTitlesAndShortcuts) {
 TEST(MenuModelRule, WhatAnItemOpensOrCallsMustBeThere) {
     ManualClock clock;
     UIState ui{clock};
-    Player player;
+    BackgroundWork work;
+    Player player{clock, work};
     const QStringList ownActions{"Erste Schritte anzeigen", "Profi-Ansicht", "Übersicht", "Alle Titel", "In Arbeit",
                                  "Fertig", "Alle Playlists", "Community", "Zufall einschalten", "Wiederholen: Aus",
                                  "Party-Modus", "DJ-Modus", "Auto-Mix einschalten"};
@@ -407,7 +410,7 @@ TEST_F(MenuModelTest, PlaybackWithNothingLoaded) {
     EXPECT_EQ(player.current(), playable[0]);
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(player.queue(), playable);
-    EXPECT_EQ(player.queueSource().kind, Player::QueueSource::library);
+    EXPECT_EQ(player.source().kind, Player::QueueSource::library);
     EXPECT_EQ(player.queueName(), QStringLiteral("Alle Titel"));
 }
 

@@ -55,15 +55,28 @@ inline void click(QQuickWindow* window, QQuickItem* item, Qt::KeyboardModifiers 
 inline void choose(QQuickWindow* window, const QString& title) {
     QObject* bar = window->findChild<QObject*>(QStringLiteral("menuBar"));
     ASSERT_NE(bar, nullptr);
-    QQmlListReference menus(bar, "menus");
-    QObject* menu = nullptr;
-    for (qsizetype i = 0; i < menus.count(); ++i) {
-        if (menus.at(i)->property("title").toString() == u"Musikbibliothek")
-            menu = menus.at(i);
+    // The bar is built anew when the library changes, as it does while an import runs: the
+    // menu is looked up afresh, and opened again when a new bar replaced the one clicked.
+    const auto libraryMenu = [bar]() -> QObject* {
+        QQmlListReference menus(bar, "menus");
+        for (qsizetype i = 0; i < menus.count(); ++i) {
+            if (menus.at(i)->property("title").toString() == u"Musikbibliothek")
+                return menus.at(i);
+        }
+        return nullptr;
+    };
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        click(window, findText(window, "QQuickMenuBarItem", QStringLiteral("Musikbibliothek")));
+        opened = QTest::qWaitFor(
+            [&] {
+                QObject* m = libraryMenu();
+                return m && m->property("opened").toBool();
+            },
+            1000);
     }
-    ASSERT_NE(menu, nullptr);
-    click(window, findText(window, "QQuickMenuBarItem", QStringLiteral("Musikbibliothek")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
+    ASSERT_TRUE(opened);
+    QObject* menu = libraryMenu();
     QQuickItem* entry = findItem(menu->property("contentItem").value<QQuickItem*>(), [&](QQuickItem* item) {
         return item->inherits("QQuickMenuItem") && item->property("text").toString() == title;
     });
