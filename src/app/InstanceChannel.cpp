@@ -28,13 +28,7 @@ bool sameUser(const QLocalSocket& socket, uint userID) {
 
 }  // namespace
 
-InstanceChannel::Options InstanceChannel::defaultOptions() {
-    Options options;
-    options.userID = FileSystem::currentUserID();
-    return options;
-}
-
-InstanceChannel::InstanceChannel(Clock& clock, QObject* parent) : InstanceChannel(clock, defaultOptions(), parent) {}
+InstanceChannel::InstanceChannel(Clock& clock, QObject* parent) : InstanceChannel(clock, Options{}, parent) {}
 
 InstanceChannel::InstanceChannel(Clock& clock, Options options, QObject* parent)
     : QObject(parent), m_clock(clock), m_options(options) {}

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/files/FileSystem.h"
 #include "platform/work/Clock.h"
 
 class QLocalSocket;
@@ -34,14 +35,12 @@ public:
 
     struct Options {
         // The user both ends must belong to; tests name another one.
-        uint userID = 0;
+        uint userID = FileSystem::currentUserID();
         // Connections beyond this are closed unread.
         int maxConnections = 32;
         // A connection that has not delivered its message by then is closed.
         int idleMs = 5000;
     };
-    static Options defaultOptions();
-
     explicit InstanceChannel(Clock& clock, QObject* parent = nullptr);
     InstanceChannel(Clock& clock, Options options, QObject* parent = nullptr);
     ~InstanceChannel() override;
@@ -70,7 +69,7 @@ public:
     // beyond the size of one message are left out whole. Blocks; for a launch that has
     // nothing else to do.
     static HandOver handOver(const QString& path, const QList<QUrl>& links, int timeoutMs = 10000,
-                             uint userID = defaultOptions().userID);
+                             uint userID = FileSystem::currentUserID());
 
     // Becomes the listener at `path`. The caller holds the data folder's lock, so a socket
     // found there was left by an instance that ended without cleaning up.

@@ -34,12 +34,9 @@ SchemedWindow {
     DropArea {
         objectName: "dropArea"
         anchors.fill: parent
-        onEntered: (drag) => { drag.accepted = window.drops !== null && (drag.hasUrls || drag.hasText) }
+        onEntered: (drag) => { drag.accepted = window.drops !== null && drag.hasUrls }
         onDropped: (drop) => {
-            if (drop.hasUrls)
-                window.drops.openDroppedURLs(drop.urls)
-            else if (drop.hasText)
-                window.drops.openDroppedURLs([drop.text.trim()])
+            window.drops.openDroppedURLs(drop.urls)
             drop.acceptProposedAction()
         }
     }

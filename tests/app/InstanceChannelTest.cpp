@@ -164,7 +164,7 @@ TEST_F(ChannelTest, NoLinkCrossesToOrFromAnotherUser) {
     const uint stranger = FileSystem::currentUserID() + 4711;
     const QList<QUrl> code{QUrl(QStringLiteral("marovelle://mixcloud?code=geheim"))};
     {
-        InstanceChannel::Options options = InstanceChannel::defaultOptions();
+        InstanceChannel::Options options;
         options.userID = stranger;
         InstanceChannel theirs(clock, options);
         ASSERT_TRUE(theirs.listen(path));
@@ -194,7 +194,7 @@ TEST_F(ChannelTest, ConnectionsAreCappedAndIdleOnesClosed) {
     InstanceChannel running(clock);
     ASSERT_TRUE(running.listen(path));
     QSignalSpy links(&running, &InstanceChannel::linksReceived);
-    const int cap = InstanceChannel::defaultOptions().maxConnections;
+    const int cap = InstanceChannel::Options{}.maxConnections;
     std::vector<std::unique_ptr<QLocalSocket>> idle;
     for (int i = 0; i < cap; ++i) {
         idle.push_back(std::make_unique<QLocalSocket>());
@@ -209,7 +209,7 @@ TEST_F(ChannelTest, ConnectionsAreCappedAndIdleOnesClosed) {
     QTRY_COMPARE(extra.state(), QLocalSocket::UnconnectedState);
     EXPECT_EQ(running.connectionCount(), cap);
 
-    clock.advance(InstanceChannel::defaultOptions().idleMs - 1);
+    clock.advance(InstanceChannel::Options{}.idleMs - 1);
     EXPECT_EQ(running.connectionCount(), cap);
     clock.advance(1);
     EXPECT_EQ(running.connectionCount(), 0);
