@@ -263,6 +263,8 @@ void MarovelleApp::followPlayerSource() {
 }
 
 MarovelleApp::~MarovelleApp() {
+    // Later launches find nobody from here on; the data folder's lock stays with the process.
+    m_instanceChannel.reset();
     // The quit sequence reaches nothing once the objects start to go.
     m_delegate->services() = AppDelegate::Services();
     // Views go first: they hold bindings to the state objects. The tooltip's bubble is a
@@ -366,22 +368,13 @@ int MarovelleApp::run(int argc, char* argv[]) {
     MarovelleApp application;
     if (!application.openMainWindow())
         return 1;
-    InstanceChannel channel(application.clock());
-    if (instance->socketPath().isEmpty() || !channel.listen(instance->socketPath())) {
+    if (instance->socketPath().isEmpty() || !application.listenForLaunches(instance->socketPath())) {
         const QString reason = instance->socketPath().isEmpty() ? instance->socketProblem() : instance->socketPath();
         std::fputs(qPrintable(localizedText(QStringLiteral("Spätere Starts können an Marovelle nichts übergeben: {0}"),
                                             {reason})
                               + u'\n'),
                    stderr);
     }
-    QObject::connect(&channel, &InstanceChannel::linksReceived, &application, &MarovelleApp::openURLs);
-    QObject::connect(&channel, &InstanceChannel::activationRequested, &application, [&application] {
-        if (QQuickWindow* window = application.mainWindow()) {
-            window->show();
-            window->raise();
-            window->requestActivate();
-        }
-    });
     application.openURLs(links);
     return QGuiApplication::exec();
 }

@@ -140,6 +140,10 @@ public:
     // Several links at once (a launch's arguments, a second launch's hand-over): the files
     // and folders among them go into the library together, the rest one by one.
     void openURLs(const QList<QUrl>& urls);
+    // Takes what later launches on this data folder hand over at `socketPath`, bringing the
+    // main window forward each time; false when it cannot listen there.
+    bool listenForLaunches(const QString& socketPath);
+    InstanceChannel* instanceChannel() const { return m_instanceChannel.get(); }
     // The launch intro: full (with its sound, where one may play) or short.
     bool fullIntro() const { return m_fullIntro; }
     IntroSound* introSound() const { return m_introSound.get(); }
@@ -223,6 +227,7 @@ private:
     std::unique_ptr<MusicImport> m_musicImport;
     std::unique_ptr<PlaylistSheetHost> m_playlistSheets;
     std::unique_ptr<MainWindowDrop> m_drops;
+    std::unique_ptr<InstanceChannel> m_instanceChannel;
     std::unique_ptr<ToastViewModel> m_toasts;
     std::unique_ptr<RekordboxExportPanel> m_rekordboxExport;
     std::unique_ptr<MenuModel> m_menu;

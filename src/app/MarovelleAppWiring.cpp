@@ -11,6 +11,7 @@
 #include "account/AccountManager.h"
 #include "app/AppDelegate.h"
 #include "app/InterfaceEvents.h"
+#include "app/InstanceChannel.h"
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
 #include "app/MenuModel.h"
@@ -191,6 +192,23 @@ void MarovelleApp::openURLs(const QList<QUrl>& urls) {
     }
     if (!music.isEmpty())
         m_musicImport->take(music);
+}
+
+bool MarovelleApp::listenForLaunches(const QString& socketPath) {
+    m_instanceChannel = std::make_unique<InstanceChannel>(*m_clock);
+    if (!m_instanceChannel->listen(socketPath)) {
+        m_instanceChannel.reset();
+        return false;
+    }
+    connect(m_instanceChannel.get(), &InstanceChannel::activationRequested, this, [this] {
+        if (m_mainWindow) {
+            m_mainWindow->show();
+            m_mainWindow->raise();
+            m_mainWindow->requestActivate();
+        }
+    });
+    connect(m_instanceChannel.get(), &InstanceChannel::linksReceived, this, &MarovelleApp::openURLs);
+    return true;
 }
 
 QHash<QString, QPointer<QObject>> MarovelleApp::viewObjects() const {

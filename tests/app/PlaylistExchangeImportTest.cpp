@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/InstanceChannel.h"
 #include "app/MainWindowDrop.h"
 #include "app/MarovelleApp.h"
 #include "app/MenuModel.h"
@@ -22,6 +23,7 @@
 #include "library/addins/PlaylistExchangeFile.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
+#include "platform/work/BackgroundWork.h"
 #include "WindowDriving.h"
 
 using namespace marovelle;
@@ -98,8 +100,17 @@ TEST_F(ExchangeImportTest, EveryWayInOpensTheFileInTheSheet) {
     const QUrl file = write(QStringLiteral("Sommer.MarovellePlaylist"), summer);
     UIState& ui = app->ui();
 
+    const QString socket = folder.filePath(QStringLiteral("channel"));
+    ASSERT_TRUE(app->listenForLaunches(socket));
+    const auto secondLaunch = [&] {
+        auto handed = app->work().run(BackgroundWork::Priority::normal,
+                                      [&] { return InstanceChannel::handOver(socket, {file}); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return handed.isFinished(); }, 20000));
+        EXPECT_EQ(handed.result(), InstanceChannel::HandOver::delivered);
+    };
     const std::pair<const char*, std::function<void()>> ways[] = {
-        {"command line or second launch", [&] { app->openURLs({file}); }},
+        {"command line", [&] { app->openURLs({file}); }},
+        {"second launch", secondLaunch},
         {"link from the desktop", [&] { app->handleOpenURL(file); }},
         {"drop on the main window", [&] { app->drops().openDroppedURLs({file}); }},
     };
