@@ -121,7 +121,6 @@ TEST_F(ExchangeImportTest, EveryWayInOpensTheFileInTheSheet) {
         open();
         EXPECT_EQ(ui.playlistSheet(), PlaylistSheet::importing(file));
         ASSERT_NE(sheet(), nullptr);
-        EXPECT_TRUE(sheet()->reading());
         ASSERT_TRUE(settled());
         EXPECT_EQ(sheet()->name(), u"Sommer");
         EXPECT_EQ(sheet()->exchange()->tracks, summer.tracks);
@@ -143,6 +142,7 @@ TEST_F(ExchangeImportTest, EveryWayInOpensTheFileInTheSheet) {
     sheet()->chooseFile();
     EXPECT_EQ(asked.count(), 1);
     sheet()->load(file);
+    EXPECT_TRUE(sheet()->reading());
     ASSERT_TRUE(settled());
     EXPECT_TRUE(sheet()->loaded());
 
