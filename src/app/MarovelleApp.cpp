@@ -20,10 +20,13 @@
 #include "app/InterfaceEvents.h"
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
+#include "app/MainWindowDrop.h"
 #include "app/MenuModel.h"
 #include "app/LibraryTrackActions.h"
 #include "app/MusicImport.h"
+#include "app/PlaylistSheetHost.h"
 #include "app/RekordboxExportPanel.h"
+#include "app/SingleInstance.h"
 #include "app/ToastViewModel.h"
 #include "app/TooltipController.h"
 #include "app/UIState.h"
@@ -129,6 +132,8 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     m_b2b = std::make_unique<B2BSession>();
 
     m_musicImport = std::make_unique<MusicImport>(*m_manager, *m_ui);
+    m_playlistSheets = std::make_unique<PlaylistSheetHost>(*m_ui, *m_manager, *m_addIns, *m_work);
+    m_drops = std::make_unique<MainWindowDrop>(*m_ui, *m_manager, *m_musicImport);
     m_toasts = std::make_unique<ToastViewModel>(*m_ui, LibraryTrackActions::Workspace::system().reveal);
     // The library store has no rekordbox export yet: without a writer the menu item stays off.
     m_rekordboxExport = std::make_unique<RekordboxExportPanel>(*m_ui, RekordboxExportPanel::Write());
@@ -286,6 +291,8 @@ void MarovelleApp::followPlayerSource() {
 }
 
 MarovelleApp::~MarovelleApp() {
+    // Later launches find nobody from here on; the data folder's lock stays with the process.
+    m_instanceChannel.reset();
     // The quit sequence reaches nothing once the objects start to go.
     m_delegate->services() = AppDelegate::Services();
     // Views go first: they hold bindings to the state objects. The tooltip's bubble is a
@@ -295,7 +302,9 @@ MarovelleApp::~MarovelleApp() {
     delete m_engine;
     m_engine = nullptr;
     m_menu.reset();
+    m_drops.reset();
     m_musicImport.reset();
+    m_playlistSheets.reset();
     m_toasts.reset();
     m_rekordboxExport.reset();
     if (m_manager)
@@ -331,6 +340,8 @@ bool MarovelleApp::openMainWindow() {
     m_mainWindow->setProperty("musicImport", QVariant::fromValue(static_cast<QObject*>(m_musicImport.get())));
     m_mainWindow->setProperty("toasts", QVariant::fromValue(static_cast<QObject*>(m_toasts.get())));
     m_mainWindow->setProperty("rekordboxExport", QVariant::fromValue(static_cast<QObject*>(m_rekordboxExport.get())));
+    m_mainWindow->setProperty("playlistSheets", QVariant::fromValue(static_cast<QObject*>(m_playlistSheets.get())));
+    m_mainWindow->setProperty("drops", QVariant::fromValue(static_cast<QObject*>(m_drops.get())));
     // The root view's start-up: wiring, the intro, and the window in front.
     wireStores();
     startIntro();
@@ -383,29 +394,33 @@ int MarovelleApp::run(int argc, char* argv[]) {
     if (app.arguments().contains(QStringLiteral("-midiMonitor")))
         return runMIDIMonitor(app);
 
-    // A second launch hands its links to the running instance and ends.
-    const QString channelName = InstanceChannel::socketName();
+    // A second launch on the same data folder hands its links to the running instance and
+    // ends; the folder's lock, held until this process ends, decides which one runs.
     QStringList unusable;
     const QList<QUrl> links =
         InstanceChannel::linksFromArguments(app.arguments().mid(1), QDir::currentPath(), &unusable);
     for (const QString& argument : unusable)
         std::fputs(qPrintable(localizedText(QStringLiteral("Nicht zu öffnen: {0}"), {argument}) + u'\n'), stderr);
-    if (InstanceChannel::handOver(channelName, links))
+    const auto instance = SingleInstance::claim(AppSettings::dataFolder(), links);
+    if (!instance) {
+        // There is no window yet to say it in.
+        std::fputs(qPrintable(instance.error() + u'\n'), stderr);
+        DesktopNotifier::post(QStringLiteral("Marovelle"), instance.error());
+        return 1;
+    }
+    if (!instance->running())
         return 0;
-    InstanceChannel channel;
-    channel.listen(channelName);
 
     MarovelleApp application;
     if (!application.openMainWindow())
         return 1;
-    QObject::connect(&channel, &InstanceChannel::linksReceived, &application, &MarovelleApp::openURLs);
-    QObject::connect(&channel, &InstanceChannel::activationRequested, &application, [&application] {
-        if (QQuickWindow* window = application.mainWindow()) {
-            window->show();
-            window->raise();
-            window->requestActivate();
-        }
-    });
+    if (instance->socketPath().isEmpty() || !application.listenForLaunches(instance->socketPath())) {
+        const QString reason = instance->socketPath().isEmpty() ? instance->socketProblem() : instance->socketPath();
+        std::fputs(qPrintable(localizedText(QStringLiteral("Spätere Starts können an Marovelle nichts übergeben: {0}"),
+                                            {reason})
+                              + u'\n'),
+                   stderr);
+    }
     application.openURLs(links);
     return QGuiApplication::exec();
 }

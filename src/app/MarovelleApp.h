@@ -49,12 +49,14 @@ class LibraryBackups;
 class LibraryFeed;
 class LibraryManager;
 class LiveActivityStore;
+class MainWindowDrop;
 class MediaSession;
 class MenuModel;
 class MIDIController;
 class MusicImport;
 class MixcloudStore;
 class Player;
+class PlaylistSheetHost;
 class RekordboxExportPanel;
 class SessionResumeCenter;
 class SpotifyPreviewSession;
@@ -90,6 +92,10 @@ public:
     MusicImport& musicImport() const { return *m_musicImport; }
     // Exporting the library for rekordbox through the main window's save panel.
     RekordboxExportPanel& rekordboxExport() const { return *m_rekordboxExport; }
+    // Where what is dropped on the main window goes.
+    MainWindowDrop& drops() const { return *m_drops; }
+    // The playlist sheets the UI state asks for (the exchange-file import).
+    PlaylistSheetHost& playlistSheets() const { return *m_playlistSheets; }
     // The auxiliary windows, opened by identifier.
     WindowOpener& windows() const { return *m_windows; }
 
@@ -142,6 +148,10 @@ public:
     // Several links at once (a launch's arguments, a second launch's hand-over): the files
     // and folders among them go into the library together, the rest one by one.
     void openURLs(const QList<QUrl>& urls);
+    // Takes what later launches on this data folder hand over at `socketPath`, bringing the
+    // main window forward each time; false when it cannot listen there.
+    bool listenForLaunches(const QString& socketPath);
+    InstanceChannel* instanceChannel() const { return m_instanceChannel.get(); }
     // The launch intro: full (with its sound, where one may play) or short.
     bool fullIntro() const { return m_fullIntro; }
     IntroSound* introSound() const { return m_introSound.get(); }
@@ -229,6 +239,9 @@ private:
     std::unique_ptr<IntroSound> m_introSound;
     bool m_fullIntro = false;
     std::unique_ptr<MusicImport> m_musicImport;
+    std::unique_ptr<PlaylistSheetHost> m_playlistSheets;
+    std::unique_ptr<MainWindowDrop> m_drops;
+    std::unique_ptr<InstanceChannel> m_instanceChannel;
     std::unique_ptr<ToastViewModel> m_toasts;
     std::unique_ptr<RekordboxExportPanel> m_rekordboxExport;
     std::unique_ptr<MenuModel> m_menu;

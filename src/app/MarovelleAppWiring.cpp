@@ -11,6 +11,7 @@
 #include "account/AccountManager.h"
 #include "app/AppDelegate.h"
 #include "app/InterfaceEvents.h"
+#include "app/InstanceChannel.h"
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
 #include "app/MenuModel.h"
@@ -63,9 +64,9 @@ void MarovelleApp::buildMenu() {
     if (m_rekordboxExport->available())
         services.exportForRekordbox = [panel = m_rekordboxExport.get()] { panel->choose(); };
     // Still to come, so their items stay disabled: the missing-file search needs its review
-    // screen, the tour the help centre, and the feature board its page. The main window
-    // presents none of the UI state's sheets yet.
-    services.built = [](MenuModel::Screen) { return false; };
+    // screen, the tour the help centre, and the feature board its page. Of the UI state's
+    // sheets the main window presents only the playlist-file import yet.
+    services.built = [](MenuModel::Screen screen) { return screen == MenuModel::Screen::playlistImport; };
     services.openWindow = [this](const QString& id) {
         if (m_windows)
             m_windows->open(id);
@@ -215,6 +216,23 @@ void MarovelleApp::openURLs(const QList<QUrl>& urls) {
     }
     if (!music.isEmpty())
         m_musicImport->take(music);
+}
+
+bool MarovelleApp::listenForLaunches(const QString& socketPath) {
+    m_instanceChannel = std::make_unique<InstanceChannel>(*m_clock);
+    if (!m_instanceChannel->listen(socketPath)) {
+        m_instanceChannel.reset();
+        return false;
+    }
+    connect(m_instanceChannel.get(), &InstanceChannel::activationRequested, this, [this] {
+        if (m_mainWindow) {
+            m_mainWindow->show();
+            m_mainWindow->raise();
+            m_mainWindow->requestActivate();
+        }
+    });
+    connect(m_instanceChannel.get(), &InstanceChannel::linksReceived, this, &MarovelleApp::openURLs);
+    return true;
 }
 
 QHash<QString, QPointer<QObject>> MarovelleApp::viewObjects() const {

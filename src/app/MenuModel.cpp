@@ -217,6 +217,12 @@ MenuGroup MenuModel::libraryMenu() const {
                                if (ui)
                                    ui->setShowRekordbox(true);
                            })));
+    // The import bar's entry, while the library page that holds the bar is not built.
+    g.items.push_back(item(localizedText(QStringLiteral("Playlist importieren …")), {}, calm,
+                           opening(Screen::playlistImport, [ui = m_ui] {
+                               if (ui)
+                                   ui->setPlaylistSheet(PlaylistSheet::importing(std::nullopt));
+                           })));
     g.items.push_back(item(localizedText(QStringLiteral("Für rekordbox exportieren …")), {}, !empty,
                            m_services.exportForRekordbox));
     g.items.push_back(item(localizedText(QStringLiteral("Add-ins verwalten …")), {}, true,
