@@ -61,6 +61,7 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
       deckB_(new DJDeck(Side::b, work, this)),
       mix_(new MixControls(this)),
       status_(new EngineStatus(this)),
+      meters_(new EngineMeters(this)),
       b2bMaster_(std::make_unique<B2BMasterCaptureUnit>()),
       toneRelease_(clock,
                    [this] {
@@ -83,6 +84,7 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
     b2bMaster_->allocateRenderResources(format, format);
     deckA_->attach(sampleRate_, options_.timing);
     deckB_->attach(sampleRate_, options_.timing);
+    limiter_ = std::make_unique<PeakLimiter>(sampleRate_);
     cueMixer_ = std::make_unique<CueMixer>(std::vector<CueBus*>{&deckA_->core()->cueBus, &deckB_->core()->cueBus});
     channelPlan_ = OutputChannelPlan::masterOnly(2, 0, 0, true);
 
@@ -145,6 +147,12 @@ DJEngine::~DJEngine() {
 DJEngine* DJEngine::current() { return currentEngine().data(); }
 
 void DJEngine::setCurrent(DJEngine* engine) { currentEngine() = engine; }
+
+std::optional<double> DJEngine::limiterLatency() const {
+    if (!limiterActive_)
+        return std::nullopt;
+    return PeakLimiter::clampedLatency(limiter_->latency());
+}
 
 CuePreviewPath::Engine DJEngine::previewEngine() const {
     CuePreviewPath::Engine engine;
@@ -211,7 +219,6 @@ void DJEngine::resolveDevices(bool willStart, OutputChannelPlan& plan, MasterSta
         break;
     case HeadphoneRouting::split:
         dropLink();
-        master.mono = true;
         phones.state = active;
         phones.transport = masterDevice ? masterDevice->transport : AudioTransport();
         break;
@@ -297,7 +304,6 @@ void DJEngine::rebuildGraph(bool willStart) {
         masterDevice_.reset();
         outputDevice_.reset();
         master.deviceName = AudioOutputDevice::systemOutputName();
-        master.mono = routing == HeadphoneRouting::split;
         phones.routing = routing;
         phones.state = routing == HeadphoneRouting::off ? PhonesStatus::State::off : PhonesStatus::State::ready;
         if (routing == HeadphoneRouting::channels || routing == HeadphoneRouting::device) {
@@ -316,8 +322,12 @@ void DJEngine::rebuildGraph(bool willStart) {
                 routing = HeadphoneRouting::off;
         }
     }
+    // Split carries a mono master on its left already; the fold is for the other layouts.
+    limiterActive_ = settings_->masterLimiter();
+    masterMono_ = settings_->monoMaster() && routing != HeadphoneRouting::split;
     master.sampleRate = sampleRate_;
-    master.limiter = limiterLatency().has_value();
+    master.limiter = limiterActive_;
+    master.mono = masterMono_;
     if (plan.channelMap)
         outputChannels_ = static_cast<int>(plan.channelMap->size());
     else
@@ -335,6 +345,12 @@ void DJEngine::rebuildGraph(bool willStart) {
         core->parameters.monoOutput.store(split ? 1.0 : 0.0);
         graph.decks.push_back({core, split ? -1.0f : 0.0f});
     }
+    graph.monoMaster = masterMono_;
+    if (limiterActive_) {
+        limiter_->reset();
+        graph.limiter = limiter_.get();
+    }
+    graph.levels = &masterLevels_;
     graph.masterCapture = b2bMaster_.get();
     if (!off) {
         const bool own = hasOwnOutput(routing) && renderChannels == 4;
@@ -343,6 +359,7 @@ void DJEngine::rebuildGraph(bool willStart) {
         graph.cuePan = split ? 1.0f : 0.0f;
     }
     cueMixer_->primeBuses(limiterLatency(), sampleRate_);
+    applyCaptureDelay();
     if (!options_.offline) {
         graph.tone = &tone_;
         graph.toneParameters = RoutingTone::Parameters::forRouting(sampleRate_, split, off, off ? 0 : plan.phonesRender.value_or(0));
@@ -489,13 +506,15 @@ std::array<B2BAudioCapture*, 3> DJEngine::b2bCaptures() const {
     return {&deckA_->core()->b2bCapture, &deckB_->core()->b2bCapture, &b2bMaster_->capture};
 }
 
-void DJEngine::setB2BCapture(bool on) {
+void DJEngine::applyCaptureDelay() {
     // The deck captures are taken before the limiter: they wait for its look-ahead.
-    double delay = 0;
-    if (const auto latency = limiterLatency())
-        delay = std::clamp(*latency, 0.0, 0.05);
+    const double delay = limiterLatency().value_or(0);
     deckA_->core()->b2bCapture.delay.store(delay);
     deckB_->core()->b2bCapture.delay.store(delay);
+}
+
+void DJEngine::setB2BCapture(bool on) {
+    applyCaptureDelay();
     for (B2BAudioCapture* capture : b2bCaptures())
         capture->enabled.store(on, std::memory_order_release);
 }
@@ -536,6 +555,7 @@ std::vector<float> DJEngine::renderOffline(int frames, std::uint64_t hostTime) {
 void DJEngine::tick() {
     deckA_->tick();
     deckB_->tick();
+    meters_->step(masterLevels_.take());
     if (autoFade_) {
         const Fade fade = *autoFade_;
         const double x = fade.length > 0 ? (steadySeconds() - fade.start) / fade.length : 1.0;

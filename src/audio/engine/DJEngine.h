@@ -3,10 +3,13 @@
 #include "audio/core/B2BAudioCapture.h"
 #include "audio/core/B2BMasterCaptureUnit.h"
 #include "audio/core/CueMixer.h"
+#include "audio/core/LevelBox.h"
+#include "audio/core/PeakLimiter.h"
 #include "audio/core/RenderGraph.h"
 #include "audio/core/RenderTiming.h"
 #include "audio/core/RoutingTone.h"
 #include "audio/core/Side.h"
+#include "audio/engine/EngineMeters.h"
 #include "audio/engine/EngineStatus.h"
 #include "audio/engine/MixControls.h"
 #include "platform/work/ClockTimer.h"
@@ -83,6 +86,7 @@ public:
     DJDeck* deck(Side side) const { return side == Side::a ? deckA_ : deckB_; }
     MixControls* mix() const { return mix_; }
     EngineStatus* status() const { return status_; }
+    EngineMeters* meters() const { return meters_; }
 
     bool isRunning() const { return isRunning_; }
     bool isOffline() const { return options_.offline; }
@@ -95,7 +99,13 @@ public:
     const std::optional<CueLink::Device>& cueLink() const { return cueLink_; }
     const OutputChannelPlan& channelPlan() const { return channelPlan_; }
     const RenderGraph* graph() const { return graph_.get(); }
-    std::optional<double> limiterLatency() const { return std::nullopt; }
+    // The limiter's look-ahead while it is active, as the alignments after it take it.
+    std::optional<double> limiterLatency() const;
+    bool limiterActive() const { return limiterActive_; }
+    bool masterMono() const { return masterMono_; }
+    const PeakLimiter& limiter() const { return *limiter_; }
+    // The master's peak since the last take, measured after the limiter.
+    LevelBox& masterLevels() { return masterLevels_; }
     // The headphone path a library preview may use now.
     CuePreviewPath::Engine previewEngine() const;
 
@@ -139,6 +149,7 @@ signals:
 private:
     void applyCrossfader();
     void applyCueControls();
+    void applyCaptureDelay();
     void applyReserveTo(std::uint32_t device);
     // Where the headphone pair starts on a second device; nothing when it can't serve its layout.
     std::optional<int> headphonePairStart(const AudioOutputDevice& headphones) const;
@@ -158,8 +169,13 @@ private:
     DJDeck* deckB_;
     MixControls* mix_;
     EngineStatus* status_;
+    EngineMeters* meters_;
     std::unique_ptr<B2BMasterCaptureUnit> b2bMaster_;
     std::unique_ptr<CueMixer> cueMixer_;
+    std::unique_ptr<PeakLimiter> limiter_;
+    LevelBox masterLevels_;
+    bool limiterActive_ = false;
+    bool masterMono_ = false;
     RoutingTone tone_;
     std::unique_ptr<RenderGraph> graph_;
     std::unique_ptr<AudioOutputStream> stream_;

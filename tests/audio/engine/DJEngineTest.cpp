@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace marovelle {
 namespace {
@@ -168,10 +169,12 @@ TEST(DJEngineTest, B2BCapturesAreDeckADeckBMasterAndSwitchTogether) {
     EXPECT_EQ(captures[1], &engine.deckB()->core()->b2bCapture);
     EXPECT_EQ(captures[2], &engine.b2bMaster()->capture);
     engine.setB2BCapture(true);
-    for (B2BAudioCapture* capture : captures) {
+    for (B2BAudioCapture* capture : captures)
         EXPECT_TRUE(capture->enabled.load());
-        EXPECT_DOUBLE_EQ(capture->delay.load(), 0.0);  // no limiter look-ahead to wait for
-    }
+    // The deck captures wait for the limiter's look-ahead; the master is taken after it.
+    EXPECT_DOUBLE_EQ(captures[0]->delay.load(), 0.004);
+    EXPECT_DOUBLE_EQ(captures[1]->delay.load(), 0.004);
+    EXPECT_DOUBLE_EQ(captures[2]->delay.load(), 0.0);
 
     engine.renderOffline(256, 5'000'000'000);
     const auto frame = captures[2]->next(0);
@@ -220,6 +223,64 @@ TEST(DJEngineTest, BothDecksMixIntoTheMasterAndTheMasterCaptureHearsIt) {
     EXPECT_NE(frame->left, 0.0f);
 }
 
+TEST(DJEngineTest, TheMasterChainFoldsLimitsAndMetersWhatTheSettingsAsk) {
+    BackgroundWork work;
+    ManualClock clock;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("left.wav"));
+    // 0.9 on the left only: both decks in phase sum to 1.8 there and stay silent on the right.
+    ASSERT_TRUE(test::writeWave(path, 48000, 96000, [](std::int64_t i, int ch) {
+        return ch == 0 ? 0.9 * std::sin(2 * std::numbers::pi * 220.0 * double(i) / 48000) : 0.0;
+    }));
+    stored::userDefaults().clear();
+    DJSettings settings;
+    DJEngine::Options options = offline(48000);
+    options.settings = &settings;
+    DJEngine engine(work, clock, options);
+    stored::userDefaults().clear();
+
+    ASSERT_EQ(engine.limiterLatency(), std::optional(0.004));
+    EXPECT_TRUE(engine.status()->master().limiter);
+    EXPECT_FALSE(engine.status()->master().mono);
+    // The headphones wait as long as the master does.
+    EXPECT_EQ(engine.deckA()->core()->cueBus.available(), 192);
+
+    int done = 0;
+    engine.deckA()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
+    engine.deckB()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done == 2; }, 10000));
+    engine.deckA()->play();
+    engine.deckB()->play();
+    const auto settle = [&] {
+        engine.renderOffline(4800);
+        engine.masterLevels().take();
+        return engine.renderOffline(4800);
+    };
+
+    auto out = settle();
+    EXPECT_LE(peak(out, 2, 0), PeakLimiter::kCeiling + 1e-4);
+    EXPECT_GT(peak(out, 2, 0), 0.95);
+    EXPECT_LT(peak(out, 2, 1), 1e-6);
+    const auto [left, right] = engine.masterLevels().take();
+    EXPECT_GT(left, 0.9f);
+    EXPECT_LT(right, 1e-4f);
+
+    settings.setMonoMaster(true);
+    EXPECT_TRUE(engine.status()->master().mono);
+    out = settle();
+    EXPECT_NEAR(peak(out, 2, 0), 0.9, 0.05);
+    EXPECT_NEAR(peak(out, 2, 1), peak(out, 2, 0), 1e-6);
+
+    settings.setMasterLimiter(false);
+    settings.setMonoMaster(false);
+    EXPECT_FALSE(engine.status()->master().limiter);
+    EXPECT_EQ(engine.limiterLatency(), std::nullopt);
+    EXPECT_EQ(engine.deckA()->core()->cueBus.available(), 0);
+    out = settle();
+    EXPECT_GT(peak(out, 2, 0), 1.6);
+    stored::userDefaults().clear();
+}
+
 TEST(DJEngineTest, SplitRoutingPansTheMasterLeftAndTheCueRight) {
     BackgroundWork work;
     ManualClock clock;
@@ -234,7 +295,10 @@ TEST(DJEngineTest, SplitRoutingPansTheMasterLeftAndTheCueRight) {
     settings.setHeadphoneRouting(HeadphoneRouting::split);
     stored::userDefaults().clear();
     EXPECT_EQ(engine.activeRouting(), HeadphoneRouting::split);
-    EXPECT_TRUE(engine.status()->master().mono);
+    // The decks send mono to the left already; the master's own fold stays out of it.
+    settings.setMonoMaster(true);
+    EXPECT_FALSE(engine.status()->master().mono);
+    EXPECT_FALSE(engine.masterMono());
     EXPECT_DOUBLE_EQ(engine.deckA()->core()->parameters.monoOutput.load(), 1.0);
     EXPECT_DOUBLE_EQ(engine.deckA()->core()->parameters.headphoneRouting.load(), 1.0);
 
