@@ -46,6 +46,9 @@ void RenderGraph::renderChunk(int n, std::uint64_t hostTime) {
         }
     }
 
+    if (plan_.sampler)
+        plan_.sampler->render(bus_[0].data(), bus_[1].data(), n, plan_.sampleRate);
+
     // Master chain.
     if (plan_.monoMaster) {
         float* l = bus_[0].data();

@@ -6,6 +6,7 @@
 #include "audio/core/LevelBox.h"
 #include "audio/core/PeakLimiter.h"
 #include "audio/core/RoutingTone.h"
+#include "audio/core/SamplerVoices.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,7 @@ struct RenderGraphPlan {
 
     double sampleRate = 48000;
     std::vector<Source> decks;                 // into the main mixer, in this order
+    SamplerVoices* sampler = nullptr;          // into the main mixer after the decks; not owned
     bool monoMaster = false;                   // the master folded to one channel before the limiter
     PeakLimiter* limiter = nullptr;            // not owned; none: the master passes unlimited
     LevelBox* levels = nullptr;                // raised from the limiter's output; not owned

@@ -62,6 +62,7 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
       mix_(new MixControls(this)),
       status_(new EngineStatus(this)),
       meters_(new EngineMeters(this)),
+      sampler_(new DJSampler(clock, this)),
       b2bMaster_(std::make_unique<B2BMasterCaptureUnit>()),
       toneRelease_(clock,
                    [this] {
@@ -85,6 +86,8 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
     deckA_->attach(sampleRate_, options_.timing);
     deckB_->attach(sampleRate_, options_.timing);
     limiter_ = std::make_unique<PeakLimiter>(sampleRate_);
+    sampler_->engineRunning = [engine = QPointer<DJEngine>(this)] { return engine && engine->isRunning_; };
+    sampler_->attach();
     cueMixer_ = std::make_unique<CueMixer>(std::vector<CueBus*>{&deckA_->core()->cueBus, &deckB_->core()->cueBus});
     channelPlan_ = OutputChannelPlan::masterOnly(2, 0, 0, true);
 
@@ -345,6 +348,8 @@ void DJEngine::rebuildGraph(bool willStart) {
         core->parameters.monoOutput.store(split ? 1.0 : 0.0);
         graph.decks.push_back({core, split ? -1.0f : 0.0f});
     }
+    sampler_->voices().pan.store(split ? -1.0 : 0.0);
+    graph.sampler = &sampler_->voices();
     graph.monoMaster = masterMono_;
     if (limiterActive_) {
         limiter_->reset();
@@ -556,6 +561,7 @@ void DJEngine::tick() {
     deckA_->tick();
     deckB_->tick();
     meters_->step(masterLevels_.take());
+    sampler_->step();
     if (autoFade_) {
         const Fade fade = *autoFade_;
         const double x = fade.length > 0 ? (steadySeconds() - fade.start) / fade.length : 1.0;

@@ -10,6 +10,7 @@
 #include "audio/core/RoutingTone.h"
 #include "audio/core/Side.h"
 #include "audio/engine/EngineMeters.h"
+#include "audio/engine/DJSampler.h"
 #include "audio/engine/EngineStatus.h"
 #include "audio/engine/MixControls.h"
 #include "platform/work/ClockTimer.h"
@@ -87,6 +88,7 @@ public:
     MixControls* mix() const { return mix_; }
     EngineStatus* status() const { return status_; }
     EngineMeters* meters() const { return meters_; }
+    DJSampler* sampler() const { return sampler_; }
 
     bool isRunning() const { return isRunning_; }
     bool isOffline() const { return options_.offline; }
@@ -170,6 +172,7 @@ private:
     MixControls* mix_;
     EngineStatus* status_;
     EngineMeters* meters_;
+    DJSampler* sampler_;
     std::unique_ptr<B2BMasterCaptureUnit> b2bMaster_;
     std::unique_ptr<CueMixer> cueMixer_;
     std::unique_ptr<PeakLimiter> limiter_;
