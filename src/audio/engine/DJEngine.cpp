@@ -404,6 +404,7 @@ bool DJEngine::openStream() {
     if (!opened)
         return false;
     stream_ = std::move(*opened);
+    status_->setRenderPriority(RenderPriority::unknown);
     if (!stream_->start()) {
         stream_.reset();
         return false;
@@ -560,6 +561,7 @@ std::vector<float> DJEngine::renderOffline(int frames, std::uint64_t hostTime) {
 void DJEngine::tick() {
     deckA_->tick();
     deckB_->tick();
+    raiseRenderPriority();
     meters_->step(masterLevels_.take());
     sampler_->step();
     if (autoFade_) {
@@ -570,6 +572,12 @@ void DJEngine::tick() {
         mix_->setCrossfader(fade.from + (fade.to - fade.from) * std::clamp(x, 0.0, 1.0));
     }
     emit ticked();
+}
+
+void DJEngine::raiseRenderPriority() {
+    // Asked from the frame step: the device's thread exists only once it has rendered.
+    if (stream_ && isRunning_ && status_->renderPriority() == RenderPriority::unknown)
+        status_->setRenderPriority(stream_->raiseRenderPriority());
 }
 
 void DJEngine::fadeCrossfader(double target, double seconds) {

@@ -152,6 +152,7 @@ private:
     void applyCrossfader();
     void applyCueControls();
     void applyCaptureDelay();
+    void raiseRenderPriority();
     void applyReserveTo(std::uint32_t device);
     // Where the headphone pair starts on a second device; nothing when it can't serve its layout.
     std::optional<int> headphonePairStart(const AudioOutputDevice& headphones) const;

@@ -125,7 +125,7 @@ std::vector<DJSampler::Sound> DJSampler::makeSounds() {
         const Recipe& recipe = recipes()[pad];
         Sound sound;
         sound.id = QString::fromLatin1(recipe.id);
-        sound.name = sound.id == QLatin1String("siren") ? localizedText(QString::fromLatin1(recipe.name))
+        sound.name = sound.id == QLatin1String("siren") ? localizedText(QStringLiteral("Sirene"))
                                                          : QString::fromLatin1(recipe.name);
         sound.icon = QString::fromLatin1(recipe.icon);
         sound.color = recipe.color;

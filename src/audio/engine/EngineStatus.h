@@ -2,6 +2,7 @@
 
 #include "audio/engine/MasterStatus.h"
 #include "audio/engine/PhonesStatus.h"
+#include "platform/audio/RealtimePriority.h"
 
 #include <QObject>
 
@@ -12,6 +13,7 @@ class EngineStatus : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isRecording READ isRecording WRITE setRecording NOTIFY isRecordingChanged)
     Q_PROPERTY(bool reservePending READ reservePending NOTIFY reservePendingChanged)
+    Q_PROPERTY(QString realtimeProblem READ realtimeProblem NOTIFY renderPriorityChanged)
 
 public:
     explicit EngineStatus(QObject* parent = nullptr) : QObject(parent) {}
@@ -49,8 +51,20 @@ public:
         emit reservePendingChanged();
     }
 
+    // How the device's render thread is scheduled; a line for the user when it runs without
+    // real-time priority.
+    RenderPriority renderPriority() const { return renderPriority_; }
+    QString realtimeProblem() const { return RealtimePriority::problem(renderPriority_); }
+    void setRenderPriority(RenderPriority priority) {
+        if (priority == renderPriority_)
+            return;
+        renderPriority_ = priority;
+        emit renderPriorityChanged();
+    }
+
 signals:
     void isRecordingChanged();
+    void renderPriorityChanged();
     void masterChanged();
     void phonesChanged();
     void reservePendingChanged();
@@ -60,6 +74,7 @@ private:
     MasterStatus master_;
     PhonesStatus phones_;
     bool reservePending_ = false;
+    RenderPriority renderPriority_ = RenderPriority::unknown;
 };
 
 } // namespace marovelle

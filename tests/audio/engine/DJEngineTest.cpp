@@ -45,7 +45,14 @@ public:
         double outputLatency() const override { return 0; }
         std::uint64_t callbackCount() const override { return 0; }
         std::uint64_t xrunCount() const override { return 0; }
+        RenderPriority raiseRenderPriority() override {
+            ++priorityAsks;
+            return owner->priority;
+        }
+        int priorityAsks = 0;
     };
+
+    RenderPriority priority = RenderPriority::refused;
 
     Stream* open = nullptr;
     std::uint32_t openedOn = 0;
@@ -398,6 +405,24 @@ TEST_F(LiveEngineTest, TheDeviceCallbackStaysRealtimeSafe) {
     EXPECT_EQ(violations.deallocations, 0);
     EXPECT_EQ(violations.waits, 0);
     EXPECT_GT(loudest, 0.1) << "the decks were heard";
+}
+
+TEST_F(LiveEngineTest, TheStatusSaysWhenTheRenderThreadRunsWithoutRealtimePriority) {
+    DJEngine engine(work, clock, options);
+    ASSERT_TRUE(engine.start());
+    EXPECT_EQ(engine.status()->renderPriority(), RenderPriority::unknown);
+    engine.tick();
+    EXPECT_EQ(engine.status()->renderPriority(), RenderPriority::refused);
+    EXPECT_FALSE(engine.status()->realtimeProblem().isEmpty());
+    engine.tick();
+    EXPECT_EQ(hardware.open->priorityAsks, 1) << "an answer is not asked again";
+
+    // A new stream asks afresh.
+    hardware.priority = RenderPriority::fifo;
+    engine.restart(true);
+    engine.tick();
+    EXPECT_EQ(engine.status()->renderPriority(), RenderPriority::fifo);
+    EXPECT_TRUE(engine.status()->realtimeProblem().isEmpty());
 }
 
 TEST_F(LiveEngineTest, ChannelsRoutingRendersFourChannelsOntoTheDevicePairs) {
