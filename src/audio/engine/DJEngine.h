@@ -101,6 +101,8 @@ public:
     const std::optional<CueLink::Device>& cueLink() const { return cueLink_; }
     const OutputChannelPlan& channelPlan() const { return channelPlan_; }
     const RenderGraph* graph() const { return graph_.get(); }
+    // The device stream while one plays; for its counters.
+    const AudioOutputStream* outputStream() const { return stream_.get(); }
     // The limiter's look-ahead while it is active, as the alignments after it take it.
     std::optional<double> limiterLatency() const;
     bool limiterActive() const { return limiterActive_; }
