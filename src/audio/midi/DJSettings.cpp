@@ -38,7 +38,26 @@ int nonNegative(std::optional<qint64> v, int fallback) {
 
 DJSettings::DJSettings(QObject* parent) : QObject(parent) {
     const auto d = stored::userDefaults();
-    m_pitchRange = readPitchRange(d.value(QStringLiteral("djPitchRange")));
+    m_deck.pitchRange = readPitchRange(d.value(QStringLiteral("djPitchRange")));
+    const auto flag = [&d](const char* key, bool fallback) {
+        return stored::boolean(d.value(QLatin1StringView(key))).value_or(fallback);
+    };
+    const auto number = [&d](const char* key, double fallback) {
+        return stored::number(d.value(QLatin1StringView(key))).value_or(fallback);
+    };
+    const auto text = [&d](const char* key) { return stored::text(d.value(QLatin1StringView(key))).value_or(QString()); };
+    m_deck.keyLockDefault = flag("djKeyLock", true);
+    m_deck.cueMode = DeckSettings::cueModeFromRaw(text("djCueMode")).value_or(DeckSettings::CueMode::cdj);
+    m_deck.syncMode = DeckSettings::syncModeFromRaw(text("djSyncMode")).value_or(DeckSettings::SyncMode::lock);
+    m_deck.quantize = flag("djQuantize", true);
+    m_deck.quantizeResolution = DeckSettings::snappedResolution(number("djQuantizeResolution", 1.0));
+    m_deck.audibleScrub = flag("djAudibleScrub", true);
+    m_deck.jogSensitivity = number("djJogSensitivity", 1.0);
+    m_deck.rememberCues = flag("djRememberCues", true);
+    m_deck.autoGainMatch = flag("djAutoGain", true);
+    m_deck.lockPlayingDeck = flag("djLockPlaying", true);
+    m_deck.autoCueOnLoad = flag("djAutoCue", true);
+    m_deck.autoHotCues = flag("djAutoHotCues", true);
     if (const auto s = stored::number(d.value(QStringLiteral("djCurveSharpness"))))
         m_crossfaderSharpness = std::isfinite(*s) ? std::clamp(*s, 0.0, 1.0) : 0.0;
     else
@@ -56,8 +75,27 @@ DJSettings::DJSettings(QObject* parent) : QObject(parent) {
 }
 
 void DJSettings::setPitchRange(double value) {
-    m_pitchRange = value;
+    m_deck.pitchRange = value;
     store(QStringLiteral("djPitchRange"), value);
+    emit changed();
+}
+
+void DJSettings::setDeckSettings(const DeckSettings& settings) {
+    m_deck = settings;
+    m_deck.quantizeResolution = DeckSettings::snappedResolution(settings.quantizeResolution);
+    store(QStringLiteral("djPitchRange"), m_deck.pitchRange);
+    store(QStringLiteral("djKeyLock"), m_deck.keyLockDefault);
+    store(QStringLiteral("djCueMode"), DeckSettings::rawValue(m_deck.cueMode));
+    store(QStringLiteral("djSyncMode"), DeckSettings::rawValue(m_deck.syncMode));
+    store(QStringLiteral("djQuantize"), m_deck.quantize);
+    store(QStringLiteral("djQuantizeResolution"), m_deck.quantizeResolution);
+    store(QStringLiteral("djAudibleScrub"), m_deck.audibleScrub);
+    store(QStringLiteral("djJogSensitivity"), m_deck.jogSensitivity);
+    store(QStringLiteral("djRememberCues"), m_deck.rememberCues);
+    store(QStringLiteral("djAutoGain"), m_deck.autoGainMatch);
+    store(QStringLiteral("djLockPlaying"), m_deck.lockPlayingDeck);
+    store(QStringLiteral("djAutoCue"), m_deck.autoCueOnLoad);
+    store(QStringLiteral("djAutoHotCues"), m_deck.autoHotCues);
     emit changed();
 }
 

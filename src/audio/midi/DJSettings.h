@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "audio/deck/DeckSettings.h"
 #include "audio/output/AudioReserve.h"
 #include "audio/output/HeadphoneRouting.h"
 
@@ -22,8 +23,12 @@ public:
     // Reads every key.
     explicit DJSettings(QObject* parent = nullptr);
 
-    double pitchRange() const { return m_pitchRange; }
+    double pitchRange() const { return m_deck.pitchRange; }
     void setPitchRange(double value);
+    // What the decks follow; they hold on to it, so a change applies at their next press.
+    const DeckSettings& deckSettings() const { return m_deck; }
+    // Stores every deck preference; a quantize resolution other than 1/8, 1/4 and 1/2 beat is 1.
+    void setDeckSettings(const DeckSettings& settings);
     double crossfaderSharpness() const { return m_crossfaderSharpness; }
     void setCrossfaderSharpness(double value);
     // Called after the crossfader curve changed; the engine sets it.
@@ -65,7 +70,7 @@ signals:
 private:
     void outputChanged(bool differs);
 
-    double m_pitchRange = 16;
+    DeckSettings m_deck;
     double m_crossfaderSharpness = 0;
     QString m_outputDeviceUID;
     int m_masterChannel = 0;

@@ -9,6 +9,7 @@
 #include "audio/player/LivePlaybackTransfer.h"
 #include "platform/audio/GeneratedAudio.h"
 #include "platform/work/BackgroundWork.h"
+#include "platform/work/ManualClock.h"
 
 namespace marovelle {
 namespace {
@@ -27,8 +28,9 @@ protected:
         ASSERT_FALSE(path.isEmpty());
         song = fileTrack(path, "Song");
         other = fileTrack(path, "Other");
-        deck = std::make_unique<DJDeck>(Side::a, work);
+        deck = std::make_unique<DJDeck>(Side::a, work, clock, settings);
         deck->attach(44100, nullptr);
+        deck->engineRunning = [] { return true; };
         player.play(song, {song, other}, {Player::QueueSource::library, {}}, QStringLiteral("Alle Titel"));
     }
 
@@ -42,6 +44,8 @@ protected:
 
     Player player;
     BackgroundWork work;
+    ManualClock clock;
+    DeckSettings settings;
     std::unique_ptr<DJDeck> deck;
     LivePlaybackTransfer transfer;
     Player::Track song, other;
