@@ -1,5 +1,6 @@
 #include "app/MarovelleApp.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
@@ -7,16 +8,22 @@
 #include <QQmlContext>
 #include <QQuickWindow>
 
+#include <cstdio>
 #include <mutex>
 
 #include "account/AccountManager.h"
 #include "app/AppDelegate.h"
 #include "app/CursorThrottle.h"
+#include "app/DJModeSwitch.h"
 #include "app/InstanceChannel.h"
 #include "app/InterfaceEvents.h"
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
 #include "app/MenuModel.h"
+#include "app/LibraryTrackActions.h"
+#include "app/MusicImport.h"
+#include "app/RekordboxExportPanel.h"
+#include "app/ToastViewModel.h"
 #include "app/TooltipController.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
@@ -82,6 +89,9 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     AppSettings::setCurrent(m_settings.get());
     m_ui = std::make_unique<UIState>(*m_clock, m_interfaceEvents.get());
     UIState::setCurrent(m_ui.get());
+    m_ui->setPressFeedback([] { Feedback::play(Feedback::Kind::press); });
+    // An assistive technology listening to the program stands for the screen reader.
+    m_ui->setScreenReaderRunning([] { return QAccessible::isActive(); });
     m_stats = std::make_unique<Stats>(*m_clock);
 
     // Then the engine and the account, then the stores that read the settings.
@@ -90,6 +100,7 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     buildLibrary();
     m_player = std::make_unique<Player>();
     m_mediaControls = std::make_unique<SystemMediaControls>();
+    m_djMode = std::make_unique<DJModeSwitch>(*m_ui, *m_player, *m_djEngine, *m_djSettings);
 
     m_updater = std::make_unique<AppUpdater>();
     m_pulse = std::make_unique<AppPulse>(*m_clock);
@@ -101,22 +112,11 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     m_liveActivity = std::make_unique<LiveActivityStore>();
     m_b2b = std::make_unique<B2BSession>();
 
-    MenuModel::Services services;
-    LibraryManager* manager = m_manager.get();
-    services.retryFailed = [manager] { manager->retryAllFailed(); };
-    services.cancelAll = [manager] { manager->cancelAllImports(); };
-    services.clearFailed = [manager] { manager->clearFailed(); };
-    services.setRating = [manager](const QUuid& track, std::optional<int> rating) { manager->setRating(track, rating); };
-    LibraryFeed* feed = m_feed.get();
-    services.playerTracks = [feed] { return Player::Track::fromPlayable(feed->playable()); };
-    services.hasPlayerTracks = [feed] { return !feed->playable().empty(); };
-    services.openWindow = [this](const QString& id) {
-        if (m_windows)
-            m_windows->open(id);
-    };
-    m_menu = std::make_unique<MenuModel>(m_ui.get(), m_player.get(), std::move(services));
-    m_menu->attachLibrary(*m_manager);
-    m_menu->attachSettings(*m_settings);
+    m_musicImport = std::make_unique<MusicImport>(*m_manager, *m_ui);
+    m_toasts = std::make_unique<ToastViewModel>(*m_ui, LibraryTrackActions::Workspace::system().reveal);
+    // The library store has no rekordbox export yet: without a writer the menu item stays off.
+    m_rekordboxExport = std::make_unique<RekordboxExportPanel>(*m_ui, RekordboxExportPanel::Write());
+    buildMenu();
 
     m_engine = new QQmlApplicationEngine(this);
     prepareEngine(*m_engine);
@@ -126,9 +126,9 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     // A logout, Ctrl+C or a closed terminal ends the application through its quit sequence.
     m_termination = std::make_unique<TerminationSignals>();
     connect(m_termination.get(), &TerminationSignals::received, m_delegate, &AppDelegate::quitUnattended);
-    m_windows = std::make_unique<WindowOpener>(
-        *m_engine, WindowOpener::Environment{m_settings.get(), m_ui.get(), m_manager.get(), m_player.get(),
-                                             m_menu.get(), m_djEngine.get(), m_b2b.get()});
+    WindowOpener::Environment environment{m_settings.get(), m_ui.get(), m_manager.get(), m_player.get(),
+                                          m_menu.get(), m_djEngine.get(), m_b2b.get(), viewObjects()};
+    m_windows = std::make_unique<WindowOpener>(*m_engine, std::move(environment));
 }
 
 void MarovelleApp::buildAudio() {
@@ -202,6 +202,9 @@ MarovelleApp::~MarovelleApp() {
     delete m_engine;
     m_engine = nullptr;
     m_menu.reset();
+    m_musicImport.reset();
+    m_toasts.reset();
+    m_rekordboxExport.reset();
     if (m_manager)
         m_manager->prepareForTermination();
     // After the final save was handed over: children are cancelled, workers joined, so no
@@ -229,6 +232,9 @@ bool MarovelleApp::openMainWindow() {
     if (!m_mainWindow)
         return false;
     m_mainWindow->setProperty("menuModel", QVariant::fromValue(static_cast<QObject*>(m_menu.get())));
+    m_mainWindow->setProperty("musicImport", QVariant::fromValue(static_cast<QObject*>(m_musicImport.get())));
+    m_mainWindow->setProperty("toasts", QVariant::fromValue(static_cast<QObject*>(m_toasts.get())));
+    m_mainWindow->setProperty("rekordboxExport", QVariant::fromValue(static_cast<QObject*>(m_rekordboxExport.get())));
     // The root view's start-up: wiring, the intro, and the window in front.
     wireStores();
     startIntro();
@@ -265,7 +271,11 @@ int MarovelleApp::run(int argc, char* argv[]) {
 
     // A second launch hands its links to the running instance and ends.
     const QString channelName = InstanceChannel::socketName();
-    const QList<QUrl> links = InstanceChannel::linksFromArguments(app.arguments().mid(1), QDir::currentPath());
+    QStringList unusable;
+    const QList<QUrl> links =
+        InstanceChannel::linksFromArguments(app.arguments().mid(1), QDir::currentPath(), &unusable);
+    for (const QString& argument : unusable)
+        std::fputs(qPrintable(localizedText(QStringLiteral("Nicht zu öffnen: {0}"), {argument}) + u'\n'), stderr);
     if (InstanceChannel::handOver(channelName, links))
         return 0;
     InstanceChannel channel;
@@ -274,7 +284,7 @@ int MarovelleApp::run(int argc, char* argv[]) {
     MarovelleApp application;
     if (!application.openMainWindow())
         return 1;
-    QObject::connect(&channel, &InstanceChannel::linkReceived, &application, &MarovelleApp::handleOpenURL);
+    QObject::connect(&channel, &InstanceChannel::linksReceived, &application, &MarovelleApp::openURLs);
     QObject::connect(&channel, &InstanceChannel::activationRequested, &application, [&application] {
         if (QQuickWindow* window = application.mainWindow()) {
             window->show();
@@ -282,8 +292,7 @@ int MarovelleApp::run(int argc, char* argv[]) {
             window->requestActivate();
         }
     });
-    for (const QUrl& link : links)
-        application.handleOpenURL(link);
+    application.openURLs(links);
     return QGuiApplication::exec();
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 
 #include <memory>
+
+#include "app/DJExitStakes.h"
 
 class QQmlApplicationEngine;
 class QQmlEngine;
@@ -29,6 +32,7 @@ class CommunityStore;
 class ControllerAudioAdvisor;
 class CursorThrottle;
 class DJEngine;
+class DJModeSwitch;
 class DJSettings;
 class FeedbackContext;
 class InstanceChannel;
@@ -40,13 +44,16 @@ class LibraryManager;
 class LiveActivityStore;
 class MenuModel;
 class MIDIController;
+class MusicImport;
 class MixcloudStore;
 class Player;
+class RekordboxExportPanel;
 class SessionResumeCenter;
 class StarterPackStore;
 class Stats;
 class SystemMediaControls;
 class TerminationSignals;
+class ToastViewModel;
 class TooltipController;
 class UIState;
 class WindowOpener;
@@ -70,10 +77,15 @@ public:
     LibraryManager& manager() const { return *m_manager; }
     Player& player() const { return *m_player; }
     MenuModel& menu() const { return *m_menu; }
+    // Adding one's own music through the file and folder panels of the main window.
+    MusicImport& musicImport() const { return *m_musicImport; }
+    // Exporting the library for rekordbox through the main window's save panel.
+    RekordboxExportPanel& rekordboxExport() const { return *m_rekordboxExport; }
     // The auxiliary windows, opened by identifier.
     WindowOpener& windows() const { return *m_windows; }
 
     DJEngine& djEngine() const { return *m_djEngine; }
+    DJModeSwitch& djMode() const { return *m_djMode; }
     AccountManager& account() const { return *m_account; }
     LibraryFeed& feed() const { return *m_feed; }
     AppDelegate& delegate() const { return *m_delegate; }
@@ -110,9 +122,12 @@ public:
     // What saving edited tags needs of the layers above the library store.
     static void supplyTagSaveServices(LibraryManager& manager);
     // Routes a link the desktop opened with the application: a back-to-back invitation,
-    // the Mixcloud sign-in redirect, or a playlist link or exchange file; anything else is
-    // dropped.
+    // the Mixcloud sign-in redirect, a playlist link or exchange file, or a local file or
+    // folder, which goes into the library; anything else is dropped.
     void handleOpenURL(const QUrl& url);
+    // Several links at once (a launch's arguments, a second launch's hand-over): the files
+    // and folders among them go into the library together, the rest one by one.
+    void openURLs(const QList<QUrl>& urls);
     // The launch intro: full (with its sound, where one may play) or short.
     bool fullIntro() const { return m_fullIntro; }
     IntroSound* introSound() const { return m_introSound.get(); }
@@ -126,12 +141,20 @@ public:
     // What "-h" and "--help" print.
     static QString usage();
 
+    // What leaving DJ mode would interrupt now, read off the engine and the session.
+    DJExitStakes::Sources djExitSources() const;
+
 private:
     void buildAudio();
     void buildLibrary();
+    // The menu bar's commands and what each reaches.
+    void buildMenu();
     void startIntro();
-    // What every view reaches: the state objects, the services, the feed, the progress
-    // store and the colour scheme the appearance setting asks for.
+    // What views reach, by name: the state objects, the feed, the player's marker and the
+    // progress store. The main window reaches all of them, each auxiliary window its own.
+    QHash<QString, QPointer<QObject>> viewObjects() const;
+    // The engine's context, which the main window reads: those objects, the tooltips, the
+    // interface locale and the colour scheme the appearance setting asks for.
     void installEnvironment();
     // The quit sequence's steps on the objects above.
     void supplyDelegateServices();
@@ -164,6 +187,8 @@ private:
     std::unique_ptr<StarterPackStore> m_starterPack;
     std::unique_ptr<Player> m_player;
     std::unique_ptr<SystemMediaControls> m_mediaControls;
+    // DJ mode's audio and the hand-over of the player's track, following the UI state.
+    std::unique_ptr<DJModeSwitch> m_djMode;
     // Services and the community, which follow the library, the player and the engine.
     std::unique_ptr<AppUpdater> m_updater;
     std::unique_ptr<AppPulse> m_pulse;
@@ -176,6 +201,9 @@ private:
     std::unique_ptr<B2BSession> m_b2b;
     std::unique_ptr<IntroSound> m_introSound;
     bool m_fullIntro = false;
+    std::unique_ptr<MusicImport> m_musicImport;
+    std::unique_ptr<ToastViewModel> m_toasts;
+    std::unique_ptr<RekordboxExportPanel> m_rekordboxExport;
     std::unique_ptr<MenuModel> m_menu;
     QQmlApplicationEngine* m_engine = nullptr;
     std::unique_ptr<WindowOpener> m_windows;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -67,4 +68,48 @@ TEST(ProcessLife, TheSystemsSignalsEndItThroughTheQuitSequence) {
         ASSERT_TRUE(library.open(QIODevice::ReadOnly));
         EXPECT_TRUE(library.readAll().contains("Vor dem Abmelden"));
     }
+}
+
+// Audio files and folders named on the command line go into the library, also when a
+// second launch hands them to the running program; what cannot be opened is named.
+TEST(ProcessLife, FilesOnTheCommandLineAreImported) {
+    QTemporaryDir data;
+    QTemporaryDir music;
+    const auto touch = [&](const QString& name) {
+        QFile f(music.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(QByteArray(64, '\0')) == 64;
+    };
+    ASSERT_TRUE(QDir(music.path()).mkdir(QStringLiteral("Kiste")));
+    ASSERT_TRUE(touch(QStringLiteral("Opener.wav")) && touch(QStringLiteral("Kiste/Peak.flac")) &&
+                touch(QStringLiteral("Closer.mp3")));
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MAROVELLE_DATA_DIR"), data.path());
+    const auto library = [&] {
+        QFile f(QDir(data.path()).filePath(QStringLiteral("library.json")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    // The library names the files with "/" written as "\/" or "/", as JSON allows.
+    const auto holds = [&](const QString& name) { return library().contains(name); };
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.setWorkingDirectory(music.path());
+    first.start(QStringLiteral(MAROVELLE_PROGRAM), {QStringLiteral("Opener.wav"), QStringLiteral("Kiste")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holds(QStringLiteral("Opener.wav")) && holds(QStringLiteral("Peak.flac")); },
+                                60000))
+        << library().toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(music.path());
+    second.start(QStringLiteral(MAROVELLE_PROGRAM), {QStringLiteral("Closer.mp3"), QStringLiteral("fehlt.wav")});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString complaints = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(complaints.contains(QStringLiteral("Nicht zu öffnen: fehlt.wav\n"))) << complaints.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return holds(QStringLiteral("Closer.mp3")); }, 30000));
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0);
 }
