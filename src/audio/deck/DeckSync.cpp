@@ -18,6 +18,11 @@ namespace {
 
 using SyncState = DeckState::SyncState;
 
+// A pitch exactly at the range is within it, whatever the last bit of the division says.
+bool withinRange(std::optional<double> pitch, double range) {
+    return pitch && std::isfinite(*pitch) && std::abs(*pitch) <= range + 1e-9;
+}
+
 bool validTempo(std::optional<double> bpm) { return bpm && std::isfinite(*bpm) && *bpm > 0; }
 
 // The grid counts as trustworthy for bar alignment: set by hand, or confident enough.
@@ -55,7 +60,7 @@ std::optional<QString> DeckSync::syncProblem(DJDeck& other, bool needsGrid) cons
                        : localizedText(QStringLiteral("BPM fehlen · Tempo antippen oder Raster analysieren."));
     const double range = m_deck.settings().pitchRange;
     const auto pitch = candidatePitch(*own, *theirs * (1 + other.controls()->pitch() / 100));
-    if (!pitch || !std::isfinite(*pitch) || std::abs(*pitch) > range)
+    if (!withinRange(pitch, range))
         return localizedText(QStringLiteral("Tempo außerhalb von ±{0} % · Tempo-Bereich erweitern."),
                              {QString::number(static_cast<long long>(std::trunc(range)))});
     if (!needsGrid)
@@ -86,7 +91,7 @@ bool DeckSync::matchTempo(DJDeck& other) {
     if (!validTempo(own) || !validTempo(theirs))
         return false;
     const auto pitch = candidatePitch(*own, *theirs);
-    if (!pitch || !(std::abs(*pitch) <= m_deck.settings().pitchRange))
+    if (!withinRange(pitch, m_deck.settings().pitchRange))
         return false;
     if (std::abs(*pitch - m_deck.controls()->pitch()) > 0.0001)
         m_deck.controls()->setPitch(*pitch);
@@ -319,7 +324,7 @@ void DeckSync::followSync() {
         const auto theirs = target->effectiveBPM();
         if (own && theirs && *own > 0) {
             const auto pitch = candidatePitch(*own, *theirs);
-            if (pitch && std::isfinite(*pitch) && std::abs(*pitch) <= m_deck.settings().pitchRange) {
+            if (withinRange(pitch, m_deck.settings().pitchRange)) {
                 if (std::abs(*pitch - m_deck.controls()->pitch()) > 0.0005)
                     m_deck.controls()->setPitch(*pitch);
             } else {
