@@ -27,6 +27,8 @@
 #include "app/TooltipController.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
+#include "audio/deck/AnalysisUpgrades.h"
+#include "audio/deck/DJDeck.h"
 #include "audio/deck/DeckAnalysis.h"
 #include "audio/engine/DJEngine.h"
 #include "audio/engine/Feedback.h"
@@ -42,6 +44,7 @@
 #include "community/CommunityPresenceStore.h"
 #include "community/CommunityStore.h"
 #include "community/LiveActivityStore.h"
+#include "community/SpotifyPreviewSession.h"
 #include "library/addins/AddInManager.h"
 #include "library/formats/StarterPackStore.h"
 #include "library/import/ImportPipeline.h"
@@ -61,6 +64,8 @@
 #include "services/FeedbackContext.h"
 #include "services/MixcloudStore.h"
 #include "services/Stats.h"
+#include "ui/dj/ArtworkBlur.h"
+#include "ui/library/ArtworkCache.h"
 #include "text/TextLookup.h"
 
 extern void qml_register_types_Marovelle_App();
@@ -98,6 +103,7 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     buildAudio();
     m_account = std::make_unique<AccountManager>();
     buildLibrary();
+    wireDecks();
     m_player = std::make_unique<Player>();
     m_mediaControls = std::make_unique<SystemMediaControls>();
     m_djMode = std::make_unique<DJModeSwitch>(*m_ui, *m_player, *m_djEngine, *m_djSettings);
@@ -144,9 +150,47 @@ void MarovelleApp::buildAudio() {
     options.settings = m_djSettings.get();
     ControllerAudioAdvisor* advisor = m_controllerAudio.get();
     options.profiles = [advisor] { return advisor->profiles(); };
+
+    m_previews = std::make_unique<SpotifyPreviewSession>();
+    m_artwork = std::make_unique<ArtworkCache>(*m_work);
+    m_artworkBlur = std::make_unique<ArtworkBlur>(*m_work);
+    m_analysisUpgrades = std::make_unique<AnalysisUpgrades>(*m_work);
+    DeckServices& decks = options.deckServices;
+    decks.pulse = [](DeckServices::Pulse kind) {
+        switch (kind) {
+        case DeckServices::Pulse::press: Feedback::play(Feedback::Kind::press); break;
+        case DeckServices::Pulse::confirm: Feedback::play(Feedback::Kind::confirm); break;
+        case DeckServices::Pulse::warning: Feedback::play(Feedback::Kind::warn); break;
+        }
+    };
+    // A back-to-back guest's decks only mirror the host: nothing plays here.
+    decks.playbackAllowed = [this] {
+        return m_previews->localPlaybackAllowed() && !(m_b2b && m_b2b->role() == B2BSession::Role::guest);
+    };
+    Stats* stats = m_stats.get();
+    decks.recordHotCue = [stats](int xp) { stats->recordDJHotCue(xp); };
+    decks.recordLoop = [stats](int xp) { stats->recordDJLoop(xp); };
+    decks.recordSync = [stats](int amount) { stats->recordDJSync(amount); };
+    decks.upgrades = m_analysisUpgrades.get();
+    ArtworkCache* artwork = m_artwork.get();
+    decks.cover = [artwork](const QUrl& url, std::function<void(QImage)> done) { artwork->image(url, std::move(done)); };
+    ArtworkBlur* blur = m_artworkBlur.get();
+    decks.backdrop = [blur](const QImage& cover, std::function<void(QImage)> done) { blur->blur(cover, std::move(done)); };
     m_djEngine = std::make_unique<DJEngine>(*m_work, *m_clock, options);
     DJEngine::setCurrent(m_djEngine.get());
     m_resume = std::make_unique<SessionResumeCenter>();
+}
+
+void MarovelleApp::wireDecks() {
+    LibraryManager* manager = m_manager.get();
+    for (DJDeck* deck : {m_djEngine->deckA(), m_djEngine->deckB()}) {
+        deck->memorySource = [manager](const QUuid& track) { return manager->djMemory(track); };
+        deck->memoryAccount = [manager] { return manager->activeAccountKey(); };
+        deck->memorySink = [manager](const QUuid& track, const DJMemory& memory) { manager->setDJMemory(memory, track); };
+        deck->accountMemorySink = [manager](const QUuid& track, const DJMemory& memory, const QString& account) {
+            manager->setDJMemory(memory, track, account);
+        };
+    }
 }
 
 void MarovelleApp::buildLibrary() {

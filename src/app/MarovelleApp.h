@@ -16,6 +16,9 @@ class QQuickWindow;
 namespace marovelle {
 
 class AccountManager;
+class AnalysisUpgrades;
+class ArtworkBlur;
+class ArtworkCache;
 class AddInManager;
 class AppDelegate;
 class AppPulse;
@@ -49,6 +52,7 @@ class MixcloudStore;
 class Player;
 class RekordboxExportPanel;
 class SessionResumeCenter;
+class SpotifyPreviewSession;
 class StarterPackStore;
 class Stats;
 class SystemMediaControls;
@@ -147,6 +151,8 @@ public:
 private:
     void buildAudio();
     void buildLibrary();
+    // The decks' DJ memory goes to and comes from the library store.
+    void wireDecks();
     // The menu bar's commands and what each reaches.
     void buildMenu();
     void startIntro();
@@ -176,6 +182,12 @@ private:
     std::unique_ptr<DJSettings> m_djSettings;
     std::unique_ptr<MIDIController> m_midi;
     std::unique_ptr<ControllerAudioAdvisor> m_controllerAudio;
+    // What the decks reach above the audio layer: the streaming previews' claim on the audio,
+    // covers and their backdrops, and the analysis files to upgrade when DJ mode ends.
+    std::unique_ptr<SpotifyPreviewSession> m_previews;
+    std::unique_ptr<ArtworkCache> m_artwork;
+    std::unique_ptr<ArtworkBlur> m_artworkBlur;
+    std::unique_ptr<AnalysisUpgrades> m_analysisUpgrades;
     std::unique_ptr<DJEngine> m_djEngine;
     std::unique_ptr<SessionResumeCenter> m_resume;
     std::unique_ptr<AccountManager> m_account;

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include "library/settings/AppSettings.h"
 
 namespace marovelle {
@@ -17,7 +19,8 @@ QJsonObject Stats::Data::toJson() const {
     QJsonObject o{{QStringLiteral("downloads"), downloads},       {QStringLiteral("tracksSorted"), tracksSorted},
                   {QStringLiteral("tracksPlayed"), tracksPlayed}, {QStringLiteral("crossfades"), crossfades},
                   {QStringLiteral("djTransitions"), djTransitions}, {QStringLiteral("djHotCues"), djHotCues},
-                  {QStringLiteral("queuedNext"), queuedNext}};
+                  {QStringLiteral("queuedNext"), queuedNext}, {QStringLiteral("djLoops"), djLoops},
+                  {QStringLiteral("djSyncs"), djSyncs},   {QStringLiteral("xp"), xp}};
     if (!missionDay.isEmpty())
         o.insert(QStringLiteral("missionDay"), missionDay);
     if (!base.isEmpty())
@@ -49,6 +52,9 @@ Stats::Stats(Clock& clock, QString path, QObject* parent)
     m_data.djTransitions = number("djTransitions");
     m_data.djHotCues = number("djHotCues");
     m_data.queuedNext = number("queuedNext");
+    m_data.djLoops = number("djLoops");
+    m_data.djSyncs = number("djSyncs");
+    m_data.xp = number("xp");
     m_data.missionDay = m_document.value(QStringLiteral("missionDay")).toString();
     const QJsonObject base = m_document.value(QStringLiteral("missionBase")).toObject();
     for (auto it = base.begin(); it != base.end(); ++it)
@@ -72,5 +78,15 @@ void Stats::saveNow() {
     file.write(QJsonDocument(document).toJson(QJsonDocument::Compact));
     file.commit();
 }
+
+void Stats::credit(int Data::*counter, int xp) {
+    m_data.*counter += 1;
+    m_data.xp += std::max(xp, 0);
+    m_saveWork.start(saveDelayMs);
+}
+
+void Stats::recordDJHotCue(int xp) { credit(&Data::djHotCues, xp); }
+void Stats::recordDJLoop(int xp) { credit(&Data::djLoops, xp); }
+void Stats::recordDJSync(int xp) { credit(&Data::djSyncs, xp); }
 
 }  // namespace marovelle

@@ -24,6 +24,9 @@ public:
         int crossfades = 0;
         int djTransitions = 0;
         int djHotCues = 0;
+        int djLoops = 0;
+        int djSyncs = 0;
+        int xp = 0;
         int queuedNext = 0;
         QString missionDay;  // "yyyy-MM-dd" of the baseline below
         QMap<QString, int> missionBase;
@@ -45,7 +48,14 @@ public:
     // Cancels the pending delayed save and writes "stats.json" at once; a write error is dropped.
     void saveNow();
 
+    // The DJ decks' credits: a new hot cue, a new loop, a sync, each with its experience points.
+    void recordDJHotCue(int xp);
+    void recordDJLoop(int xp);
+    void recordDJSync(int xp);
+
 private:
+    void credit(int Data::*counter, int xp);
+
     QString m_path;
     Data m_data;
     // The document as read, so that keys of later versions survive a save.

@@ -337,6 +337,9 @@ std::shared_ptr<TrackAudio> DJDeck::audio() const { return m_loader->audio(); }
 std::optional<double> DJDeck::secondsPerBeat() const { return m_grid->secondsPerBeat(); }
 std::optional<double> DJDeck::effectiveBPM() const { return m_grid->effectiveBPM(); }
 bool DJDeck::isLooping() const { return m_loops->isLooping(); }
+bool DJDeck::acceptsNewTrack() const {
+    return !m_state.locked() && (!m_settings.lockPlayingDeck || !m_state.isPlaying());
+}
 double DJDeck::remainingTime() const { return m_transport->remainingTime(); }
 
 std::optional<int> DJDeck::shiftedKey() const {

@@ -195,6 +195,9 @@ public:
     std::optional<int> shiftedKey() const;
     bool isLooping() const;
     double remainingTime() const;
+    // Whether a caller may load a track now: never while locked, and not while playing when the
+    // DJ settings keep a playing deck.
+    bool acceptsNewTrack() const;
 
     // --- transport
     void play();
