@@ -92,15 +92,26 @@ void click(QQuickWindow* window, QQuickItem* item, Qt::KeyboardModifiers modifie
 void choose(QQuickWindow* window, const QString& title) {
     QObject* bar = window->findChild<QObject*>(QStringLiteral("menuBar"));
     ASSERT_NE(bar, nullptr);
-    QQmlListReference menus(bar, "menus");
+    // Looked up anew each time: the bar may rebuild its menus until one of them is open.
+    const auto libraryMenu = [bar]() -> QObject* {
+        QQmlListReference menus(bar, "menus");
+        for (qsizetype i = 0; i < menus.count(); ++i)
+            if (menus.at(i)->property("title").toString() == u"Musikbibliothek")
+                return menus.at(i);
+        return nullptr;
+    };
+    ASSERT_NE(libraryMenu(), nullptr);
+    // A click that lands just before a rebuild opens a menu that goes away: click again.
     QObject* menu = nullptr;
-    for (qsizetype i = 0; i < menus.count(); ++i) {
-        if (menus.at(i)->property("title").toString() == u"Musikbibliothek")
-            menu = menus.at(i);
+    const auto opened = [&] {
+        menu = libraryMenu();
+        return menu && menu->property("opened").toBool();
+    };
+    for (int attempt = 0; attempt < 5 && !opened(); ++attempt) {
+        click(window, findText(window, "QQuickMenuBarItem", QStringLiteral("Musikbibliothek")));
+        QTest::qWaitFor(opened, 1000);
     }
-    ASSERT_NE(menu, nullptr);
-    click(window, findText(window, "QQuickMenuBarItem", QStringLiteral("Musikbibliothek")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
+    ASSERT_TRUE(opened());
     QQuickItem* entry = findItem(menu->property("contentItem").value<QQuickItem*>(), [&](QQuickItem* item) {
         return item->inherits("QQuickMenuItem") && item->property("text").toString() == title;
     });

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "audio/core/DeckCommand.h"
@@ -324,6 +326,10 @@ public:
     double trimGain() const;
     static double trimGain(double trim);
     static QString trimLabel(double trim);
+    // Meter levels of a block of float audio, one pointer per channel: left and right (a mono
+    // block shows on both), each from every second frame's mean square, 0…1.
+    static std::pair<float, float> bufferMeterLevels(std::span<const float* const> channels, int frames);
+    static float channelMeterLevel(const float* data, int frames);
 
     // --- back-to-back
     B2BDeckState b2bState(double now) const;

@@ -90,6 +90,19 @@ TEST(DeckTrimRules, GainAndLabel) {
     }
 }
 
+TEST(DeckMeterRules, LevelsOfABlock) {
+    std::vector<float> square(1024), silence(1024, 0.0f);
+    for (std::size_t i = 0; i < square.size(); ++i)
+        square[i] = i % 4 < 2 ? 1.0f : -1.0f;
+    const float* stereo[] = {square.data(), silence.data()};
+    EXPECT_EQ(DJDeck::bufferMeterLevels(stereo, 1024), (std::pair<float, float>{1.0f, 0.0f}));
+    const float* mono[] = {square.data()};
+    EXPECT_EQ(DJDeck::bufferMeterLevels(mono, 1024), (std::pair<float, float>{1.0f, 1.0f}));
+    std::vector<float> quiet(1024, 0.1f);
+    EXPECT_NEAR(DJDeck::channelMeterLevel(quiet.data(), 1024), 0.22f, 1e-6);
+    EXPECT_EQ(DJDeck::bufferMeterLevels(stereo, 0), (std::pair<float, float>{0.0f, 0.0f}));
+}
+
 TEST_F(DeckRulesTest, TapTempo) {
     const struct {
         std::vector<double> gaps;  // seconds between taps
