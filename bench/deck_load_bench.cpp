@@ -1,8 +1,8 @@
 // Loading a generated 6-minute MP3 onto a deck, beside one bare decode of the same file by
 // ffmpeg (`ffmpeg -i F -f null -`): when the deck can play (its render core holds the audio and
 // the first 2 s are decoded) and when it is fully loaded (decoded, waveform, tempo and beat grid
-// applied), once without an analysis cache entry and once from it. Goals: playable within 0.1×
-// the bare decode, fully loaded within 1.0×. Beside the times, what the load found: the
+// applied): without an analysis cache entry, with the tempo unknown and with it known from the
+// library, and from the cache. Goals: playable within 0.1× the bare decode, fully loaded within 1.0×. Beside the times, what the load found: the
 // waveform's points and the grid's tempo against the material's.
 
 #include <benchmark/benchmark.h>
@@ -85,21 +85,39 @@ Fixture* fixture = nullptr;
 struct LoadFigures {
     double playableMs = 0;
     double loadedMs = 0;
+    double waveformMs = 0;  // the load's own steps after decoding
+    double gridMs = 0;
     std::size_t waveformPoints = 0;
     double gridBPM = 0;
 };
 
-// One load of the file under the track identity; nothing when it did not finish.
-std::optional<LoadFigures> loadOnce(DJEngine& engine, const QUuid& id) {
+// One load of the file under the track identity onto a fresh engine's deck, so no decoded audio
+// is at hand; nothing when it did not finish.
+std::optional<LoadFigures> loadOnce(BackgroundWork& work, const QUuid& id, bool knownTempo) {
+    ManualClock timers;
+    LoadFigures figures;
+    DJEngine::Options options;
+    options.offline = true;
+    options.sampleRate = 44100;
+    options.deckServices.recordSpan = [&figures](const QString& name, double ms, const QString&) {
+        if (name == QStringLiteral("Wellenform"))
+            figures.waveformMs = ms;
+        else if (name == QStringLiteral("Raster"))
+            figures.gridMs = ms;
+    };
+    DJEngine engine(work, timers, options);
     DJDeck& deck = *engine.deckA();
     PlayerTrack track;
     track.id = id;
     track.title = QStringLiteral("Material");
     track.url = QUrl::fromLocalFile(fixture->mp3);
+    if (knownTempo) {
+        track.analysis = AudioAnalysis{};
+        track.analysis->bpm = kBPM;
+    }
 
     QEventLoop loop;
     QElapsedTimer clock;
-    LoadFigures figures;
     bool loaded = false;
     // Watches the decode as the render core would read it: how far it is decoded.
     QTimer watch;
@@ -128,22 +146,17 @@ std::optional<LoadFigures> loadOnce(DJEngine& engine, const QUuid& id) {
     return figures;
 }
 
-void load(benchmark::State& state, bool cached) {
+void load(benchmark::State& state, bool cached, bool knownTempo) {
     BackgroundWork work;
-    ManualClock clock;
-    DJEngine::Options options;
-    options.offline = true;
-    options.sampleRate = 44100;
-    DJEngine engine(work, clock, options);
     const QUuid warmed = QUuid::createUuid();
-    if (cached && !loadOnce(engine, warmed)) {
+    if (cached && !loadOnce(work, warmed, knownTempo)) {
         state.SkipWithError("the load did not finish");
         return;
     }
     std::vector<LoadFigures> runs;
     for (auto _ : state) {
         for (int i = 0; i < kRuns; ++i) {
-            const auto figures = loadOnce(engine, cached ? warmed : QUuid::createUuid());
+            const auto figures = loadOnce(work, cached ? warmed : QUuid::createUuid(), knownTempo);
             if (!figures) {
                 state.SkipWithError("the load did not finish");
                 return;
@@ -163,18 +176,24 @@ void load(benchmark::State& state, bool cached) {
     state.counters["loaded_ms"] = median.loadedMs;
     state.counters["playable_ratio"] = playable[playable.size() / 2] / fixture->decodeMs;
     state.counters["loaded_ratio"] = median.loadedMs / fixture->decodeMs;
+    state.counters["waveform_ms"] = median.waveformMs;
+    state.counters["grid_ms"] = median.gridMs;
     state.counters["waveform_points"] = double(median.waveformPoints);
     state.counters["grid_bpm"] = median.gridBPM;
     state.counters["grid_bpm_error"] = median.gridBPM - kBPM;
 }
 
-void BM_DeckLoadWithoutCache(benchmark::State& state) { load(state, false); }
-void BM_DeckLoadFromCache(benchmark::State& state) { load(state, true); }
+// A file the deck knows nothing of: the load estimates the tempo, then places the grid.
+void BM_DeckLoadWithoutCache(benchmark::State& state) { load(state, false, false); }
+// A library track with its tempo whose cache entry is gone: waveform and grid at once.
+void BM_DeckLoadWithTempoWithoutCache(benchmark::State& state) { load(state, false, true); }
+void BM_DeckLoadFromCache(benchmark::State& state) { load(state, true, true); }
 
 }  // namespace
 }  // namespace marovelle
 
 BENCHMARK(marovelle::BM_DeckLoadWithoutCache)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(marovelle::BM_DeckLoadWithTempoWithoutCache)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(marovelle::BM_DeckLoadFromCache)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 int main(int argc, char** argv) {

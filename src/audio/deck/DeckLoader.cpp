@@ -88,6 +88,9 @@ struct DeckLoader::Stages {
     bool entryRead = false;
     bool decoded = false;
     bool analysing = false;
+    bool waveformDone = false;
+    bool gridStarted = false;
+    bool gridDone = false;
     bool analysed = false;
     bool coverDone = false;
     std::optional<AnalysisCache::Entry> entry;
@@ -412,6 +415,7 @@ void DeckLoader::advance(const std::shared_ptr<Stages>& stages) {
     if (stages->entry) {
         stages->waveform = stages->entry->waveform;
         stages->estimatedBPM = stages->entry->estimatedBPM;
+        stages->waveformDone = true;
         analyse(stages);
         return;
     }
@@ -426,22 +430,32 @@ void DeckLoader::advance(const std::shared_ptr<Stages>& stages) {
                 return;
             stages->waveform = result.waveform;
             stages->estimatedBPM = result.estimatedBPM;
-            deck.loader().analyse(stages);
+            stages->waveformDone = true;
+            if (stages->gridStarted)
+                deck.loader().join(stages);
+            else
+                deck.loader().analyse(stages);
         });
     });
+    // With a known tempo the grid does not wait for the waveform: both run at once.
+    if (stages->bpm)
+        analyse(stages);
 }
 
 void DeckLoader::analyse(const std::shared_ptr<Stages>& stages) {
+    stages->gridStarted = true;
     const std::optional<double> tempo = stages->bpm ? stages->bpm : stages->estimatedBPM;
     stages->gridBPM = tempo;
     const auto& entry = stages->entry;
     if (!tempo || stages->gridTrusted) {
-        finish(stages);
+        stages->gridDone = true;
+        join(stages);
         return;
     }
     if (entry && entry->grid && entry->gridInputBPM && std::abs(*entry->gridInputBPM - *tempo) < 0.0001) {
         stages->grid = entry->grid;
-        finish(stages);
+        stages->gridDone = true;
+        join(stages);
         return;
     }
     const auto started = SteadyClock::now();
@@ -451,10 +465,16 @@ void DeckLoader::analyse(const std::shared_ptr<Stages>& stages) {
             if (const auto& record = deck.services().recordSpan)
                 record(QStringLiteral("Raster"), millisecondsSince(started), stages->title);
             stages->grid = grid;
+            stages->gridDone = true;
             // The cache learns of the grid also when a newer load superseded this one.
-            deck.loader().finish(stages);
+            deck.loader().join(stages);
         });
     });
+}
+
+void DeckLoader::join(const std::shared_ptr<Stages>& stages) {
+    if (stages->waveformDone && stages->gridDone)
+        finish(stages);
 }
 
 void DeckLoader::finish(const std::shared_ptr<Stages>& stages) {

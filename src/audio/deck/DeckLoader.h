@@ -44,6 +44,7 @@ private:
     void opened(const std::shared_ptr<Stages>& stages);
     void advance(const std::shared_ptr<Stages>& stages);
     void analyse(const std::shared_ptr<Stages>& stages);
+    void join(const std::shared_ptr<Stages>& stages);
     void finish(const std::shared_ptr<Stages>& stages);
     void applyCover(const std::shared_ptr<Stages>& stages);
     void answerAudioReady(bool ready);
