@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../tests/library/analysis/TempoMaterial.h"
+#include "IsolatedHome.h"
 #include "ProcessFigures.h"
 #include "WavFile.h"
 #include "audio/deck/DJDeck.h"
@@ -197,12 +198,8 @@ BENCHMARK(marovelle::BM_DeckLoadWithTempoWithoutCache)->Unit(benchmark::kMillise
 BENCHMARK(marovelle::BM_DeckLoadFromCache)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 int main(int argc, char** argv) {
-    // Settings and the analysis cache of this run stay in a folder of their own.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("MAROVELLE_DATA_DIR", (home.path() + QStringLiteral("/data/Marovelle")).toUtf8());
+    marovelle::bench::isolateHome(home);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
