@@ -4,18 +4,21 @@
 
 namespace marovelle {
 
-// The streaming previews embedded from Spotify and the one audio slot they share with local
-// playback: while a preview holds the audio, decks, sampler and library player stay silent.
-// The application owns the one session. Main thread only.
+// The Spotify previews' hold on the audio. The library player asks it before it plays
+// locally; a preview about to begin tells the player to pause. No preview plays yet, so
+// local playback is always allowed. The application owns the one instance; main thread only.
 class SpotifyPreviewSession : public QObject {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit SpotifyPreviewSession(QObject* parent = nullptr) : QObject(parent) {}
 
-    // True while no streaming preview holds the audio. No preview can play yet, so local
-    // playback is always allowed.
+    // True while no preview holds the audio.
     bool localPlaybackAllowed() const { return true; }
+
+signals:
+    // Posted just before a preview starts audio of its own.
+    void externalPreviewWillBegin();
 };
 
 }  // namespace marovelle

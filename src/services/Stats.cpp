@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
-#include <algorithm>
+#include <utility>
 
 #include "library/settings/AppSettings.h"
 
@@ -19,8 +19,9 @@ QJsonObject Stats::Data::toJson() const {
     QJsonObject o{{QStringLiteral("downloads"), downloads},       {QStringLiteral("tracksSorted"), tracksSorted},
                   {QStringLiteral("tracksPlayed"), tracksPlayed}, {QStringLiteral("crossfades"), crossfades},
                   {QStringLiteral("djTransitions"), djTransitions}, {QStringLiteral("djHotCues"), djHotCues},
-                  {QStringLiteral("queuedNext"), queuedNext}, {QStringLiteral("djLoops"), djLoops},
-                  {QStringLiteral("djSyncs"), djSyncs},   {QStringLiteral("xp"), xp}};
+                  {QStringLiteral("queuedNext"), queuedNext},       {QStringLiteral("xp"), xp},
+                  {QStringLiteral("djLoops"), djLoops},             {QStringLiteral("djSyncs"), djSyncs},
+                  {QStringLiteral("listeningSeconds"), listeningSeconds}};
     if (!missionDay.isEmpty())
         o.insert(QStringLiteral("missionDay"), missionDay);
     if (!base.isEmpty())
@@ -31,7 +32,8 @@ QJsonObject Stats::Data::toJson() const {
 Stats::Stats(Clock& clock, QString path, QObject* parent)
     : QObject(parent),
       m_path(path.isEmpty() ? AppSettings::dataFolder() + QStringLiteral("/stats.json") : path),
-      m_saveWork(clock, [this] { saveNow(); }) {
+      m_saveWork(clock, [this] { saveNow(); }),
+      m_listeningFlush(clock, [this] { flushListening(); }) {
 
     QFile file(m_path);
     if (!file.exists())
@@ -52,9 +54,10 @@ Stats::Stats(Clock& clock, QString path, QObject* parent)
     m_data.djTransitions = number("djTransitions");
     m_data.djHotCues = number("djHotCues");
     m_data.queuedNext = number("queuedNext");
+    m_data.xp = number("xp");
     m_data.djLoops = number("djLoops");
     m_data.djSyncs = number("djSyncs");
-    m_data.xp = number("xp");
+    m_data.listeningSeconds = m_document.value(QStringLiteral("listeningSeconds")).toDouble();
     m_data.missionDay = m_document.value(QStringLiteral("missionDay")).toString();
     const QJsonObject base = m_document.value(QStringLiteral("missionBase")).toObject();
     for (auto it = base.begin(); it != base.end(); ++it)
@@ -65,6 +68,8 @@ Stats::~Stats() = default;
 
 void Stats::saveNow() {
     m_saveWork.stop();
+    // Quitting keeps the seconds that wait for their flush.
+    m_data.listeningSeconds += std::exchange(m_pendingListening, 0.0);
     if (!m_writable)
         return;
     QJsonObject document = m_document;
@@ -79,14 +84,37 @@ void Stats::saveNow() {
     file.commit();
 }
 
-void Stats::credit(int Data::*counter, int xp) {
-    m_data.*counter += 1;
-    m_data.xp += std::max(xp, 0);
+void Stats::credit(int& counter, int points) {
+    counter += 1;
+    m_data.xp += points;
     m_saveWork.start(saveDelayMs);
 }
 
-void Stats::recordDJHotCue(int xp) { credit(&Data::djHotCues, xp); }
-void Stats::recordDJLoop(int xp) { credit(&Data::djLoops, xp); }
-void Stats::recordDJSync(int xp) { credit(&Data::djSyncs, xp); }
+void Stats::recordTrackPlayed(int points) { credit(m_data.tracksPlayed, points); }
+
+void Stats::recordCrossfade(int points) { credit(m_data.crossfades, points); }
+
+void Stats::recordQueuedNext(int points) { credit(m_data.queuedNext, points); }
+
+void Stats::recordDJHotCue(int points) { credit(m_data.djHotCues, points); }
+
+void Stats::recordDJLoop(int points) { credit(m_data.djLoops, points); }
+
+void Stats::recordDJSync(int points) { credit(m_data.djSyncs, points); }
+
+void Stats::addListening(double seconds) {
+    if (!(seconds > 0))
+        return;
+    m_pendingListening += seconds;
+    if (!m_listeningFlush.isActive())
+        m_listeningFlush.start(listeningFlushMs);
+}
+
+void Stats::flushListening() {
+    if (!(m_pendingListening > 0))
+        return;
+    m_data.listeningSeconds += std::exchange(m_pendingListening, 0.0);
+    m_saveWork.start(saveDelayMs);
+}
 
 }  // namespace marovelle

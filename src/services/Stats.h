@@ -26,8 +26,9 @@ public:
         int djHotCues = 0;
         int djLoops = 0;
         int djSyncs = 0;
-        int xp = 0;
         int queuedNext = 0;
+        int xp = 0;
+        double listeningSeconds = 0;  // in the library player
         QString missionDay;  // "yyyy-MM-dd" of the baseline below
         QMap<QString, int> missionBase;
 
@@ -48,14 +49,21 @@ public:
     // Cancels the pending delayed save and writes "stats.json" at once; a write error is dropped.
     void saveNow();
 
-    // The DJ decks' credits: a new hot cue, a new loop, a sync, each with its experience points.
-    void recordDJHotCue(int xp);
-    void recordDJLoop(int xp);
-    void recordDJSync(int xp);
+    // Listening seconds of the library player; collected and added at most every 20 s.
+    void addListening(double seconds);
+    // One played track, crossfade or track queued next, worth `points` experience.
+    void recordTrackPlayed(int points);
+    void recordCrossfade(int points);
+    void recordQueuedNext(int points);
+    // The DJ decks' credits: a new hot cue, a new loop, a sync.
+    void recordDJHotCue(int points);
+    void recordDJLoop(int points);
+    void recordDJSync(int points);
+    double pendingListening() const { return m_pendingListening; }
+
+    static constexpr int listeningFlushMs = 20000;
 
 private:
-    void credit(int Data::*counter, int xp);
-
     QString m_path;
     Data m_data;
     // The document as read, so that keys of later versions survive a save.
@@ -63,6 +71,11 @@ private:
     // An unreadable "stats.json" is never overwritten.
     bool m_writable = true;
     ClockTimer m_saveWork;
+    double m_pendingListening = 0;
+    ClockTimer m_listeningFlush;
+
+    void credit(int& counter, int points);
+    void flushListening();
 };
 
 }  // namespace marovelle

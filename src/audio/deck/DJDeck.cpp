@@ -64,7 +64,13 @@ DJDeck::DJDeck(Side side, BackgroundWork& work, Clock& timers, const DeckSetting
       m_loader(std::make_unique<DeckLoader>(*this)),
       m_marks(std::make_unique<DeckMarks>(*this)),
       m_mirror(std::make_unique<DeckMirror>(*this)) {
-    m_state.announce = [this] { emit changed(); };
+    m_state.announce = [this] {
+        if (m_state.isPlaying() != m_announcedPlaying) {
+            m_announcedPlaying = m_state.isPlaying();
+            emit isPlayingChanged();
+        }
+        emit changed();
+    };
     clock = [source = &m_clock] { return double(source->now()) / 1000.0; };
     runInBackground = [this](BackgroundWork::Priority priority, std::function<void()> job) {
         m_work.run(priority, std::move(job));

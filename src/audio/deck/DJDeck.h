@@ -54,6 +54,7 @@ class DeckTransport;
 // talk to. Main thread only.
 class DJDeck : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
 
 public:
     using SyncState = DeckState::SyncState;
@@ -347,6 +348,8 @@ public:
 signals:
     // Any published value was written.
     void changed();
+    // A write started or stopped the deck.
+    void isPlayingChanged();
 
 private:
     void setSwitch(bool value, void (DeckState::*store)(bool), B2BParameter parameter,
@@ -360,6 +363,7 @@ private:
     const DeckSettings& m_settings;
     DeckServices m_services;
     DeckState m_state;
+    bool m_announcedPlaying = false;
     DeckControls* m_controls;
     DeckMotion* m_motion;
     DeckClock* m_seconds;

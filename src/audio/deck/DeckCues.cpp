@@ -48,25 +48,25 @@ void DeckCues::cuePress() {
         return;
     const DeckSettings& settings = m_deck.settings();
     DeckTransport& transport = m_deck.transport();
-    switch (DeckSettings::cuePressAction(m_deck.isPlaying(), atCue(), settings.cueMode)) {
-    case DeckSettings::CueAction::returnToCue:
+    switch (djsettings::cuePress(settings.cueMode, m_deck.isPlaying(), atCue())) {
+    case djsettings::CueAction::returnAndStop:
         if (cuePreviewing)
             return;
         transport.pause();
         transport.seek(m_deck.state().cuePoint());
         return;
-    case DeckSettings::CueAction::setCue:
+    case djsettings::CueAction::setCueHere:
         setCueHere();
         if (settings.cueMode == DeckSettings::CueMode::playOnRelease)
             cueArmed = true;
         return;
-    case DeckSettings::CueAction::preview:
+    case djsettings::CueAction::previewFromCue:
         if (!atCue())
             transport.seek(m_deck.state().cuePoint());
         transport.play();
         cuePreviewing = true;
         return;
-    case DeckSettings::CueAction::arm:
+    case djsettings::CueAction::cueAndStartOnRelease:
         if (m_deck.isPlaying())
             transport.pause();
         if (!atCue())

@@ -1,22 +1,15 @@
 #pragma once
 
-#include <QString>
-
-#include <optional>
+#include "audio/djsettings/DJSettingChoices.h"
 
 namespace marovelle {
 
-// The DJ preferences a deck follows. The DJ settings keep them, persisted; the deck reads
-// them where it acts, so a change applies at the next press.
+// The DJ preferences a deck follows, as a value the deck reads where it acts, so a change
+// applies at the next press. The DJ settings keep it up to date with their stored fields.
 struct DeckSettings {
-    // What SYNC does.
-    enum class SyncMode { once, tempo, lock };
-    // How the CUE button behaves.
-    enum class CueMode { cdj, denon, playOnRelease };
-    // How waveforms are coloured; a mirrored deck shows the host's.
-    enum class WaveformStyle { pioneer, rgb, bands, mono };
-    // What a CUE press does.
-    enum class CueAction { returnToCue, setCue, preview, arm };
+    using SyncMode = djsettings::SyncMode;
+    using CueMode = djsettings::CueMode;
+    using WaveformStyle = djsettings::WaveformStyle;
 
     bool keyLockDefault = true;
     CueMode cueMode = CueMode::cdj;
@@ -31,33 +24,6 @@ struct DeckSettings {
     bool autoHotCues = true;
     double pitchRange = 16;  // ± percent
     SyncMode syncMode = SyncMode::lock;
-
-    // The CUE press decision for a deck that plays or not and stands at its cue point or not.
-    static CueAction cuePressAction(bool playing, bool atCue, CueMode mode) {
-        if (playing)
-            return mode == CueMode::playOnRelease ? CueAction::arm : CueAction::returnToCue;
-        switch (mode) {
-        case CueMode::cdj:
-            return atCue ? CueAction::preview : CueAction::setCue;
-        case CueMode::denon:
-            return CueAction::preview;
-        case CueMode::playOnRelease:
-            return atCue ? CueAction::arm : CueAction::setCue;
-        }
-        return CueAction::setCue;
-    }
-
-    // The stored value of a quantize resolution: 0.125, 0.25 and 0.5 stay, anything else is 1.
-    static double snappedResolution(double beats) {
-        return beats == 0.125 || beats == 0.25 || beats == 0.5 ? beats : 1.0;
-    }
-
-    static QString rawValue(SyncMode mode);
-    static std::optional<SyncMode> syncModeFromRaw(const QString& raw);
-    static QString rawValue(CueMode mode);
-    static std::optional<CueMode> cueModeFromRaw(const QString& raw);
-    static QString rawValue(WaveformStyle style);
-    static std::optional<WaveformStyle> waveformStyleFromRaw(const QString& raw);
 
     bool operator==(const DeckSettings&) const = default;
 };

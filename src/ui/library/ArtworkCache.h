@@ -9,28 +9,34 @@
 #include <functional>
 #include <vector>
 
+class QNetworkAccessManager;
+
 namespace marovelle {
 
 class BackgroundWork;
 
-// Decoded cover images by address, shared by every view that shows covers. A cover is read
-// once off the main thread; askers of a cover already loading wait for that load. Main thread.
+// Cover images by their location, decoded off the main thread and kept; loads of one location
+// never run twice at the same time. The application owns the one cache; main thread only.
 class ArtworkCache : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int capacity = 64;
+    using Done = std::function<void(const QImage&)>;
 
     explicit ArtworkCache(BackgroundWork& work, QObject* parent = nullptr);
 
-    // The cover for the address, handed to `done` on the main thread; a null image when the
-    // file cannot be read as an image.
-    void image(const QUrl& url, std::function<void(QImage)> done);
+    // The image at `url` (a file or a web address): a kept one at once, else when its load
+    // ends, which a second asker waits for too; a null image when it cannot be read.
+    void image(const QUrl& url, Done done);
+    bool holds(const QUrl& url) const { return m_images.contains(url); }
 
 private:
+    void loaded(const QUrl& url, const QImage& image);
+
     BackgroundWork& m_work;
-    QCache<QUrl, QImage> m_images{capacity};
-    QHash<QUrl, std::vector<std::function<void(QImage)>>> m_loading;
+    QNetworkAccessManager* m_network = nullptr;
+    QCache<QUrl, QImage> m_images;
+    QHash<QUrl, std::vector<Done>> m_waiting;
 };
 
 }  // namespace marovelle

@@ -16,7 +16,7 @@
 #include "audio/deck/DJDeck.h"
 #include "audio/deck/TestWave.h"
 #include "audio/engine/DJEngine.h"
-#include "audio/midi/DJSettings.h"
+#include "audio/djsettings/DJSettings.h"
 #include "library/settings/StoredValue.h"
 #include "platform/work/BackgroundWork.h"
 #include "platform/work/ManualClock.h"

@@ -42,10 +42,10 @@ protected:
         });
     }
 
-    Player player;
-    BackgroundWork work;
     ManualClock clock;
+    BackgroundWork work;
     DeckSettings settings;
+    Player player{clock, work};
     std::unique_ptr<DJDeck> deck;
     LivePlaybackTransfer transfer;
     Player::Track song, other;
@@ -55,7 +55,7 @@ protected:
 
 TEST_F(LivePlaybackTransferTest, APausedTrackMovesOverAtItsPlaceAndTempo) {
     player.pause();
-    player.setTime(1.5);
+    player.seek(1.5);
     player.setTempo(4);
     begin();
     EXPECT_TRUE(transfer.isPreparing());
