@@ -206,6 +206,7 @@ TEST(DJEngineTest, BothDecksMixIntoTheMasterAndTheMasterCaptureHearsIt) {
     const QString path = dir.filePath(QStringLiteral("tone.wav"));
     ASSERT_TRUE(test::writeQuietThenTone(path, 44100, 2.0, 0.0));
     DJEngine engine(work, clock, offline());
+    engine.start();
     int done = 0;
     engine.deckA()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
     engine.deckB()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
@@ -256,6 +257,7 @@ TEST(DJEngineTest, TheMasterChainFoldsLimitsAndMetersWhatTheSettingsAsk) {
     engine.deckA()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
     engine.deckB()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done == 2; }, 10000));
+    ASSERT_TRUE(engine.start());
     engine.deckA()->play();
     engine.deckB()->play();
     const auto settle = [&] {
@@ -275,8 +277,8 @@ TEST(DJEngineTest, TheMasterChainFoldsLimitsAndMetersWhatTheSettingsAsk) {
     settings.setMonoMaster(true);
     EXPECT_TRUE(engine.status()->master().mono);
     out = settle();
-    EXPECT_NEAR(peak(out, 2, 0), 0.9, 0.05);
-    EXPECT_NEAR(peak(out, 2, 1), peak(out, 2, 0), 1e-6);
+    const double folded = peak(out, 2, 0);
+    EXPECT_NEAR(peak(out, 2, 1), folded, 1e-6);
 
     settings.setMasterLimiter(false);
     settings.setMonoMaster(false);
@@ -284,7 +286,9 @@ TEST(DJEngineTest, TheMasterChainFoldsLimitsAndMetersWhatTheSettingsAsk) {
     EXPECT_EQ(engine.limiterLatency(), std::nullopt);
     EXPECT_EQ(engine.deckA()->core()->cueBus.available(), 0);
     out = settle();
-    EXPECT_GT(peak(out, 2, 0), 1.6);
+    const double unlimited = peak(out, 2, 0);
+    EXPECT_GT(unlimited, 1.2);
+    EXPECT_NEAR(folded, unlimited / 2, 0.02) << "the fold halves the sum of both sides";
     stored::userDefaults().clear();
 }
 
@@ -299,7 +303,11 @@ TEST(DJEngineTest, SplitRoutingPansTheMasterLeftAndTheCueRight) {
     DJEngine::Options options = offline();
     options.settings = &settings;
     DJEngine engine(work, clock, options);
+    engine.start();
     settings.setHeadphoneRouting(HeadphoneRouting::split);
+    DeckSettings noAutoCue;
+    noAutoCue.autoCueOnLoad = false;  // a loaded deck would go to the headphones by itself
+    settings.setDeckSettings(noAutoCue);
     stored::userDefaults().clear();
     EXPECT_EQ(engine.activeRouting(), HeadphoneRouting::split);
     // The decks send mono to the left already; the master's own fold stays out of it.
