@@ -2,6 +2,7 @@
 
 #include "audio/core/HostTime.h"
 #include "audio/deck/DJDeck.h"
+#include "audio/engine/AutoDJ.h"
 #include "audio/djsettings/DJSettings.h"
 #include "audio/output/AudioDeviceWatcher.h"
 #include "platform/audio/AudioHardware.h"
@@ -610,6 +611,7 @@ void DJEngine::tick() {
     raiseRenderPriority();
     meters_->step(masterLevels_.take());
     sampler_->step();
+    autoDJ()->tick();
     if (autoFade_) {
         const Fade fade = *autoFade_;
         const double x = fade.length > 0 ? (steadySeconds() - fade.start) / fade.length : 1.0;
@@ -618,6 +620,12 @@ void DJEngine::tick() {
         mix_->setCrossfader(fade.from + (fade.to - fade.from) * std::clamp(x, 0.0, 1.0));
     }
     emit ticked();
+}
+
+AutoDJ* DJEngine::autoDJ() {
+    if (!autoDJ_)
+        autoDJ_ = new AutoDJ(*this, *settings_, this);
+    return autoDJ_;
 }
 
 void DJEngine::raiseRenderPriority() {

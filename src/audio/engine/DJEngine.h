@@ -36,6 +36,7 @@
 namespace marovelle {
 
 class AudioDeviceWatcher;
+class AutoDJ;
 class AudioHardware;
 class AudioOutputStream;
 class BackgroundWork;
@@ -92,6 +93,8 @@ public:
     EngineStatus* status() const { return status_; }
     EngineMeters* meters() const { return meters_; }
     DJSampler* sampler() const { return sampler_; }
+    // The party mode's automatic DJ, built on first use.
+    AutoDJ* autoDJ();
 
     bool isRunning() const { return isRunning_; }
     bool isOffline() const { return options_.offline; }
@@ -183,6 +186,7 @@ private:
     EngineStatus* status_;
     EngineMeters* meters_;
     DJSampler* sampler_;
+    AutoDJ* autoDJ_ = nullptr;
     std::unique_ptr<B2BMasterCaptureUnit> b2bMaster_;
     std::unique_ptr<CueMixer> cueMixer_;
     std::unique_ptr<PeakLimiter> limiter_;
