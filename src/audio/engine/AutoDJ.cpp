@@ -200,14 +200,19 @@ void AutoDJ::togglePlay() {
 
 // MARK: the queue
 
+void AutoDJ::refill() {
+    // An empty queue starts over from the history, each track once and not the one playing.
+    if (!upNext_.empty() || !repeatAll || history_.empty())
+        return;
+    const auto playing = current();
+    for (const PlayerTrack& t : history_)
+        if ((!playing || t.id != playing->id) &&
+            std::ranges::none_of(upNext_, [&](const PlayerTrack& q) { return q.id == t.id; }))
+            upNext_.push_back(t);
+}
+
 void AutoDJ::advanceNow() {
-    if (upNext_.empty() && repeatAll && !history_.empty()) {
-        const auto playing = current();
-        for (const PlayerTrack& t : history_)
-            if ((!playing || t.id != playing->id) &&
-                std::ranges::none_of(upNext_, [&](const PlayerTrack& q) { return q.id == t.id; }))
-                upNext_.push_back(t);
-    }
+    refill();
     if (upNext_.empty()) {
         stop();
         return;
@@ -235,13 +240,7 @@ void AutoDJ::advanceNow() {
 }
 
 void AutoDJ::prepareNext() {
-    if (upNext_.empty() && repeatAll && !history_.empty()) {
-        const auto playing = current();
-        for (const PlayerTrack& t : history_)
-            if ((!playing || t.id != playing->id) &&
-                std::ranges::none_of(upNext_, [&](const PlayerTrack& q) { return q.id == t.id; }))
-                upNext_.push_back(t);
-    }
+    refill();
     if (history_.size() > std::size_t(kHistoryLimit))
         history_.erase(history_.begin(), history_.end() - kHistoryLimit);
     if (upNext_.empty())

@@ -100,6 +100,7 @@ signals:
     void changed();
 
 private:
+    void refill();
     void advanceNow();
     void prepareNext();
     void incomingLoaded(const QUuid& id);

@@ -109,6 +109,48 @@ TEST_F(AutoDJTest, TwoTempiMeetTheBeatsLineUpThroughABlendAndTheOutgoingDeckEnds
     EXPECT_EQ(*std::min_element(l.begin(), l.end()), 0.0f);
 }
 
+TEST_F(AutoDJTest, PlayingAListWrapsTheQueueRoundItAndACutIsPlannedOnItsOwnFourBeats) {
+    const std::vector<PlayerTrack> list = {clickTrack(120, 20, 0, QStringLiteral("A")), clickTrack(122, 20, 0, QStringLiteral("B")),
+                                           clickTrack(124, 20, 0, QStringLiteral("C"))};
+    AutoDJ& dj = *engine->autoDJ();
+    const auto names = [&] {
+        QStringList out;
+        for (const PlayerTrack& t : dj.upNext())
+            out << t.title;
+        return out;
+    };
+    const struct {
+        int index;
+        bool repeat;
+        const char* playing;
+        QStringList queued;
+    } cases[] = {{1, true, "B", {"C", "A"}}, {1, false, "B", {"C"}}, {5, true, "C", {"A", "B"}}, {-2, false, "A", {"B", "C"}}};
+    for (const auto& c : cases) {
+        dj.repeatAll = c.repeat;
+        dj.play(list, c.index, QStringLiteral("Liste"));
+        settle();
+        EXPECT_EQ(dj.current()->title, QString::fromLatin1(c.playing)) << c.index;
+        EXPECT_EQ(names(), c.queued) << c.index;
+        EXPECT_EQ(dj.activeSide(), Side::a);
+        EXPECT_EQ(engine->mix()->crossfader(), -1);
+    }
+
+    dj.setStyle(TransitionStyle::cut);
+    dj.setBars(8);
+    run(0.1);
+    ASSERT_TRUE(dj.plan() && dj.plan()->ready);
+    EXPECT_EQ(dj.plannedBeats(), std::optional(4.0));
+    EXPECT_FALSE(dj.plannedByMarks());
+    EXPECT_GE(dj.plan()->startPosition, a->motion()->position());
+    EXPECT_TRUE(dj.clock()->secondsToTransition().has_value());
+
+    dj.stop();
+    EXPECT_FALSE(dj.plan());
+    EXPECT_EQ(dj.status().state, AutoDJ::State::idle);
+    EXPECT_EQ(dj.clock()->secondsToTransition(), std::nullopt);
+    EXPECT_TRUE(a->isPlaying()) << "the decks play on";
+}
+
 TEST(AutoDJStatic, TheEasingIsSymmetricAndStylesKeepTheirRawValues) {
     const struct {
         double x, e;
