@@ -84,12 +84,15 @@ struct Fixture {
     Fixture() {
         LibrarySnapshot snapshot = bench::LibraryGenerator(20240501).snapshot(kTracks, kPlaylists);
         // A library in its steady state: every track analysed, every grid of the current detection.
-        for (Job& j : snapshot.jobs) {
+        JobList::Draft jobs(snapshot.jobs);
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            Job& j = jobs.edit(i);
             DJMemory memory = j.dj.value_or(DJMemory{});
             memory.gridOffset = memory.gridOffset.value_or(0.1);
             memory.gridAnalysisVersion = LibraryManager::currentGridAnalysisVersion;
             j.dj = memory;
         }
+        snapshot.jobs = std::move(jobs).finish();
         snapshot.preparationAccounts.reset();
         QElapsedTimer timer;
         timer.start();
@@ -172,7 +175,7 @@ void BM_CopyTrackList(benchmark::State& state) {
     AppSettings settings;
     auto store = openStore(settings, fixture->path);
     for (auto _ : state) {
-        std::vector<Job> copy = store->jobs();
+        std::vector<Job> copy = store->jobs().toVector();
         benchmark::DoNotOptimize(copy.data());
         state.PauseTiming();
         copy.clear();

@@ -22,13 +22,24 @@ Player::Track Player::Track::from(const Job& job) {
     return t;
 }
 
-std::vector<Player::Track> Player::Track::fromPlayable(const std::vector<Job>& jobs) {
-    std::vector<Track> tracks;
+namespace {
+template <class List>
+std::vector<Player::Track> playableTracks(const List& jobs) {
+    std::vector<Player::Track> tracks;
     for (const Job& j : jobs) {
         if (j.isPlayable())
-            tracks.push_back(from(j));
+            tracks.push_back(Player::Track::from(j));
     }
     return tracks;
+}
+}  // namespace
+
+std::vector<Player::Track> Player::Track::fromPlayable(const std::vector<Job>& jobs) {
+    return playableTracks(jobs);
+}
+
+std::vector<Player::Track> Player::Track::fromPlayable(const JobList& jobs) {
+    return playableTracks(jobs);
 }
 
 Player::Player(QObject* parent) : QObject(parent), m_queueName(localizedText(QStringLiteral("Alle Titel"))) {}

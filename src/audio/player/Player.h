@@ -12,6 +12,7 @@
 #include "library/model/AudioAnalysis.h"
 #include "library/model/DJMemory.h"
 #include "library/model/Job.h"
+#include "library/model/JobList.h"
 
 namespace marovelle {
 
@@ -35,6 +36,7 @@ public:
         static Track from(const Job& job);
         // The playable ones of `jobs`, in order, as player tracks.
         static std::vector<Track> fromPlayable(const std::vector<Job>& jobs);
+        static std::vector<Track> fromPlayable(const JobList& jobs);
         bool operator==(const Track&) const = default;
     };
 

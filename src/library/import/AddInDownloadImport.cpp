@@ -141,7 +141,7 @@ int AddInDownloadImport::queueAddInItems(const std::vector<AddInCatalogItem>& it
             return 0;
     }
 
-    std::vector<Job> jobs = m_store->jobs();
+    JobList::Draft jobs(m_store->jobs());
     std::vector<QUuid> ids;
     const int count = int(items.size());
     for (int i = 0; i < count; ++i) {
@@ -167,9 +167,9 @@ int AddInDownloadImport::queueAddInItems(const std::vector<AddInCatalogItem>& it
         if (live && m_pipeline.addLiveRequest)
             m_pipeline.addLiveRequest(placeholder.id);
         ids.push_back(placeholder.id);
-        jobs.push_back(std::move(placeholder));
+        jobs.append(std::move(placeholder));
     }
-    m_store->setJobs(std::move(jobs));
+    m_store->setJobs(std::move(jobs).finish());
     if (playlistID)
         m_store->addTracks(ids, *playlistID);
     m_store->startQueuedJobs();
@@ -281,19 +281,20 @@ void AddInDownloadImport::staged(const std::shared_ptr<Run>& run) {
 }
 
 void AddInDownloadImport::place(const std::shared_ptr<Run>& run) {
-    std::vector<Job> jobs = m_store->jobs();
+    JobList::Draft jobs(m_store->jobs());
     const auto it = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.id == run->id; });
     if (it == jobs.end())
         return;
+    const size_t at = size_t(it - jobs.begin());
     if (run->live && m_pipeline.replaceLiveRequest) {
         std::vector<QUuid> ids;
         for (const Job& job : run->jobs)
             ids.push_back(job.id);
         m_pipeline.replaceLiveRequest(run->id, ids);
     }
-    const auto at = jobs.erase(it);
-    jobs.insert(at, run->jobs.begin(), run->jobs.end());
-    m_store->setJobs(std::move(jobs));
+    jobs.erase(at);
+    jobs.insert(at, JobList(run->jobs));
+    m_store->setJobs(std::move(jobs).finish());
 }
 
 void AddInDownloadImport::endRun(const std::shared_ptr<Run>& run) {

@@ -218,10 +218,10 @@ void ImportPipeline::finishJob(const QUuid& jobID, const Job::State& requested) 
             j.progress = 0;
             j.detail.clear();
             m_store.m_progressStamp.remove(jobID);
-            std::vector<Job> copy = m_store.jobs();
+            JobList::Draft copy(m_store.jobs());
             const auto at = std::ranges::find_if(copy, [&](const Job& x) { return x.id == jobID; });
             const size_t old = size_t(at - copy.begin());
-            copy.erase(at);
+            copy.erase(old);
             size_t insert = std::min(old, copy.size());
             for (size_t i = copy.size(); i > 0; --i) {
                 if (isOpen(copy[i - 1])) {
@@ -229,8 +229,8 @@ void ImportPipeline::finishJob(const QUuid& jobID, const Job::State& requested) 
                     break;
                 }
             }
-            copy.insert(copy.begin() + qsizetype(insert), std::move(j));
-            m_store.setJobs(std::move(copy));
+            copy.insert(insert, std::move(j));
+            m_store.setJobs(std::move(copy).finish());
             return;
         }
         j.progress = 0;

@@ -185,9 +185,9 @@ void ImportPipeline::dropAsDuplicate(const std::shared_ptr<TrackRun>& run, const
         ++m_store.m_readySerial;
         m_pulse.announceReady({original.id, original.title, m_store.m_readySerial});
     }
-    std::vector<Job> jobs = m_store.jobs();
-    std::erase_if(jobs, [&](const Job& j) { return j.id == id; });
-    m_store.setJobs(std::move(jobs));
+    JobList::Draft jobs(m_store.jobs());
+    jobs.eraseIf([&](const Job& j) { return j.id == id; });
+    m_store.setJobs(std::move(jobs).finish());
     LibraryManager::discardAddInStaging(run->job);
     finishTrack(run);
 }

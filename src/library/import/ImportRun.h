@@ -46,7 +46,7 @@ public:
     using QObject::QObject;
 
     // Walks the jobs only up to the first running one.
-    static State compute(const Inputs& inputs, const std::vector<Job>& jobs, Date now);
+    static State compute(const Inputs& inputs, const JobList& jobs, Date now);
 
     const State& state() const { return m_state; }
     // Publishes only a state that differs from the current one.

@@ -26,9 +26,8 @@ QString collapsed(const QString& text) {
     return pieces.join(u' ');
 }
 
-}  // namespace
-
-std::vector<LibraryArtist> LibraryArtist::group(const std::vector<Job>& jobs, bool preservingOrder) {
+template <class List>
+std::vector<LibraryArtist> grouped(const List& jobs, bool preservingOrder) {
     std::vector<LibraryArtist> groups;
     QHash<QString, size_t> byKey;
     for (const Job& job : jobs) {
@@ -53,6 +52,16 @@ std::vector<LibraryArtist> LibraryArtist::group(const std::vector<Job>& jobs, bo
         });
     }
     return groups;
+}
+
+}  // namespace
+
+std::vector<LibraryArtist> LibraryArtist::group(const std::vector<Job>& jobs, bool preservingOrder) {
+    return grouped(jobs, preservingOrder);
+}
+
+std::vector<LibraryArtist> LibraryArtist::group(const JobList& jobs, bool preservingOrder) {
+    return grouped(jobs, preservingOrder);
 }
 
 std::optional<Date> LibraryArtist::lastPlayed() const {

@@ -7,6 +7,7 @@
 
 #include "library/model/Date.h"
 #include "library/model/Job.h"
+#include "library/model/JobList.h"
 
 namespace marovelle {
 
@@ -19,6 +20,7 @@ struct LibraryArtist {
     // With `preservingOrder` the groups come in the order of their first track; otherwise
     // by name in file-manager order, the group without artist last.
     static std::vector<LibraryArtist> group(const std::vector<Job>& jobs, bool preservingOrder);
+    static std::vector<LibraryArtist> group(const JobList& jobs, bool preservingOrder);
     std::optional<Date> lastPlayed() const;
 
     bool operator==(const LibraryArtist&) const = default;

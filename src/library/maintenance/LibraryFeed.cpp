@@ -10,16 +10,11 @@ LibraryFeed::LibraryFeed(QObject* parent) : QObject(parent) {}
 
 void LibraryFeed::attach(LibraryManager& store) {
     LibraryManager::Hooks& hooks = store.hooks();
-    hooks.playableChanged = [this](const std::vector<Job>& playable) { publishPlayable(playable); };
+    hooks.playableChanged = [this](const JobList& playable) { publishPlayable(playable); };
     hooks.playlistsChanged = [this](const std::vector<UserPlaylist>& playlists) { setPlaylists(playlists); };
     hooks.queueStatusChanged = [this, &store] { publishQueue(queueStatus(store)); };
 
-    std::vector<Job> playable;
-    for (const Job& job : store.jobs()) {
-        if (job.isPlayable())
-            playable.push_back(job);
-    }
-    publishPlayable(playable);
+    publishPlayable(store.jobs().filtered([](const Job& job) { return job.isPlayable(); }));
     setPlaylists(store.playlists());
     publishQueue(queueStatus(store));
 }
@@ -29,7 +24,7 @@ LibraryFeed::QueueStatus LibraryFeed::queueStatus(const LibraryManager& store) {
     return {counts.active, counts.queued, counts.failed, counts.cancelled, store.queuePaused()};
 }
 
-void LibraryFeed::publishPlayable(const std::vector<Job>& playable) {
+void LibraryFeed::publishPlayable(const JobList& playable) {
     if (playable == m_playable)
         return;
     m_playable = playable;

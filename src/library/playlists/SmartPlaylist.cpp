@@ -104,7 +104,7 @@ std::vector<std::shared_ptr<const Job>> SmartPlaylist::sorted(std::vector<std::s
     return TrackSort::sort(std::move(members), isAscending(), std::nullopt, std::nullopt, *column);
 }
 
-std::vector<Job> SmartPlaylist::matchingJobs(const std::vector<Job>& jobs, Date now) const {
+std::vector<Job> SmartPlaylist::matchingJobs(const JobList& jobs, Date now) const {
     const TrackQuery parsed = TrackQuery::parse(query);
     std::vector<Job> members;
     for (const size_t i : parsed.matchingPositions(jobs, now)) {

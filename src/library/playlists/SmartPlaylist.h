@@ -10,6 +10,7 @@
 
 #include "library/model/Date.h"
 #include "library/model/Job.h"
+#include "library/model/JobList.h"
 #include "library/playlists/TrackSort.h"
 
 namespace marovelle {
@@ -41,7 +42,7 @@ struct SmartPlaylist {
     // None for library order (also for `manual`, `match` and unknown keys).
     std::optional<TrackSort::Value> sortColumn() const;
     bool isAscending() const;
-    std::vector<Job> matchingJobs(const std::vector<Job>& jobs, Date now) const;
+    std::vector<Job> matchingJobs(const JobList& jobs, Date now) const;
     // Orders tracks that already match, as `matchingJobs` does.
     std::vector<Job> sorted(std::vector<Job> members) const;
     std::vector<std::shared_ptr<const Job>> sorted(std::vector<std::shared_ptr<const Job>> members) const;

@@ -28,7 +28,8 @@ LibraryManager::LibraryManager(AppSettings& settings, Options options, QObject* 
       m_settings(settings),
       m_hooks(std::move(options.hooks)),
       m_libraryPath(options.libraryPath.value_or(QDir(AppSettings::dataFolder()).filePath(QStringLiteral("library.json")))),
-      m_automaticallyStart(options.automaticallyStart) {
+      m_automaticallyStart(options.automaticallyStart),
+      m_tracks([this] { jobsDidChange(); }) {
     // One thread: writes run in the order they were handed over.
     m_persistenceQueue.setObjectName(QStringLiteral("app.marovelle.library-save"));
     m_persistenceQueue.setMaxThreadCount(1);
@@ -70,10 +71,8 @@ void LibraryManager::setLastMessage(const std::optional<QString>& message) {
 
 // ---------------------------------------------------------------- writes
 
-void LibraryManager::setJobs(std::vector<Job> jobs) {
-    m_jobs = std::move(jobs);
-    ++m_jobsRevision;
-    jobsDidChange();
+void LibraryManager::setJobs(JobList jobs) {
+    m_tracks.assign(std::move(jobs));
 }
 
 void LibraryManager::setPlaylists(std::vector<UserPlaylist> playlists) {
@@ -98,24 +97,8 @@ void LibraryManager::setSmartPlaylists(std::vector<SmartPlaylist> smartPlaylists
 
 // ---------------------------------------------------------------- lookups
 
-const QHash<QUuid, qsizetype>& LibraryManager::jobsByID() const {
-    if (!m_jobIndex || m_jobIndex->first != m_jobsRevision) {
-        QHash<QUuid, qsizetype> byID;
-        byID.reserve(qsizetype(m_jobs.size()));
-        for (qsizetype i = 0; i < qsizetype(m_jobs.size()); ++i)
-            if (!byID.contains(m_jobs[size_t(i)].id))
-                byID.insert(m_jobs[size_t(i)].id, i);
-        m_jobIndex.emplace(m_jobsRevision, std::move(byID));
-    }
-    return m_jobIndex->second;
-}
-
 std::optional<Job> LibraryManager::job(const QUuid& id) const {
-    const auto& byID = jobsByID();
-    const auto it = byID.constFind(id);
-    if (it == byID.cend())
-        return std::nullopt;
-    return m_jobs[size_t(*it)];
+    return m_tracks.job(id);
 }
 
 std::optional<UserPlaylist> LibraryManager::playlist(const QUuid& id) const {
@@ -133,16 +116,7 @@ std::vector<Job> LibraryManager::tracks(const UserPlaylist& playlist) const {
     for (const QUuid& id : playlist.trackIDs) {
         const auto it = byID.constFind(id);
         if (it != byID.cend())
-            out.push_back(m_jobs[size_t(*it)]);
-    }
-    return out;
-}
-
-std::vector<Job> LibraryManager::playableJobs(const std::vector<Job>& jobs) {
-    std::vector<Job> out;
-    for (const Job& j : jobs) {
-        if (j.isPlayable())
-            out.push_back(j);
+            out.push_back(jobs()[size_t(*it)]);
     }
     return out;
 }
@@ -159,7 +133,7 @@ void LibraryManager::jobsDidChange() {
     if (m_hooks.setBadge)
         m_hooks.setBadge(m_counts.active + m_counts.queued);
     if (m_hooks.playableChanged)
-        m_hooks.playableChanged(playableJobs(m_jobs));
+        m_hooks.playableChanged(jobs().filtered([](const Job& j) { return j.isPlayable(); }));
     publishQueueStatus();
     idleBookkeeping();
 }
@@ -177,44 +151,11 @@ void LibraryManager::playlistsDidChange(const std::vector<UserPlaylist>& previou
 }
 
 void LibraryManager::updateJob(const QUuid& id, const JobChange& change) {
-    const auto& byID = jobsByID();
-    const auto it = byID.constFind(id);
-    if (it == byID.cend())
-        return;
-    const size_t index = size_t(*it);
-    Job copy = m_jobs[index];
-    change(copy);
-    if (copy == m_jobs[index])
-        return;
-    m_jobs[index] = std::move(copy);
-    ++m_jobsRevision;
-    // Ids and positions did not move: the index stays valid.
-    if (m_jobIndex && m_jobIndex->first == m_jobsRevision - 1)
-        m_jobIndex->first = m_jobsRevision;
-    jobsDidChange();
+    m_tracks.update(id, change);
 }
 
 int LibraryManager::updateJobs(const QSet<QUuid>& ids, const JobChange& change) {
-    if (ids.isEmpty())
-        return 0;
-    int changed = 0;
-    for (Job& j : m_jobs) {
-        if (!ids.contains(j.id))
-            continue;
-        Job copy = j;
-        change(copy);
-        if (copy != j) {
-            j = std::move(copy);
-            ++changed;
-        }
-    }
-    if (changed > 0) {
-        ++m_jobsRevision;
-        if (m_jobIndex && m_jobIndex->first == m_jobsRevision - 1)
-            m_jobIndex->first = m_jobsRevision;
-        jobsDidChange();
-    }
-    return changed;
+    return m_tracks.update(ids, change);
 }
 
 void LibraryManager::setLiveMode(bool live) {
@@ -233,34 +174,34 @@ void LibraryManager::setLiveMode(bool live) {
 int LibraryManager::applyRemoteRatings(const QHash<QString, std::pair<int, Date>>& ratings,
                                        const QHash<QUuid, QString>& keys) {
     int count = 0;
-    for (Job& j : m_jobs) {
-        const auto key = keys.constFind(j.id);
-        if (key == keys.cend())
-            continue;
-        const auto entry = ratings.constFind(*key);
-        if (entry == ratings.cend())
-            continue;
-        const auto [value, date] = *entry;
-        const std::optional<int> remote = value >= 1 && value <= 6 ? std::optional<int>(value) : std::nullopt;
-        if (j.rating == remote)
-            continue;
-        if (!j.ratedAt || date > *j.ratedAt) {
-            j.rating = remote;
-            j.ratedAt = date;
-            ++count;
+    m_tracks.write([&](JobList::Draft& draft) {
+        for (size_t i = 0; i < draft.size(); ++i) {
+            const Job& j = draft[i];
+            const auto key = keys.constFind(j.id);
+            if (key == keys.cend())
+                continue;
+            const auto entry = ratings.constFind(*key);
+            if (entry == ratings.cend())
+                continue;
+            const auto [value, date] = *entry;
+            const std::optional<int> remote = value >= 1 && value <= 6 ? std::optional<int>(value) : std::nullopt;
+            if (j.rating == remote)
+                continue;
+            if (!j.ratedAt || date > *j.ratedAt) {
+                Job& changed = draft.edit(i);
+                changed.rating = remote;
+                changed.ratedAt = date;
+                ++count;
+            }
         }
-    }
-    if (count > 0) {
-        ++m_jobsRevision;
-        jobsDidChange();
-    }
+    });
     return count;
 }
 
 // ---------------------------------------------------------------- counters
 
 std::pair<LibraryManager::Counts, std::vector<LibraryManager::LoadedPlaylist>> LibraryManager::computeCounts(
-    const std::vector<Job>& jobs, const std::function<bool(const Job&)>& hasGrid) {
+    const JobList& jobs, const std::function<bool(const Job&)>& hasGrid) {
     Counts c;
     c.total = int(jobs.size());
     double sum = 0;
@@ -342,7 +283,7 @@ std::pair<LibraryManager::Counts, std::vector<LibraryManager::LoadedPlaylist>> L
 void LibraryManager::refreshCounts() {
     const QString account = activeAccountKey();
     auto [counts, loaded] =
-        computeCounts(m_jobs, [&](const Job& j) { return hasGridForActiveAccount(j, account); });
+        computeCounts(jobs(), [&](const Job& j) { return hasGridForActiveAccount(j, account); });
     if (counts != m_counts) {
         m_counts = counts;
         emit countsChanged();
@@ -421,50 +362,45 @@ void LibraryManager::flushPendingMemory() {
     m_memoryWork.stop();
     if (m_pendingMemory.isEmpty())
         return;
+    const auto pending = std::exchange(m_pendingMemory, {});
     const auto& byID = jobsByID();
-    bool changed = false;
-    for (auto it = m_pendingMemory.cbegin(); it != m_pendingMemory.cend(); ++it) {
-        const auto position = byID.constFind(it.key());
-        if (position == byID.cend())
-            continue;
-        Job& j = m_jobs[size_t(*position)];
-        const std::optional<DJMemory>& memory = it.value();
-        if (j.dj == memory)
-            continue;
-        j.dj = memory;
-        changed = true;
-        if (!memory)
-            continue;
-        // An automatic grid's tempo mends an analysis tempo of half or double the truth.
-        if (j.analysis && j.analysis->bpm && memory->bpm && memory->gridIsManual == false) {
-            const double a = *j.analysis->bpm;
-            const double m = *memory->bpm;
-            if (a > 0 && m > 0) {
-                const double ratio = m / a;
-                if (std::abs(ratio - 2) < 0.03 || std::abs(ratio - 0.5) < 0.008)
-                    j.analysis->bpm = m;
+    m_tracks.write([&](JobList::Draft& draft) {
+        for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+            const auto position = byID.constFind(it.key());
+            if (position == byID.cend())
+                continue;
+            const std::optional<DJMemory>& memory = it.value();
+            if (draft[size_t(*position)].dj == memory)
+                continue;
+            Job& j = draft.edit(size_t(*position));
+            j.dj = memory;
+            if (!memory)
+                continue;
+            // An automatic grid's tempo mends an analysis tempo of half or double the truth.
+            if (j.analysis && j.analysis->bpm && memory->bpm && memory->gridIsManual == false) {
+                const double a = *j.analysis->bpm;
+                const double m = *memory->bpm;
+                if (a > 0 && m > 0) {
+                    const double ratio = m / a;
+                    if (std::abs(ratio - 2) < 0.03 || std::abs(ratio - 0.5) < 0.008)
+                        j.analysis->bpm = m;
+                }
             }
         }
-    }
-    m_pendingMemory.clear();
-    if (changed) {
-        ++m_jobsRevision;
-        if (m_jobIndex && m_jobIndex->first == m_jobsRevision - 1)
-            m_jobIndex->first = m_jobsRevision;
-        jobsDidChange();
-    }
+    });
 }
 
-std::vector<Job> LibraryManager::withPendingMemory(std::vector<Job> jobs) const {
+JobList LibraryManager::withPendingMemory(const JobList& jobs) const {
     if (m_pendingMemory.isEmpty())
         return jobs;
     const auto& byID = jobsByID();
+    JobList::Draft draft(jobs);
     for (auto it = m_pendingMemory.cbegin(); it != m_pendingMemory.cend(); ++it) {
         const auto position = byID.constFind(it.key());
         if (position != byID.cend())
-            jobs[size_t(*position)].dj = it.value();
+            draft.edit(size_t(*position)).dj = it.value();
     }
-    return jobs;
+    return std::move(draft).finish();
 }
 
 QString LibraryManager::preparationKey(const Job& job) {
@@ -483,13 +419,13 @@ void LibraryManager::recordPlay(const QUuid& trackID) {
     const auto it = byID.constFind(trackID);
     if (it == byID.cend())
         return;
+    // Two writes, the count first.
     const size_t index = size_t(*it);
-    m_jobs[index].playCount = m_jobs[index].playCount.value_or(0) + 1;
-    ++m_jobsRevision;
-    jobsDidChange();
-    m_jobs[index].lastPlayedAt = Date::now();
-    ++m_jobsRevision;
-    jobsDidChange();
+    m_tracks.write([&](JobList::Draft& draft) {
+        Job& j = draft.edit(index);
+        j.playCount = j.playCount.value_or(0) + 1;
+    }, true);
+    m_tracks.write([&](JobList::Draft& draft) { draft.edit(index).lastPlayedAt = Date::now(); }, true);
 }
 
 void LibraryManager::recordSkip(const QUuid& trackID) {
@@ -498,12 +434,11 @@ void LibraryManager::recordSkip(const QUuid& trackID) {
     if (it == byID.cend())
         return;
     const size_t index = size_t(*it);
-    m_jobs[index].skipCount = m_jobs[index].skipCount.value_or(0) + 1;
-    ++m_jobsRevision;
-    jobsDidChange();
-    m_jobs[index].lastSkippedAt = Date::now();
-    ++m_jobsRevision;
-    jobsDidChange();
+    m_tracks.write([&](JobList::Draft& draft) {
+        Job& j = draft.edit(index);
+        j.skipCount = j.skipCount.value_or(0) + 1;
+    }, true);
+    m_tracks.write([&](JobList::Draft& draft) { draft.edit(index).lastSkippedAt = Date::now(); }, true);
 }
 
 void LibraryManager::applyRating(Job& track, std::optional<int> rating, Date date) {
@@ -561,7 +496,7 @@ void LibraryManager::markFileMissing(const QUuid& trackID) {
 
 // ---------------------------------------------------------------- shared tracks
 
-QHash<QString, Job> LibraryManager::matchLocalJobs(const std::vector<Job>& jobs,
+QHash<QString, Job> LibraryManager::matchLocalJobs(const JobList& jobs,
                                                    const std::vector<SocialTrack>& references) {
     QHash<QString, Job> out;
     if (references.empty())

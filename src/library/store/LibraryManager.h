@@ -28,6 +28,7 @@
 #include "library/maintenance/TrackPreparation.h"
 #include "library/model/AudioFormat.h"
 #include "library/model/Job.h"
+#include "library/model/JobList.h"
 #include "library/model/LibrarySnapshot.h"
 #include "library/model/SocialTrack.h"
 #include "library/model/UserPlaylist.h"
@@ -39,6 +40,7 @@
 #include "library/playlists/SmartPlaylist.h"
 #include "library/playlists/SmartPlaylistIndex.h"
 #include "library/playlists/TrackSort.h"
+#include "library/store/TrackList.h"
 
 namespace marovelle {
 
@@ -118,7 +120,7 @@ public:
         std::function<void(int points, int tracks)> recordTracksSorted;
         // Library feed: the playable tracks, the playlists and the queue status
         // (read from `counts()` and `queuePaused()`).
-        std::function<void(const std::vector<Job>&)> playableChanged;
+        std::function<void(const JobList&)> playableChanged;
         std::function<void(const std::vector<UserPlaylist>&)> playlistsChanged;
         std::function<void()> queueStatusChanged;
         // Application badge with the number of open imports; 0 removes it.
@@ -163,7 +165,7 @@ public:
     Hooks& hooks() { return m_hooks; }
 
     // --- published state
-    const std::vector<Job>& jobs() const { return m_jobs; }
+    const JobList& jobs() const { return m_tracks.jobs(); }
     const std::vector<UserPlaylist>& playlists() const { return m_playlists; }
     const std::vector<PlaylistFolder>& folders() const { return m_folders; }
     const std::vector<SmartPlaylist>& smartPlaylists() const { return m_smartPlaylists; }
@@ -187,21 +189,20 @@ public:
     const std::optional<QString>& legacyPreparationOwner() const { return m_legacyPreparationOwner; }
     QString libraryPath() const { return m_libraryPath; }
 
-    qint64 jobsRevision() const { return m_jobsRevision; }
+    qint64 jobsRevision() const { return m_tracks.revision(); }
     qint64 playlistsRevision() const { return m_playlistsRevision; }
     qint64 smartRevision() const { return m_smartRevision; }
 
     // Writes through the store: revision, change handling, debounced save.
-    void setJobs(std::vector<Job> jobs);
+    void setJobs(JobList jobs);
     void setPlaylists(std::vector<UserPlaylist> playlists);
     void setFolders(std::vector<PlaylistFolder> folders);
     void setSmartPlaylists(std::vector<SmartPlaylist> smartPlaylists);
 
     // --- lookups
     std::optional<Job> job(const QUuid& id) const;
-    // Id to position in `jobs()`; the first job wins when an id repeats. Rebuilt on the
-    // first lookup after a write of the jobs.
-    const QHash<QUuid, qsizetype>& jobsByID() const;
+    // Id to position in `jobs()`; the first job wins when an id repeats.
+    const QHash<QUuid, qsizetype>& jobsByID() const { return m_tracks.byID(); }
     std::optional<UserPlaylist> playlist(const QUuid& id) const;
     // The playlist's tracks in its order; ids not in the library are skipped.
     std::vector<Job> tracks(const UserPlaylist& playlist) const;
@@ -237,7 +238,7 @@ public:
     // `hasGrid` tells whether a done track's DJ memory has a beat grid; absent reads the
     // track's own memory.
     static std::pair<Counts, std::vector<LoadedPlaylist>> computeCounts(
-        const std::vector<Job>& jobs, const std::function<bool(const Job&)>& hasGrid = {});
+        const JobList& jobs, const std::function<bool(const Job&)>& hasGrid = {});
     // Recomputes `counts` and `loadedPlaylists` and publishes what changed.
     void refreshCounts();
 
@@ -323,7 +324,7 @@ public:
                             const SocialTrack& reference, const QUuid& playlistID);
     // Shared tracks matched to library tracks, by community track id first, then by audio
     // identity; candidates are finished, present, playable tracks.
-    static QHash<QString, Job> matchLocalJobs(const std::vector<Job>& jobs, const std::vector<SocialTrack>& references);
+    static QHash<QString, Job> matchLocalJobs(const JobList& jobs, const std::vector<SocialTrack>& references);
 
     // --- overview (LibraryManagerMaintenance.cpp): rebuilt only after the track list was assigned anew
     const LibraryOverview& overview();
@@ -522,11 +523,10 @@ private:
     static bool writeAtomically(const QString& path, const QByteArray& bytes);
     void startQueueAfterLoad(quint64 generation);
     void postLoadPass(quint64 generation);
-    std::vector<Job> withPendingMemory(std::vector<Job> jobs) const;
+    JobList withPendingMemory(const JobList& jobs) const;
     void idleBookkeeping();
     bool hasGridForActiveAccount(const Job& job, const QString& account) const;
     QString playlistAccountKey(const UserPlaylist& playlist) const;
-    static std::vector<Job> playableJobs(const std::vector<Job>& jobs);
 
     AppSettings& m_settings;
     Hooks m_hooks;
@@ -534,7 +534,7 @@ private:
     bool m_automaticallyStart = true;
 
     // Published
-    std::vector<Job> m_jobs;
+    TrackList m_tracks;
     std::optional<QString> m_lastMessage;
     int m_duplicateImports = 0;
     std::optional<QString> m_lastDuplicateTitle;
@@ -552,10 +552,8 @@ private:
     std::vector<LoadedPlaylist> m_loadedPlaylists;
 
     // Revisions and caches
-    qint64 m_jobsRevision = 0;
     qint64 m_playlistsRevision = 0;
     qint64 m_smartRevision = 0;
-    mutable std::optional<std::pair<qint64, QHash<QUuid, qsizetype>>> m_jobIndex;
     SmartPlaylistIndex m_smartIndex;
     LibraryOverviewCache m_overviewCache;
 

@@ -101,7 +101,7 @@ void LibraryManager::continueAnalysis() {
         return;
     }
 
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (!isAnalysable(j) || !lacksKeyOrTempo(j) || m_analysisTried.contains(j.id))
             continue;
         m_analysisStepRunning = true;
@@ -132,7 +132,7 @@ void LibraryManager::continueAnalysis() {
             it = accountIt->second.find(QStringLiteral("job:") + coding::uuidText(j.id));
         return it == accountIt->second.end() ? nullptr : &it->second.memory;
     };
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (!isAnalysable(j) || !j.analysis || !j.analysis->bpm || m_gridTried.contains(j.id))
             continue;
         if (!needsGrid(memoryOf(j)))

@@ -32,7 +32,7 @@ QString readFailure(const QFile& file) {
     }
 }
 
-int doneCount(const std::vector<Job>& jobs) {
+int doneCount(const JobList& jobs) {
     int n = 0;
     for (const Job& j : jobs)
         n += j.state.kind == Job::State::done ? 1 : 0;
@@ -96,7 +96,7 @@ void LibraryManager::loadLibrary() {
         m_hooks.onDisk(doneCount(snapshot->jobs), int(snapshot->playlists.size()));
     const quint64 generation = ++m_generation;
     applySnapshot(*snapshot);
-    const bool anyQueued = std::any_of(m_jobs.begin(), m_jobs.end(),
+    const bool anyQueued = std::any_of(jobs().begin(), jobs().end(),
                                        [](const Job& j) { return j.state.kind == Job::State::queued; });
     if (anyQueued)
         QTimer::singleShot(1200, this, [this, generation] { startQueueAfterLoad(generation); });
@@ -132,7 +132,7 @@ void LibraryManager::saveLibrary(bool synchronously) {
 
     auto value = std::make_shared<SaveValue>();
     value->snapshot.version = 1;
-    value->snapshot.jobs = m_holdsDJMemory ? withPendingMemory(m_jobs) : m_jobs;
+    value->snapshot.jobs = m_holdsDJMemory ? withPendingMemory(jobs()) : jobs();
     value->snapshot.playlists = m_playlists;
     value->snapshot.queuePaused = m_queuePaused;
     if (!m_folders.empty())
@@ -249,9 +249,18 @@ void LibraryManager::applySnapshot(const LibrarySnapshot& snapshot) {
     const QString resumed = localizedText(QStringLiteral("Wird fortgesetzt"));
     const QString oldSource =
         localizedText(QStringLiteral("Alte Quellen-Aufgabe beendet. Deine vorhandenen Audiodateien bleiben erhalten."));
-    std::vector<Job> jobs = snapshot.jobs;
-    for (Job& j : jobs) {
-        const auto kind = j.state.kind;
+    JobList::Draft jobs(snapshot.jobs);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const Job& stored = jobs[i];
+        const auto kind = stored.state.kind;
+        const bool exists = kind == Job::State::done && stored.outputPath && QFileInfo::exists(*stored.outputPath);
+        // Most tracks come out as they were read.
+        const bool unchanged = kind == Job::State::done
+                                   ? (stored.isImport || !exists) && stored.fileMissing == !exists
+                                   : !isOpen(kind) && stored.isImport;
+        if (unchanged)
+            continue;
+        Job& j = jobs.edit(i);
         if (isOpen(kind)) {
             j.progress = 0;
             if (j.isImport) {
@@ -273,7 +282,7 @@ void LibraryManager::applySnapshot(const LibrarySnapshot& snapshot) {
         } else if (!j.outputPath) {
             j.fileMissing = true;
         } else {
-            j.fileMissing = !QFileInfo::exists(*j.outputPath);
+            j.fileMissing = !exists;
             if (!j.fileMissing && !j.isImport) {
                 j.url = *j.outputPath;
                 j.isImport = true;
@@ -282,11 +291,11 @@ void LibraryManager::applySnapshot(const LibrarySnapshot& snapshot) {
             }
         }
     }
-    setJobs(std::move(jobs));
+    setJobs(std::move(jobs).finish());
 
     QSet<QUuid> ids;
-    ids.reserve(qsizetype(m_jobs.size()));
-    for (const Job& j : m_jobs)
+    ids.reserve(qsizetype(this->jobs().size()));
+    for (const Job& j : this->jobs())
         ids.insert(j.id);
     std::vector<UserPlaylist> playlists = snapshot.playlists;
     for (UserPlaylist& p : playlists)

@@ -58,9 +58,7 @@ void LibraryManager::importViaAddIn(const std::vector<QString>& links, bool live
         if (live)
             m_liveRequests.insert(job.id);
         // Each link is its own write: its row shows at once.
-        m_jobs.push_back(std::move(job));
-        ++m_jobsRevision;
-        jobsDidChange();
+        m_tracks.write([&](JobList::Draft& draft) { draft.append(std::move(job)); });
     }
     startQueuedJobs();
 }

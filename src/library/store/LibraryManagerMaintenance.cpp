@@ -86,7 +86,7 @@ struct IdentityRun : std::enable_shared_from_this<IdentityRun> {
 // ---------------------------------------------------------------- overview
 
 const LibraryOverview& LibraryManager::overview() {
-    return m_overviewCache.overview(m_jobsRevision, m_jobs);
+    return m_overviewCache.overview(jobsRevision(), jobs());
 }
 
 // ---------------------------------------------------------------- backups
@@ -105,7 +105,7 @@ std::optional<LibraryBackups::Outcome> LibraryManager::backupLibrary(LibraryBack
 
 LibraryManager::RelinkInputs LibraryManager::relinkInputs() const {
     RelinkInputs inputs;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (j.state.kind != Job::State::done)
             continue;
         if (j.fileMissing)
@@ -124,7 +124,7 @@ void LibraryManager::relinkVerdict(const QString& path, const QUuid& trackID,
         return;
     }
     std::vector<std::pair<QString, QString>> others;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (j.id != trackID && j.outputPath)
             others.emplace_back(*j.outputPath, j.title);
     }
@@ -171,52 +171,46 @@ LibraryRelink::Undo LibraryManager::applyRelink(const std::vector<LibraryRelink:
         }
     }
     const auto& byID = jobsByID();
-    for (const LibraryRelink::Change& change : changes) {
-        const auto it = byID.constFind(change.id);
-        if (it == byID.cend())
-            continue;
-        Job& j = m_jobs[size_t(*it)];
-        if (j.state.kind != Job::State::done || j.outputPath != change.from)
-            continue;
-        undo.entries.push_back({j.id, j.outputPath, j.url, j.fileMissing, j.audioIdentity, change.to});
-        if (j.isImport && j.outputPath && j.url == *j.outputPath)
-            j.url = change.to;
-        j.outputPath = change.to;
-        j.fileMissing = !fileExists(change.to);
-        if (change.identity)
-            j.audioIdentity = change.identity;
-    }
-    if (!undo.entries.empty()) {
-        ++m_jobsRevision;
-        if (m_jobIndex && m_jobIndex->first == m_jobsRevision - 1)
-            m_jobIndex->first = m_jobsRevision;
-        jobsDidChange();
-    }
+    m_tracks.write([&](JobList::Draft& draft) {
+        for (const LibraryRelink::Change& change : changes) {
+            const auto it = byID.constFind(change.id);
+            if (it == byID.cend())
+                continue;
+            const Job& found = draft[size_t(*it)];
+            if (found.state.kind != Job::State::done || found.outputPath != change.from)
+                continue;
+            Job& j = draft.edit(size_t(*it));
+            undo.entries.push_back({j.id, j.outputPath, j.url, j.fileMissing, j.audioIdentity, change.to});
+            if (j.isImport && j.outputPath && j.url == *j.outputPath)
+                j.url = change.to;
+            j.outputPath = change.to;
+            j.fileMissing = !fileExists(change.to);
+            if (change.identity)
+                j.audioIdentity = change.identity;
+        }
+    });
     return undo;
 }
 
 int LibraryManager::undoRelink(const LibraryRelink::Undo& undo) {
     const auto& byID = jobsByID();
     int restored = 0;
-    for (const LibraryRelink::Undo::Entry& entry : undo.entries) {
-        const auto it = byID.constFind(entry.id);
-        if (it == byID.cend())
-            continue;
-        Job& j = m_jobs[size_t(*it)];
-        if (!j.outputPath || *j.outputPath != entry.to)
-            continue;
-        j.outputPath = entry.outputPath;
-        j.url = entry.url;
-        j.audioIdentity = entry.audioIdentity;
-        j.fileMissing = !j.outputPath || !fileExists(*j.outputPath);
-        ++restored;
-    }
-    if (restored > 0) {
-        ++m_jobsRevision;
-        if (m_jobIndex && m_jobIndex->first == m_jobsRevision - 1)
-            m_jobIndex->first = m_jobsRevision;
-        jobsDidChange();
-    }
+    m_tracks.write([&](JobList::Draft& draft) {
+        for (const LibraryRelink::Undo::Entry& entry : undo.entries) {
+            const auto it = byID.constFind(entry.id);
+            if (it == byID.cend())
+                continue;
+            const std::optional<QString>& output = draft[size_t(*it)].outputPath;
+            if (!output || *output != entry.to)
+                continue;
+            Job& j = draft.edit(size_t(*it));
+            j.outputPath = entry.outputPath;
+            j.url = entry.url;
+            j.audioIdentity = entry.audioIdentity;
+            j.fileMissing = !j.outputPath || !fileExists(*j.outputPath);
+            ++restored;
+        }
+    });
     return restored;
 }
 
@@ -228,7 +222,7 @@ void LibraryManager::claimLegacyPreparation(const QString& account) {
     flushPendingMemory();
     m_legacyPreparationOwner = account;
     auto records = m_preparationAccounts[account];
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (!j.dj)
             continue;
         const QString key = preparationKey(j);
@@ -328,7 +322,7 @@ void LibraryManager::rekeyPreparations(const QUuid& trackID, const std::optional
 
 std::vector<SocialTrack> LibraryManager::sharedTracks(const UserPlaylist& playlist) const {
     const std::vector<SocialTrack> references = playlist.referenceTracks.value_or(std::vector<SocialTrack>{});
-    const QHash<QString, Job> matches = matchLocalJobs(m_jobs, references);
+    const QHash<QString, Job> matches = matchLocalJobs(jobs(), references);
     std::vector<SocialTrack> out;
     for (const Job& j : tracks(playlist)) {
         const auto community = CommunityTrack::fromJob(j);
@@ -399,7 +393,7 @@ void LibraryManager::refreshIdentities(const std::vector<SocialTrack>& shared, C
     run->account = activeAccountKey();
     run->cancel = std::move(cancel);
     run->passCancel = true;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (j.state.kind == Job::State::done && j.outputPath &&
             (!j.audioIdentity || wanted.contains(j.audioIdentity->sha256)))
             run->work.emplace_back(j.id, *j.outputPath);

@@ -98,7 +98,7 @@ std::optional<QUuid> LibraryManager::playlistFromImportGroup(const QString& sour
     std::vector<QUuid> ids;
     std::optional<QString> title;
     bool first = true;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (j.playlistID != sourcePlaylistID || j.state.kind != Job::State::done)
             continue;
         if (first) {
@@ -216,7 +216,7 @@ void LibraryManager::removeTracks(const std::vector<QUuid>& trackIDs, const QUui
         return;
     const QSet<QUuid> ids(trackIDs.begin(), trackIDs.end());
     QSet<QString> communityIDs;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (!ids.contains(j.id))
             continue;
         if (const auto community = CommunityTrack::fromJob(j))
@@ -451,14 +451,14 @@ std::optional<SmartPlaylist> LibraryManager::smartPlaylist(const QUuid& id) cons
 }
 
 const SmartPlaylistIndex::Members& LibraryManager::smartMembership() {
-    return m_smartIndex.membership(m_jobs, m_jobsRevision, m_smartPlaylists, m_smartRevision, Date::now());
+    return m_smartIndex.membership(jobs(), jobsRevision(), m_smartPlaylists, m_smartRevision, Date::now());
 }
 
 std::vector<Job> LibraryManager::smartPlaylistMembers(const SmartPlaylist& smart) {
     const auto& members = smartMembership();
     if (const auto it = members.constFind(smart.id); it != members.cend())
         return SmartPlaylistIndex::jobs(*it);
-    return smart.matchingJobs(m_jobs, Date::now());
+    return smart.matchingJobs(jobs(), Date::now());
 }
 
 int LibraryManager::smartPlaylistCount(const QUuid& id) {
@@ -540,7 +540,7 @@ QUuid LibraryManager::adoptSharedPlaylist(const QString& name, const std::vector
                 return p.id;
         }
     }
-    const QHash<QString, Job> matches = matchLocalJobs(m_jobs, references);
+    const QHash<QString, Job> matches = matchLocalJobs(jobs(), references);
     std::vector<QUuid> ids;
     for (const SocialTrack& r : references) {
         if (const auto it = matches.constFind(r.id); it != matches.cend())
@@ -561,7 +561,7 @@ QUuid LibraryManager::adoptSharedPlaylist(const QString& name, const std::vector
 std::vector<SocialTrack> LibraryManager::resolveReferenceTracks(const UserPlaylist& playlist) const {
     if (!playlist.referenceTracks)
         return {};
-    const QHash<QString, Job> matches = matchLocalJobs(m_jobs, *playlist.referenceTracks);
+    const QHash<QString, Job> matches = matchLocalJobs(jobs(), *playlist.referenceTracks);
     std::vector<SocialTrack> missing;
     for (const SocialTrack& r : *playlist.referenceTracks) {
         if (!matches.contains(r.id))
@@ -575,7 +575,7 @@ void LibraryManager::syncReferencePlaylists() {
         if (!m_playlists[index].referenceTracks)
             continue;
         const std::vector<SocialTrack> references = *m_playlists[index].referenceTracks;
-        const QHash<QString, Job> matches = matchLocalJobs(m_jobs, references);
+        const QHash<QString, Job> matches = matchLocalJobs(jobs(), references);
         std::vector<QUuid> current = m_playlists[index].trackIDs;
         QSet<QUuid> inList(current.begin(), current.end());
 
@@ -629,13 +629,13 @@ bool LibraryManager::adoptReferenceFile(const QString& path, const std::optional
     if (!Job::playableExtensions().contains(QFileInfo(path).suffix().toLower()) || !QFileInfo::exists(path))
         return false;
 
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (j.isPlayable() && j.audioIdentity == identity && QFileInfo::exists(*j.outputPath)) {
             syncReferencePlaylists();
             return true;
         }
     }
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (j.state.kind == Job::State::done && j.audioIdentity == identity) {
             const QUuid id = j.id;
             updateJob(id, [&](Job& track) {
@@ -657,9 +657,7 @@ bool LibraryManager::adoptReferenceFile(const QString& path, const std::optional
         if (const auto adapted = m_hooks.adaptPreparation(*reference.preparation, *identity))
             track.analysis = adapted->analysis;
     }
-    std::vector<Job> jobs = m_jobs;
-    jobs.push_back(std::move(track));
-    setJobs(std::move(jobs));
+    m_tracks.write([&](JobList::Draft& draft) { draft.append(std::move(track)); }, true);
     syncReferencePlaylists();
     return true;
 }

@@ -50,16 +50,9 @@ void resetToQueued(Job& job) {
     job.analysis.reset();
 }
 
-std::optional<size_t> indexOfJob(const std::vector<Job>& jobs, const QUuid& id) {
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        if (jobs[i].id == id)
-            return i;
-    }
-    return std::nullopt;
-}
-
 // Position behind the last open job, or none when no job is open.
-std::optional<size_t> behindLastOpen(const std::vector<Job>& jobs) {
+template <class List>
+std::optional<size_t> behindLastOpen(const List& jobs) {
     for (size_t i = jobs.size(); i > 0; --i) {
         if (isOpen(jobs[i - 1]))
             return i;
@@ -76,26 +69,26 @@ void LibraryManager::startQueuedJobs() {
         return;
     const qint64 limit = backgroundThrottled.load() ? 1 : std::max<qint64>(1, m_settings.maxConcurrent());
     const qint64 running = m_inFlight.size();
-    std::vector<Job> copy = m_jobs;
     std::vector<QUuid> started;
-    size_t next = 0;
-    while (running + qint64(started.size()) < limit) {
-        while (next < copy.size() &&
-               (copy[next].state.kind != Job::State::queued || m_inFlight.contains(copy[next].id)))
-            ++next;
-        if (next == copy.size())
-            break;
-        Job& j = copy[next];
-        j.state = j.isPlaceholder ? Job::State::resolving : Job::State::downloading;
-        j.detail = j.isPlaceholder ? localizedText(QStringLiteral("Informationen werden geladen …"))
-                                   : localizedText(QStringLiteral("Verbinde …"));
-        j.progress = -1;
-        m_inFlight.insert(j.id);
-        started.push_back(j.id);
-    }
+    m_tracks.write([&](JobList::Draft& draft) {
+        size_t next = 0;
+        while (running + qint64(started.size()) < limit) {
+            while (next < draft.size() &&
+                   (draft[next].state.kind != Job::State::queued || m_inFlight.contains(draft[next].id)))
+                ++next;
+            if (next == draft.size())
+                break;
+            Job& j = draft.edit(next);
+            j.state = j.isPlaceholder ? Job::State::resolving : Job::State::downloading;
+            j.detail = j.isPlaceholder ? localizedText(QStringLiteral("Informationen werden geladen …"))
+                                       : localizedText(QStringLiteral("Verbinde …"));
+            j.progress = -1;
+            m_inFlight.insert(j.id);
+            started.push_back(j.id);
+        }
+    });
     if (started.empty())
         return;
-    setJobs(std::move(copy));
     for (const QUuid& id : started) {
         QTimer::singleShot(0, this, [this, id] {
             checkpoint(id, [this, id](bool goOn) {
@@ -112,19 +105,18 @@ void LibraryManager::importEnded(const QUuid& jobID, bool cancelled) {
     m_inFlight.remove(jobID);
     m_runners.erase(jobID);
     if (cancelled && m_postponed.remove(jobID)) {
-        if (const auto index = indexOfJob(m_jobs, jobID)) {
-            std::vector<Job> copy = m_jobs;
-            Job j = copy[*index];
-            copy.erase(copy.begin() + qsizetype(*index));
-            j.state = Job::State::queued;
-            j.progress = 0;
-            j.detail.clear();
+        if (const auto index = m_tracks.indexOf(jobID)) {
             m_progressStamp.remove(jobID);
             // Its cancel mark would stop the next run at its first checkpoint.
             m_cancelledIDs.remove(jobID);
-            const size_t at = behindLastOpen(copy).value_or(std::min(*index, copy.size()));
-            copy.insert(copy.begin() + qsizetype(at), std::move(j));
-            setJobs(std::move(copy));
+            m_tracks.write([&](JobList::Draft& draft) {
+                Job j = draft[*index];
+                draft.erase(*index);
+                j.state = Job::State::queued;
+                j.progress = 0;
+                j.detail.clear();
+                draft.insert(behindLastOpen(draft).value_or(std::min(*index, draft.size())), std::move(j));
+            }, true);
         }
     }
     if (m_retryAfterStop.remove(jobID))
@@ -139,25 +131,27 @@ void LibraryManager::requeue(const QUuid& jobID) {
 // ---------------------------------------------------------------- pause and cancel
 
 void LibraryManager::cancelJobs(const QSet<QUuid>& ids) {
-    std::vector<Job> copy = m_jobs;
     std::vector<std::function<void()>> waiters;
-    for (Job& j : copy) {
-        if (!ids.contains(j.id) || !isOpen(j))
-            continue;
-        if (m_inFlight.contains(j.id)) {
-            m_cancelledIDs.insert(j.id);
-            if (const auto runner = m_runners.find(j.id); runner != m_runners.end())
-                runner->second->cancel();
-            AddInManager::shared().cancel(j.id);
-            if (auto waiter = m_pauseWaiters.extract(j.id))
-                waiters.push_back(std::move(waiter.mapped()));
+    m_tracks.write([&](JobList::Draft& draft) {
+        for (size_t i = 0; i < draft.size(); ++i) {
+            const Job& j = draft[i];
+            if (!ids.contains(j.id) || !isOpen(j))
+                continue;
+            if (m_inFlight.contains(j.id)) {
+                m_cancelledIDs.insert(j.id);
+                if (const auto runner = m_runners.find(j.id); runner != m_runners.end())
+                    runner->second->cancel();
+                AddInManager::shared().cancel(j.id);
+                if (auto waiter = m_pauseWaiters.extract(j.id))
+                    waiters.push_back(std::move(waiter.mapped()));
+            }
+            draft.update(i, [](Job& cancelled) {
+                cancelled.state = Job::State::cancelled;
+                cancelled.progress = 0;
+                cancelled.detail.clear();
+            });
         }
-        j.state = Job::State::cancelled;
-        j.progress = 0;
-        j.detail.clear();
-    }
-    if (copy != m_jobs)
-        setJobs(std::move(copy));
+    });
     // Only now: a released import may end its run and write the jobs itself.
     for (auto& waiter : waiters)
         waiter();
@@ -168,7 +162,7 @@ void LibraryManager::cancelAllImports() {
     m_retryAfterStop.clear();
     m_postponed.clear();
     QSet<QUuid> ids;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (isOpen(j))
             ids.insert(j.id);
     }
@@ -177,7 +171,7 @@ void LibraryManager::cancelAllImports() {
 
 void LibraryManager::cancelQueuedImports() {
     QSet<QUuid> ids;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (j.state.kind == Job::State::queued)
             ids.insert(j.id);
     }
@@ -186,7 +180,7 @@ void LibraryManager::cancelQueuedImports() {
 
 void LibraryManager::cancelPlaylistImports(const QString& playlistID) {
     QSet<QUuid> ids;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (isOpen(j) && j.playlistID == playlistID)
             ids.insert(j.id);
     }
@@ -241,39 +235,31 @@ void LibraryManager::registerRunner(const std::shared_ptr<ProcessStreamer>& runn
 // ---------------------------------------------------------------- order and retries
 
 void LibraryManager::moveToFront(const QUuid& jobID) {
-    const auto i = indexOfJob(m_jobs, jobID);
-    if (!i || m_jobs[*i].state.kind != Job::State::queued)
+    const auto i = m_tracks.indexOf(jobID);
+    if (!i || jobs()[*i].state.kind != Job::State::queued)
         return;
-    const auto j = std::ranges::find_if(m_jobs, [](const Job& x) { return x.state.kind == Job::State::queued; });
-    const size_t firstQueued = size_t(j - m_jobs.begin());
+    const auto j = std::ranges::find_if(jobs(), [](const Job& x) { return x.state.kind == Job::State::queued; });
+    const size_t firstQueued = size_t(j - jobs().begin());
     if (firstQueued >= *i)
         return;
-    std::vector<Job> copy = m_jobs;
-    Job moved = copy[*i];
-    copy.erase(copy.begin() + qsizetype(*i));
-    copy.insert(copy.begin() + qsizetype(firstQueued), std::move(moved));
-    setJobs(std::move(copy));
+    m_tracks.write([&](JobList::Draft& draft) { draft.move(*i, firstQueued); });
     startQueuedJobs();
 }
 
 void LibraryManager::postpone(const QUuid& jobID) {
-    const auto i = indexOfJob(m_jobs, jobID);
-    if (!i || !isOpen(m_jobs[*i]))
+    const auto i = m_tracks.indexOf(jobID);
+    if (!i || !isOpen(jobs()[*i]))
         return;
-    if (isRunning(m_jobs[*i])) {
+    if (isRunning(jobs()[*i])) {
         m_postponed.insert(jobID);
         cancelJobs({jobID});
         return;
     }
-    const size_t k = *behindLastOpen(m_jobs) - 1;  // the job itself is open
+    const size_t k = *behindLastOpen(jobs()) - 1;  // the job itself is open
     if (*i >= k)
         return;
-    std::vector<Job> copy = m_jobs;
-    Job moved = copy[*i];
-    copy.erase(copy.begin() + qsizetype(*i));
-    // k moved one place forward with the removal: insert directly behind it.
-    copy.insert(copy.begin() + qsizetype(k), std::move(moved));
-    setJobs(std::move(copy));
+    // k moved one place forward with the removal: it goes directly behind it.
+    m_tracks.write([&](JobList::Draft& draft) { draft.move(*i, k); });
 }
 
 void LibraryManager::retry(const QUuid& jobID) {
@@ -290,19 +276,19 @@ void LibraryManager::retry(const QUuid& jobID) {
 }
 
 void LibraryManager::retryAllFailed() {
-    std::vector<Job> copy = m_jobs;
-    for (Job& j : copy) {
-        if (!isFailedOrCancelled(j))
-            continue;
-        if (m_inFlight.contains(j.id)) {
-            m_retryAfterStop.insert(j.id);
-            continue;
+    m_tracks.write([&](JobList::Draft& draft) {
+        for (size_t i = 0; i < draft.size(); ++i) {
+            const Job& j = draft[i];
+            if (!isFailedOrCancelled(j))
+                continue;
+            if (m_inFlight.contains(j.id)) {
+                m_retryAfterStop.insert(j.id);
+                continue;
+            }
+            m_cancelledIDs.remove(j.id);
+            draft.update(i, resetToQueued);
         }
-        m_cancelledIDs.remove(j.id);
-        resetToQueued(j);
-    }
-    if (copy != m_jobs)
-        setJobs(std::move(copy));
+    });
     startQueuedJobs();
 }
 
@@ -324,9 +310,8 @@ void LibraryManager::purgeJobs(const QSet<QUuid>& ids) {
         m_liveRequests.remove(id);
         m_liveJobs.remove(id);
     }
-    std::vector<Job> kept = m_jobs;
-    std::erase_if(kept, [&](const Job& j) { return ids.contains(j.id); });
-    setJobs(std::move(kept));
+    m_tracks.write([&](JobList::Draft& draft) { draft.eraseIf([&](const Job& j) { return ids.contains(j.id); }); },
+                   true);
 
     std::vector<UserPlaylist> playlists = m_playlists;
     for (UserPlaylist& p : playlists)
@@ -342,8 +327,8 @@ void LibraryManager::purgeJobs(const QSet<QUuid>& ids) {
 void LibraryManager::removeFromLibrary(const std::vector<QUuid>& trackIDs) {
     const QSet<QUuid> ids(trackIDs.begin(), trackIDs.end());
     std::vector<Removed> records;
-    for (size_t p = 0; p < m_jobs.size(); ++p) {
-        const Job& j = m_jobs[p];
+    for (size_t p = 0; p < jobs().size(); ++p) {
+        const Job& j = jobs()[p];
         if (!ids.contains(j.id))
             continue;
         Removed record{j, int(p), {}};
@@ -379,10 +364,10 @@ void LibraryManager::undoRemoval() {
     if (records.empty())
         return;
     std::ranges::stable_sort(records, {}, &Removed::index);
-    std::vector<Job> jobs = m_jobs;
-    for (const Removed& r : records)
-        jobs.insert(jobs.begin() + std::min<qsizetype>(r.index, qsizetype(jobs.size())), r.job);
-    setJobs(std::move(jobs));
+    m_tracks.write([&](JobList::Draft& draft) {
+        for (const Removed& r : records)
+            draft.insert(size_t(std::max(r.index, 0)), r.job);
+    }, true);
 
     std::vector<UserPlaylist> playlists = m_playlists;
     for (UserPlaylist& p : playlists) {
@@ -406,7 +391,7 @@ int LibraryManager::moveToTrash(const std::vector<QUuid>& trackIDs) {
         const auto at = byID.constFind(id);
         if (at == byID.cend())
             continue;
-        const std::optional<QString>& output = m_jobs[size_t(*at)].outputPath;
+        const std::optional<QString>& output = jobs()[size_t(*at)].outputPath;
         if (!output || !QFileInfo::exists(*output)) {
             removable.push_back(id);
             continue;
@@ -443,7 +428,7 @@ void LibraryManager::discardAddInStaging(const Job& job) {
 void LibraryManager::clearUnfinished() {
     m_lastRemoved.clear();
     QSet<QUuid> ids;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (j.state.kind == Job::State::done)
             continue;
         if (!m_inFlight.contains(j.id))
@@ -455,7 +440,7 @@ void LibraryManager::clearUnfinished() {
 
 void LibraryManager::clearFailed() {
     QSet<QUuid> ids;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (isFailedOrCancelled(j))
             ids.insert(j.id);
     }
@@ -503,7 +488,7 @@ int LibraryManager::importFiles(const std::vector<QString>& paths, bool recursiv
     }
 
     QSet<QString> known;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (!isOpen(j) && j.state.kind != Job::State::done)
             continue;
         if (j.outputPath)
@@ -529,15 +514,15 @@ int LibraryManager::importFiles(const std::vector<QString>& paths, bool recursiv
     }
     m_settings.ensureDestinationFolder();
 
-    std::vector<Job> jobs = m_jobs;
     const QString waiting = localizedText(QStringLiteral("Wartet auf Übernahme …"));
-    for (const QString& file : files) {
-        Job j = Job::make(file, QFileInfo(file).completeBaseName());
-        j.detail = waiting;
-        j.isImport = true;
-        jobs.push_back(std::move(j));
-    }
-    setJobs(std::move(jobs));
+    m_tracks.write([&](JobList::Draft& draft) {
+        for (const QString& file : files) {
+            Job j = Job::make(file, QFileInfo(file).completeBaseName());
+            j.detail = waiting;
+            j.isImport = true;
+            draft.append(std::move(j));
+        }
+    });
     setLastMessage(std::nullopt);
     startQueuedJobs();
     return int(files.size());

@@ -53,7 +53,7 @@ void LibraryManager::saveTags(const QUuid& trackID, const MP3Tags::Document& doc
     m_tagSaving.insert(key);
 
     std::vector<QUuid> ids;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (j.outputPath == file)
             ids.push_back(j.id);
     }

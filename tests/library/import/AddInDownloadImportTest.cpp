@@ -206,7 +206,7 @@ TEST_F(AddInDownloadImportTest, DeliveredFilesReplaceThePlaceholderFromTheStagin
     store->setJobs({Job::make(QStringLiteral("/x/first.mp3"), QStringLiteral("first"))});
     const Job queued = placeholder();
     store->setJobs([&] {
-        auto jobs = store->jobs();
+        auto jobs = store->jobs().toVector();
         jobs.push_back(Job::make(QStringLiteral("/x/last.mp3"), QStringLiteral("last")));
         return jobs;
     }());

@@ -115,7 +115,7 @@ protected:
     }
     // A job added by hand (flags and fields as the test needs them), then started.
     QUuid queue(Job j) {
-        std::vector<Job> jobs = store->jobs();
+        std::vector<Job> jobs = store->jobs().toVector();
         jobs.push_back(j);
         store->setJobs(std::move(jobs));
         store->startQueuedJobs();
@@ -420,7 +420,7 @@ TEST_F(ImportPipelineTest, FinishingAJobFollowsTheCancelMarkAndComposesItsDetail
                                 QStringLiteral("Import über Add-in"));
     placeholder.isPlaceholder = true;
     placeholder.state = Job::State::resolving;
-    jobs = store->jobs();
+    jobs = store->jobs().toVector();
     jobs.push_back(placeholder);
     store->setJobs(jobs);
     pipeline->finishJob(placeholder.id, Job::State::failedWith(QStringLiteral("kaputt")));

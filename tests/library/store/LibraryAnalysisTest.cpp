@@ -215,7 +215,7 @@ TEST_F(AnalysisTest, GridStepKeepsManualAndCurrentGridsAndBacksUpOlderOnes) {
     // An explicit start forgets what was tried, yet the new grids are not analysed again.
     ffmpeg.reset();
     const Job bare = track(QStringLiteral("bare"));
-    std::vector<Job> withBare = s.jobs();
+    std::vector<Job> withBare = s.jobs().toVector();
     withBare.push_back(bare);
     s.setJobs(std::move(withBare));
     ffmpeg = QStringLiteral("/usr/bin/ffmpeg");

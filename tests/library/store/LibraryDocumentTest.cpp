@@ -60,7 +60,7 @@ TEST_F(LibraryDocumentTest, EverythingSurvivesASaveAndALoad) {
     s.setSmartPlaylists({smart});
     s.saveLibrary(true);
 
-    const std::vector<Job> jobs = s.jobs();
+    const std::vector<Job> jobs = s.jobs().toVector();
     const std::vector<UserPlaylist> playlists = s.playlists();
     LibraryManager& again = open();
     EXPECT_EQ(again.jobs(), jobs);

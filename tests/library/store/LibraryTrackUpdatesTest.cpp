@@ -144,7 +144,7 @@ TEST_F(LibraryTrackUpdatesTest, MergeAnalysisFillsOnlyGaps) {
 TEST_F(LibraryTrackUpdatesTest, PlayableTracksReachTheFeed) {
     std::vector<Job> playable;
     LibraryManager::Hooks hooks;
-    hooks.playableChanged = [&](const std::vector<Job>& jobs) { playable = jobs; };
+    hooks.playableChanged = [&](const JobList& jobs) { playable = jobs.toVector(); };
     LibraryManager& s = open(hooks);
     Job mp3 = track(QStringLiteral("A"));
     Job upper = track(QStringLiteral("B"), QStringLiteral("M4A"));
