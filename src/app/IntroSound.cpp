@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "audio/core/AudioOutputDevice.h"
+#include "audio/output/AudioOutputDevice.h"
 #include "platform/audio/AudioHardware.h"
 
 namespace marovelle {

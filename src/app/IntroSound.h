@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "audio/core/AudioTransport.h"
+#include "audio/output/AudioTransport.h"
 
 class QSettings;
 

@@ -13,7 +13,7 @@
 #include "app/LaunchSequence.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
-#include "audio/core/AnalysisCache.h"
+#include "audio/deck/AnalysisCache.h"
 #include "audio/engine/DJEngine.h"
 #include "audio/player/Player.h"
 #include "audio/player/SystemMediaControls.h"

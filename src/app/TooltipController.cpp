@@ -14,9 +14,8 @@
 
 namespace marovelle {
 
-TooltipController::TooltipController(std::unique_ptr<TooltipClock> clock, std::function<QPointF()> pointer,
-                                     QObject* parent)
-    : QObject(parent), m_clock(std::move(clock)), m_pointer(std::move(pointer)) {
+TooltipController::TooltipController(Clock& clock, std::function<QPointF()> pointer, QObject* parent)
+    : QObject(parent), m_clock(clock), m_pointer(std::move(pointer)) {
     if (!m_pointer)
         m_pointer = [] { return QPointF(QCursor::pos()); };
 }
@@ -36,8 +35,11 @@ QPointer<TooltipController> sharedInstance;
 }  // namespace
 
 TooltipController& TooltipController::shared() {
-    if (!sharedInstance)
-        sharedInstance = new TooltipController(TooltipClock::system(), {}, QCoreApplication::instance());
+    if (!sharedInstance) {
+        // Outlives the controller: its timers may still be deleted late.
+        static Clock* clock = Clock::system().release();
+        sharedInstance = new TooltipController(*clock, {}, QCoreApplication::instance());
+    }
     return *sharedInstance;
 }
 
@@ -55,9 +57,9 @@ TooltipController::State TooltipController::state() const {
     return State::idle;
 }
 
-void TooltipController::cancel(TooltipClock::Handle& handle) {
+void TooltipController::cancel(Clock::Handle& handle) {
     if (handle)
-        m_clock->cancel(handle);
+        m_clock.cancel(handle);
     handle = 0;
 }
 
@@ -68,11 +70,11 @@ void TooltipController::show(const QString& text, const std::optional<QString>& 
     cancel(m_showWork);
     m_owner = anchor;
     // A running watcher stays: it still guards the bubble of the previous anchor.
-    const qint64 now = m_clock->now();
+    const qint64 now = m_clock.now();
     const bool recentlyHidden = m_lastHidden && now - *m_lastHidden < recentHideMs;
     const int delay = recentlyHidden || m_model.visible() ? shortDelayMs : restDelayMs;
     QPointer<QQuickItem> target(anchor);
-    m_showWork = m_clock->after(delay, [this, target, text, shortcut] {
+    m_showWork = m_clock.after(delay, [this, target, text, shortcut] {
         m_showWork = 0;
         if (!target || m_owner != target || !target->window() || !isMouseInside(target))
             return;
@@ -89,9 +91,9 @@ void TooltipController::hide(QQuickItem* anchor) {
     if (!m_model.visible())
         return;
     m_model.setVisible(false);
-    m_lastHidden = m_clock->now();
+    m_lastHidden = m_clock.now();
     cancel(m_hideWork);
-    m_hideWork = m_clock->after(orderOutMs, [this] {
+    m_hideWork = m_clock.after(orderOutMs, [this] {
         m_hideWork = 0;
         if (!m_model.visible() && m_panel)
             m_panel->hide();
@@ -161,7 +163,7 @@ void TooltipController::present(const QString& text, const std::optional<QString
 void TooltipController::startWatcher(QQuickItem* anchor) {
     stopWatcher();
     QPointer<QQuickItem> target(anchor);
-    m_watcher = m_clock->every(watcherIntervalMs, [this, target] {
+    m_watcher = m_clock.every(watcherIntervalMs, [this, target] {
         if (!target || !isMouseInside(target))
             hide();
     });

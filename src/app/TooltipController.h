@@ -12,8 +12,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/TooltipClock.h"
 #include "app/TooltipControllerModel.h"
+#include "platform/work/Clock.h"
 
 class QQuickWindow;
 
@@ -46,8 +46,7 @@ public:
     static constexpr QSizeF fallbackSize{120, 34};
 
     // `pointer` gives the pointer's screen position (the desktop's cursor by default).
-    explicit TooltipController(std::unique_ptr<TooltipClock> clock = TooltipClock::system(),
-                               std::function<QPointF()> pointer = {}, QObject* parent = nullptr);
+    explicit TooltipController(Clock& clock, std::function<QPointF()> pointer = {}, QObject* parent = nullptr);
     ~TooltipController() override;
 
     // The process's controller, created on first use.
@@ -78,16 +77,16 @@ private:
     void startWatcher(QQuickItem* anchor);
     void stopWatcher();
     void ensurePanel(QQuickItem* anchor);
-    void cancel(TooltipClock::Handle& handle);
+    void cancel(Clock::Handle& handle);
 
-    std::unique_ptr<TooltipClock> m_clock;
+    Clock& m_clock;
     std::function<QPointF()> m_pointer;
     Model m_model;
     QPointer<QQuickWindow> m_panel;
     QPointer<QQuickItem> m_owner;
-    TooltipClock::Handle m_showWork = 0;
-    TooltipClock::Handle m_hideWork = 0;
-    TooltipClock::Handle m_watcher = 0;
+    Clock::Handle m_showWork = 0;
+    Clock::Handle m_hideWork = 0;
+    Clock::Handle m_watcher = 0;
     std::optional<qint64> m_lastHidden;  // none: the distant past
     bool m_monitoring = false;
     QRectF m_frame;

@@ -8,7 +8,7 @@
 
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
-#include "audio/core/FakeAudioHardware.h"
+#include "platform/audio/FakeAudioHardware.h"
 
 using namespace marovelle;
 

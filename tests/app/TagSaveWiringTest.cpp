@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/MarovelleApp.h"
-#include "audio/core/AnalysisCache.h"
+#include "audio/deck/AnalysisCache.h"
 #include "library/store/Mp3Tracks.h"
 
 using namespace marovelle;

@@ -9,71 +9,21 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "app/MarovelleApp.h"
 #include "app/TooltipAnchor.h"
 #include "app/TooltipController.h"
 #include "app/InterfaceEvents.h"
 #include "app/UIState.h"
+#include "platform/work/ManualClock.h"
 
 using namespace marovelle;
 
 namespace {
 
-// Time that moves only when the test says so.
-class ManualClock final : public TooltipClock {
-public:
-    struct Task {
-        qint64 due;
-        int interval;  // 0: once
-        std::function<void()> run;
-    };
-
-    qint64 now() const override { return m_now; }
-    Handle after(int ms, std::function<void()> task) override {
-        m_tasks[++m_next] = {m_now + ms, 0, std::move(task)};
-        return m_next;
-    }
-    Handle every(int ms, std::function<void()> task) override {
-        m_tasks[++m_next] = {m_now + ms, ms, std::move(task)};
-        return m_next;
-    }
-    void cancel(Handle handle) override { m_tasks.erase(handle); }
-
-    void advance(qint64 ms) {
-        const qint64 end = m_now + ms;
-        for (;;) {
-            auto next = m_tasks.end();
-            for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it) {
-                if (it->second.due <= end && (next == m_tasks.end() || it->second.due < next->second.due))
-                    next = it;
-            }
-            if (next == m_tasks.end())
-                break;
-            m_now = next->second.due;
-            std::function<void()> run = next->second.run;
-            if (next->second.interval > 0)
-                next->second.due += next->second.interval;
-            else
-                m_tasks.erase(next);
-            run();
-        }
-        m_now = end;
-    }
-
-private:
-    std::map<Handle, Task> m_tasks;
-    qint64 m_now = 100000;
-    Handle m_next = 0;
-};
-
 class TooltipControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto clock = std::make_unique<ManualClock>();
-        time = clock.get();
-        controller = std::make_unique<TooltipController>(std::move(clock), [this] { return pointer; });
+        controller = std::make_unique<TooltipController>(clock, [this] { return pointer; });
         window.setGeometry(0, 0, 400, 300);
         for (QQuickItem** item : {&first, &second}) {
             *item = new QQuickItem(window.contentItem());
@@ -94,11 +44,11 @@ protected:
     void showOn(QQuickItem* item, const QString& text = QStringLiteral("Hilfe")) {
         pointAt(item);
         controller->show(text, std::nullopt, item);
-        time->advance(TooltipController::restDelayMs);
+        clock.advance(TooltipController::restDelayMs);
         ASSERT_EQ(controller->state(), TooltipController::State::shown);
     }
 
-    ManualClock* time = nullptr;
+    ManualClock clock{100000};
     std::unique_ptr<TooltipController> controller;
     QPointF pointer{-1000, -1000};
     QQuickWindow window;
@@ -112,9 +62,9 @@ TEST_F(TooltipControllerTest, ShowsAfterTheRestAndHidesWhenThePointerLeaves) {
     pointAt(first);
     controller->show(QStringLiteral("Einstellungen"), QStringLiteral("⌘,"), first);
     EXPECT_EQ(controller->state(), TooltipController::State::pending);
-    time->advance(179);
+    clock.advance(179);
     EXPECT_FALSE(controller->model().visible());
-    time->advance(1);
+    clock.advance(1);
     EXPECT_EQ(controller->state(), TooltipController::State::shown);
     EXPECT_EQ(controller->model().text(), u"Einstellungen");
     EXPECT_EQ(controller->model().keys(), (QStringList{"⌘", ","}));
@@ -122,19 +72,19 @@ TEST_F(TooltipControllerTest, ShowsAfterTheRestAndHidesWhenThePointerLeaves) {
 
     // The watcher notices the pointer leaving at its next tick, then the panel fades out.
     pointer = QPointF(5, 5);
-    time->advance(TooltipController::watcherIntervalMs);
+    clock.advance(TooltipController::watcherIntervalMs);
     EXPECT_EQ(controller->state(), TooltipController::State::fading);
     EXPECT_FALSE(controller->model().visible());
-    time->advance(TooltipController::orderOutMs);
+    clock.advance(TooltipController::orderOutMs);
     EXPECT_EQ(controller->state(), TooltipController::State::idle);
 }
 
 TEST_F(TooltipControllerTest, PassingOverQuicklyShowsNothing) {
     pointAt(first);
     controller->show(QStringLiteral("Hilfe"), std::nullopt, first);
-    time->advance(100);
+    clock.advance(100);
     pointer = QPointF(5, 5);
-    time->advance(200);
+    clock.advance(200);
     EXPECT_EQ(controller->state(), TooltipController::State::idle);
     EXPECT_FALSE(controller->model().visible());
 }
@@ -146,23 +96,23 @@ TEST_F(TooltipControllerTest, ShortDelayRightAfterHidingAndWhileShown) {
     controller->show(QStringLiteral("Zweite"), std::nullopt, second);
     EXPECT_EQ(controller->state(), TooltipController::State::pending);
     EXPECT_TRUE(controller->model().visible());
-    time->advance(TooltipController::shortDelayMs);
+    clock.advance(TooltipController::shortDelayMs);
     EXPECT_EQ(controller->model().text(), u"Zweite");
 
     // Within 0.6 s of hiding: short delay; later: the full rest again.
     controller->hide();
-    time->advance(500);
+    clock.advance(500);
     pointAt(first);
     controller->show(QStringLiteral("Erste"), std::nullopt, first);
-    time->advance(TooltipController::shortDelayMs);
+    clock.advance(TooltipController::shortDelayMs);
     EXPECT_EQ(controller->state(), TooltipController::State::shown);
 
     controller->hide();
-    time->advance(700);
+    clock.advance(700);
     controller->show(QStringLiteral("Erste"), std::nullopt, first);
-    time->advance(TooltipController::shortDelayMs);
+    clock.advance(TooltipController::shortDelayMs);
     EXPECT_EQ(controller->state(), TooltipController::State::pending);
-    time->advance(TooltipController::restDelayMs - TooltipController::shortDelayMs);
+    clock.advance(TooltipController::restDelayMs - TooltipController::shortDelayMs);
     EXPECT_EQ(controller->state(), TooltipController::State::shown);
 }
 
@@ -174,7 +124,7 @@ TEST_F(TooltipControllerTest, StaleRequestsChangeNothing) {
     EXPECT_EQ(controller->owner(), first);
     // A hide from a view that is not the owner changes nothing.
     controller->hide(second);
-    time->advance(TooltipController::restDelayMs);
+    clock.advance(TooltipController::restDelayMs);
     EXPECT_EQ(controller->state(), TooltipController::State::shown);
     controller->hide(second);
     EXPECT_TRUE(controller->model().visible());
@@ -182,12 +132,12 @@ TEST_F(TooltipControllerTest, StaleRequestsChangeNothing) {
     EXPECT_FALSE(controller->model().visible());
 
     // A showing whose anchor has lost its place as owner does nothing.
-    time->advance(1000);
+    clock.advance(1000);
     controller->show(QStringLiteral("Erste"), std::nullopt, first);
     pointAt(second);
-    time->advance(100);
+    clock.advance(100);
     controller->show(QStringLiteral("Zweite"), std::nullopt, second);
-    time->advance(TooltipController::restDelayMs);
+    clock.advance(TooltipController::restDelayMs);
     EXPECT_EQ(controller->model().text(), u"Zweite");
 }
 
@@ -195,13 +145,13 @@ TEST_F(TooltipControllerTest, AnchorThatGoesAwayHidesItsTooltip) {
     showOn(first);
     delete first;
     first = nullptr;
-    time->advance(TooltipController::watcherIntervalMs);
+    clock.advance(TooltipController::watcherIntervalMs);
     EXPECT_FALSE(controller->model().visible());
 
     // An anchor outside any window shows nothing.
     auto* loose = new QQuickItem;
     controller->show(QStringLiteral("Lose"), std::nullopt, loose);
-    time->advance(1000);
+    clock.advance(1000);
     EXPECT_EQ(controller->state(), TooltipController::State::idle);
     delete loose;
 }
@@ -222,7 +172,7 @@ TEST_F(TooltipControllerTest, ClicksKeysAndScrollingHideAndPassOn) {
          }},
     };
     for (const Case& c : cases) {
-        time->advance(1000);
+        clock.advance(1000);
         showOn(first);
         c.send(window);
         EXPECT_FALSE(controller->model().visible()) << c.name;
@@ -284,7 +234,7 @@ TEST_F(TooltipControllerTest, OnePanelPlacedAtTheBubblesSizeAndOrderedOutAfterTh
 
     pointer = host->mapToGlobal(QPoint(130, 112));
     controller->show(QStringLiteral("Einstellungen"), QStringLiteral("⌘,"), button);
-    time->advance(TooltipController::restDelayMs);
+    clock.advance(TooltipController::restDelayMs);
     QQuickWindow* panel = controller->panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
@@ -297,16 +247,16 @@ TEST_F(TooltipControllerTest, OnePanelPlacedAtTheBubblesSizeAndOrderedOutAfterTh
 
     // A new showing during the fade keeps the panel; a late removal does not take it away.
     controller->hide();
-    time->advance(100);
+    clock.advance(100);
     pointer = host->mapToGlobal(QPoint(230, 112));
     controller->show(QStringLiteral("Andere"), std::nullopt, other);
-    time->advance(TooltipController::shortDelayMs);
-    time->advance(TooltipController::orderOutMs);
+    clock.advance(TooltipController::shortDelayMs);
+    clock.advance(TooltipController::orderOutMs);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(controller->panel(), panel);
 
     controller->hide();
-    time->advance(TooltipController::orderOutMs);
+    clock.advance(TooltipController::orderOutMs);
     EXPECT_FALSE(panel->isVisible());
 }
 
@@ -369,7 +319,7 @@ TEST_F(TooltipControllerTest, BeginningASheetOrOpeningAMenuHides) {
         {"menu", [] { InterfaceEvents::shared().postMenuOpening(); }},
     };
     for (const Case& c : cases) {
-        time->advance(1000);
+        clock.advance(1000);
         showOn(first);
         c.begin();
         EXPECT_FALSE(controller->model().visible()) << c.name;
@@ -377,7 +327,7 @@ TEST_F(TooltipControllerTest, BeginningASheetOrOpeningAMenuHides) {
     }
 
     // Closing a sheet, or a partner's mirrored interface opening one, leaves the bubble alone.
-    time->advance(1000);
+    clock.advance(1000);
     showOn(first);
     ui.setPlaylistPrompt(std::nullopt);
     UIState mirror(UIState::Scope::remote);

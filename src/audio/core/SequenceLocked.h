@@ -1,12 +1,11 @@
 #pragma once
 
-#include <sched.h>
-
 #include <array>
 #include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <type_traits>
 
 namespace marovelle {
@@ -37,7 +36,7 @@ public:
         for (;;) {
             const std::uint64_t s1 = sequence_.load();
             if (s1 & 1u) {
-                sched_yield();
+                std::this_thread::yield();
                 continue;
             }
             std::array<std::uint64_t, kWords> copy;

@@ -51,19 +51,25 @@ TrackAudio::TrackAudio(QString url, std::unique_ptr<AudioFileReader> reader, dou
 
 TrackAudio::~TrackAudio() = default;
 
-void TrackAudio::decode() {
+void TrackAudio::decode(const std::function<void()>& progressed) {
+    const auto report = [&progressed] {
+        if (progressed)
+            progressed();
+    };
     std::lock_guard lock(decodeLock_);
-    if (complete_->load(std::memory_order_acquire) == 1)
+    if (complete_->load(std::memory_order_acquire) == 1) {
+        report();
         return;
-    auto finish = [this](std::int64_t frames) {
+    }
+    auto finish = [this, &report](std::int64_t frames) {
         std::fill_n(samples_.get() + frames * 2, guardFrames * 2, std::int16_t(0));
         decoded_->store(frames, std::memory_order_release);
         complete_->store(1, std::memory_order_release);
         file_.reset();
+        report();
     };
     if (!file_ || frameCapacity_ < 1) {
-        complete_->store(1, std::memory_order_release);
-        file_.reset();
+        finish(0);
         return;
     }
     const int channels = file_->channelCount();
@@ -71,8 +77,7 @@ void TrackAudio::decode() {
     try {
         buffer.resize(size_t(chunkFrames) * size_t(channels));
     } catch (const std::bad_alloc&) {
-        complete_->store(1, std::memory_order_release);
-        file_.reset();
+        finish(0);
         return;
     }
     std::int16_t* out = samples_.get();
@@ -92,6 +97,7 @@ void TrackAudio::decode() {
         }
         n += count;
         decoded_->store(n, std::memory_order_release);
+        report();
     }
     finish(n);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -61,8 +62,9 @@ public:
     bool isCancelled() const { return cancelled_.load(std::memory_order_relaxed); }
 
     // Decodes the whole file; blocking, meant for a background task. A read error ends the track
-    // at the last good chunk. Calling it again after it ended does nothing.
-    void decode();
+    // at the last good chunk. Calling it again after it ended does nothing but report.
+    // `progressed` runs on the decoding thread after each chunk and once when decoding ended.
+    void decode(const std::function<void()>& progressed = {});
 
     struct WaveformResult {
         std::optional<Waveform> waveform;

@@ -22,6 +22,24 @@ double steadySeconds() { return secondsForHostTime(hostTimeNow()); }
 
 QString localPath(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
 
+// Runs `step` on the main thread if the deck is still there by then.
+template <typename Step>
+void onMainThread(const QPointer<DJDeck>& deck, Step step) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [deck, step = std::move(step)]() mutable {
+            if (deck)
+                step(*deck);
+        },
+        Qt::QueuedConnection);
+}
+
+// Enough decoded to start playing: the first chunk, or the whole of a shorter track.
+bool playable(const TrackAudio& audio) {
+    const std::int64_t decoded = audio.decoded()->load(std::memory_order_acquire);
+    return decoded >= 1 && decoded >= std::min<std::int64_t>(TrackAudio::chunkFrames, audio.frameCapacity());
+}
+
 // The time after which a fading track has settled into its outro, from the levels of its
 // decoded audio: the end of the last second that is still at least half as loud as the median.
 std::optional<double> estimateOutroStart(const TrackAudio& audio) {
@@ -53,6 +71,7 @@ std::optional<double> estimateOutroStart(const TrackAudio& audio) {
 DJDeck::DJDeck(Side side, QObject* parent)
     : QObject(parent), side(side), controls_(new DeckControls(this)), motion_(new DeckMotion(this)) {
     now = &steadySeconds;
+    runInBackground = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
     controls_->applyRate = [this] { applyRate(); };
     controls_->applyEQ = [this] { applyEQ(); };
     controls_->applyFilter = [this] { applyFilter(); };
@@ -161,8 +180,6 @@ void DJDeck::clearSyncIfActive() {
 // MARK: loading
 
 void DJDeck::removeAudio() {
-    if (decodePoll_)
-        decodePoll_->stop();
     if (!audio_)
         return;
     audio_->cancel();
@@ -175,7 +192,7 @@ void DJDeck::removeAudio() {
     audio_.reset();
 }
 
-void DJDeck::load(const Player::Track& track, Completion completion) {
+void DJDeck::load(const PlayerTrack& track, Completion completion) {
     // A newer load replaces an unfinished one.
     if (completion_)
         std::exchange(completion_, {})(false);
@@ -217,74 +234,70 @@ void DJDeck::load(const Player::Track& track, Completion completion) {
     const std::uint64_t generation = loadGeneration_;
     const QString path = localPath(track.url);
     QPointer<DJDeck> guard(this);
-    QThreadPool::globalInstance()->start([guard, generation, path] {
+    runInBackground([guard, generation, path] {
         auto opened = TrackAudio::open(path);
         std::shared_ptr<TrackAudio> audio = opened ? *opened : nullptr;
         // A media file without a sound track we can read is no file error.
         const bool noAudio = !opened && (opened.error() == AudioFileError::noAudio ||
                                          opened.error() == AudioFileError::unsupportedCodec);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, generation, audio, noAudio] {
-                if (!guard || guard->loadGeneration_ != generation) {
-                    if (audio)
-                        audio->cancel();
-                    return;
-                }
-                DJDeck& deck = *guard;
-                if (!audio) {
-                    deck.finishLoad(false, noAudio ? noAudioKey() : cannotOpenKey());
-                    return;
-                }
-                DeckCommand load;
-                load.kind = DeckCommand::Kind::load;
-                load.samples = audio->samples();
-                load.decoded = audio->decoded();
-                load.complete = audio->complete();
-                load.trackRate = audio->sampleRate();
-                if (!deck.core_ || !deck.core_->commands.sendHandover<DeckCore::kTrackSlot>(
-                                       load, std::shared_ptr<const void>(audio, audio.get()))) {
-                    audio->cancel();
-                    deck.finishLoad(false, cannotOpenKey());
-                    return;
-                }
-                deck.positionSerial_ = deck.core_->commands.lastSerial();
-                deck.audio_ = audio;
-                deck.setDuration(static_cast<double>(audio->frameCapacity()) / audio->sampleRate());
-                if (!deck.decodePoll_) {
-                    deck.decodePoll_ = new QTimer(&deck);
-                    deck.decodePoll_->setInterval(15);
-                    connect(deck.decodePoll_, &QTimer::timeout, &deck, &DJDeck::pollDecode);
-                }
-                deck.decodePoll_->start();
-                deck.pollDecode();
-            },
-            Qt::QueuedConnection);
-        // Decoding goes on after the hand-over: the deck can play what is decoded so far.
-        if (audio)
-            audio->decode();
+        onMainThread(guard, [generation, audio, noAudio](DJDeck& deck) {
+            if (deck.loadGeneration_ == generation)
+                deck.handOver(audio, noAudio);
+        });
     });
 }
 
-void DJDeck::pollDecode() {
-    if (!audio_) {
-        if (decodePoll_)
-            decodePoll_->stop();
+void DJDeck::handOver(const std::shared_ptr<TrackAudio>& audio, bool noAudio) {
+    if (!audio) {
+        finishLoad(false, noAudio ? noAudioKey() : cannotOpenKey());
         return;
     }
-    const std::int64_t decoded = audio_->decoded()->load(std::memory_order_acquire);
-    const bool complete = audio_->isComplete();
+    DeckCommand load;
+    load.kind = DeckCommand::Kind::load;
+    load.samples = audio->samples();
+    load.decoded = audio->decoded();
+    load.complete = audio->complete();
+    load.trackRate = audio->sampleRate();
+    if (!core_ ||
+        !core_->commands.sendHandover<DeckCore::kTrackSlot>(load, std::shared_ptr<const void>(audio, audio.get()))) {
+        finishLoad(false, cannotOpenKey());
+        return;
+    }
+    positionSerial_ = core_->commands.lastSerial();
+    audio_ = audio;
+    setDuration(static_cast<double>(audio->frameCapacity()) / audio->sampleRate());
+
+    // The core plays what is decoded so far; the decode says when the track got playable
+    // and when it ended.
+    QPointer<DJDeck> guard(this);
+    runInBackground([guard, audio] {
+        bool toldPlayable = false;
+        audio->decode([&] {
+            const bool ended = audio->isComplete();
+            if (!ended && (toldPlayable || !playable(*audio)))
+                return;
+            toldPlayable = true;
+            // The notice keeps no audio alive: a replaced track is freed as soon as the render let go.
+            onMainThread(guard, [weak = std::weak_ptr(audio)](DJDeck& deck) { deck.decodeProgressed(weak.lock()); });
+        });
+    });
+}
+
+void DJDeck::decodeProgressed(const std::shared_ptr<TrackAudio>& audio) {
+    // The notice of a track that was replaced meanwhile.
+    if (!audio || audio != audio_)
+        return;
+    const bool complete = audio->isComplete();
     if (complete) {
-        decodePoll_->stop();
+        const std::int64_t decoded = audio->decoded()->load(std::memory_order_acquire);
         if (decoded < 1) {
             removeAudio();
             finishLoad(false, noAudioKey());
             return;
         }
-        setDuration(static_cast<double>(decoded) / audio_->sampleRate());
+        setDuration(static_cast<double>(decoded) / audio->sampleRate());
     }
-    const std::int64_t enough = std::min<std::int64_t>(TrackAudio::chunkFrames, audio_->frameCapacity());
-    if (isLoading_ && decoded >= 1 && (complete || decoded >= enough))
+    if (isLoading_ && (complete || playable(*audio)))
         finishLoad(true, {});
 }
 

@@ -4,16 +4,15 @@
 #include "audio/core/DeckCore.h"
 #include "audio/core/DeckFXConfiguration.h"
 #include "audio/core/RenderTiming.h"
+#include "audio/core/Side.h"
 #include "audio/core/TrackAudio.h"
+#include "audio/deck/DeckControls.h"
 #include "audio/deck/DeckMotion.h"
-#include "audio/engine/DJEngine.h"
-#include "audio/engine/DeckControls.h"
-#include "audio/player/Player.h"
+#include "audio/deck/PlayerTrack.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -34,7 +33,6 @@ class DJDeck : public QObject {
     Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)
 
 public:
-    using Side = DJEngine::Side;
     using Completion = std::function<void(bool)>;
 
     // How long backspin and echo-out take, and the echo-out feedback.
@@ -50,7 +48,7 @@ public:
     DeckMotion* motion() const { return motion_; }
 
     // Published state.
-    const std::optional<Player::Track>& track() const { return track_; }
+    const std::optional<PlayerTrack>& track() const { return track_; }
     bool isPlaying() const { return isPlaying_; }
     bool isLoading() const { return isLoading_; }
     bool hasEnded() const { return hasEnded_; }
@@ -79,7 +77,7 @@ public:
     std::size_t retiredCount() const;
 
     // Loading and transport.
-    void load(const Player::Track& track, Completion completion = {});
+    void load(const PlayerTrack& track, Completion completion = {});
     void play();
     void pause();
     void seek(double seconds);
@@ -125,6 +123,8 @@ public:
 
     // Clock for ticks and the position estimate; replaceable by tests.
     std::function<double()> now;
+    // Runs the deck's file work (opening, decoding) off the main thread; replaceable by tests.
+    std::function<void(std::function<void()>)> runInBackground;
 
 signals:
     void trackChanged();
@@ -145,7 +145,8 @@ private:
     void applyVolume();
     void removeAudio();
     void finishLoad(bool ok, const QString& errorKey);
-    void pollDecode();
+    void handOver(const std::shared_ptr<TrackAudio>& audio, bool noAudio);
+    void decodeProgressed(const std::shared_ptr<TrackAudio>& audio);
     double livePosition() const;
     double rate() const;
     double beatPhase(double position) const;  // beats since the grid offset
@@ -155,7 +156,7 @@ private:
     std::unique_ptr<DeckCore> core_;
     std::shared_ptr<TrackAudio> audio_;
 
-    std::optional<Player::Track> track_;
+    std::optional<PlayerTrack> track_;
     bool isPlaying_ = false;
     bool isLoading_ = false;
     bool hasEnded_ = false;
@@ -182,7 +183,6 @@ private:
 
     std::uint64_t loadGeneration_ = 0;
     Completion completion_;
-    QTimer* decodePoll_ = nullptr;
 
     struct Automation {
         DeckControls::Key key;

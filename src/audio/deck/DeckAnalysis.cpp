@@ -1,7 +1,7 @@
 #include "audio/deck/DeckAnalysis.h"
 
-#include "audio/core/AnalysisCache.h"
 #include "audio/core/TrackAudio.h"
+#include "audio/deck/AnalysisCache.h"
 
 namespace marovelle {
 

@@ -1,11 +1,11 @@
 #include "audio/engine/DJEngine.h"
 
-#include "audio/core/AudioDeviceWatcher.h"
-#include "audio/core/ControllerAudio.h"
-#include "audio/core/ControllerAudioAdvisor.h"
 #include "audio/core/HostTime.h"
 #include "audio/deck/DJDeck.h"
+#include "audio/midi/ControllerAudio.h"
+#include "audio/midi/ControllerAudioAdvisor.h"
 #include "audio/midi/DJSettings.h"
+#include "audio/output/AudioDeviceWatcher.h"
 #include "platform/audio/AudioHardware.h"
 
 #include <algorithm>

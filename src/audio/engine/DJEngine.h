@@ -1,20 +1,21 @@
 #pragma once
 
-#include "audio/core/AudioOutputDevice.h"
-#include "audio/core/AudioReserve.h"
 #include "audio/core/B2BAudioCapture.h"
 #include "audio/core/B2BMasterCaptureUnit.h"
-#include "audio/core/CueLink.h"
 #include "audio/core/CueMixer.h"
-#include "audio/core/CuePreviewPath.h"
-#include "audio/core/HeadphoneRouting.h"
-#include "audio/core/OutputChannelPlan.h"
 #include "audio/core/RenderGraph.h"
 #include "audio/core/RenderTiming.h"
 #include "audio/core/RoutingTone.h"
+#include "audio/core/Side.h"
 #include "audio/engine/EngineStatus.h"
 #include "audio/engine/MixControls.h"
 #include "audio/midi/ControllerProfile.h"
+#include "audio/output/AudioOutputDevice.h"
+#include "audio/output/AudioReserve.h"
+#include "audio/output/CueLink.h"
+#include "audio/output/CuePreviewPath.h"
+#include "audio/output/HeadphoneRouting.h"
+#include "audio/output/OutputChannelPlan.h"
 
 #include <QObject>
 #include <QPointer>
@@ -42,7 +43,7 @@ class DJEngine : public QObject {
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
 
 public:
-    enum class Side { a, b };
+    using Side = marovelle::Side;
     static QString label(Side side) { return side == Side::a ? QStringLiteral("A") : QStringLiteral("B"); }
 
     struct Options {

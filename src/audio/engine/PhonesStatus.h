@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/core/AudioTransport.h"
-#include "audio/core/HeadphoneRouting.h"
+#include "audio/output/AudioTransport.h"
+#include "audio/output/HeadphoneRouting.h"
 
 #include <optional>
 

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "audio/core/AudioReserve.h"
-#include "audio/core/HeadphoneRouting.h"
+#include "audio/output/AudioReserve.h"
+#include "audio/output/HeadphoneRouting.h"
 
 namespace marovelle {
 

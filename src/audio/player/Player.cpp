@@ -10,38 +10,6 @@
 
 namespace marovelle {
 
-Player::Track Player::Track::from(const Job& job) {
-    Track t;
-    t.id = job.id;
-    t.url = QUrl::fromLocalFile(job.outputPath.value_or(QString()));
-    t.title = job.title;
-    t.subtitle = job.displayArtist();
-    t.artworkURL = job.thumbnailURL;
-    t.analysis = job.analysis;
-    t.memory = job.dj;
-    return t;
-}
-
-namespace {
-template <class List>
-std::vector<Player::Track> playableTracks(const List& jobs) {
-    std::vector<Player::Track> tracks;
-    for (const Job& j : jobs) {
-        if (j.isPlayable())
-            tracks.push_back(Player::Track::from(j));
-    }
-    return tracks;
-}
-}  // namespace
-
-std::vector<Player::Track> Player::Track::fromPlayable(const std::vector<Job>& jobs) {
-    return playableTracks(jobs);
-}
-
-std::vector<Player::Track> Player::Track::fromPlayable(const JobList& jobs) {
-    return playableTracks(jobs);
-}
-
 Player::Player(QObject* parent) : QObject(parent), m_queueName(localizedText(QStringLiteral("Alle Titel"))) {}
 
 namespace {

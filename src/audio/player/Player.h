@@ -9,10 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "library/model/AudioAnalysis.h"
-#include "library/model/DJMemory.h"
+#include "audio/deck/PlayerTrack.h"
 #include "library/model/Job.h"
-#include "library/model/JobList.h"
 
 namespace marovelle {
 
@@ -22,23 +20,8 @@ class Player : public QObject {
     Q_OBJECT
 
 public:
-    // The first three fields lead so that short brace initialisations stay valid.
-    struct Track {
-        QUuid id;
-        QString title;
-        std::optional<AudioAnalysis> analysis;
-        QUrl url{};                         // the audio file
-        std::optional<DJMemory> memory{};   // the DJ preparation
-        std::optional<QString> subtitle{};  // the display artist
-        std::optional<QUrl> artworkURL{};
-
-        // A library track as the player plays it; a track without file gets an empty location.
-        static Track from(const Job& job);
-        // The playable ones of `jobs`, in order, as player tracks.
-        static std::vector<Track> fromPlayable(const std::vector<Job>& jobs);
-        static std::vector<Track> fromPlayable(const JobList& jobs);
-        bool operator==(const Track&) const = default;
-    };
+    // The track the player queues and plays; the decks load the same record.
+    using Track = PlayerTrack;
 
     enum class RepeatMode { off, all, one };
 

@@ -1,9 +1,8 @@
-#include "audio/core/CuePreviewAudio.h"
 #include "audio/core/CuePreviewVoice.h"
 #include "audio/core/TrackAudio.h"
 
+#include "ConstantTrack.h"
 #include "RealtimeGuard.h"
-#include "platform/audio/AudioFileReader.h"
 
 #include <gtest/gtest.h>
 
@@ -16,33 +15,6 @@ namespace marovelle {
 namespace {
 
 using Kind = CuePreviewVoice::Command::Kind;
-
-// A mono file of constant level.
-class ConstantReader : public AudioFileReader {
-public:
-    ConstantReader(std::int64_t frames, double rate) : frames_(frames), rate_(rate) {}
-    double sampleRate() const override { return rate_; }
-    int channelCount() const override { return 1; }
-    std::int64_t frameLength() const override { return frames_; }
-    std::expected<std::int64_t, AudioFileError> read(std::span<float> out) override {
-        const auto count = std::min<std::int64_t>(static_cast<std::int64_t>(out.size()), frames_ - position_);
-        std::fill_n(out.begin(), count, 0.5f);
-        position_ += count;
-        return count;
-    }
-
-private:
-    std::int64_t frames_;
-    double rate_;
-    std::int64_t position_ = 0;
-};
-
-std::shared_ptr<TrackAudio> decodedTrack(std::int64_t frames = 48000, double rate = 48000) {
-    auto track = TrackAudio::open(QStringLiteral("/tmp/preview.wav"), std::make_unique<ConstantReader>(frames, rate));
-    EXPECT_TRUE(track.has_value());
-    (*track)->decode();
-    return *track;
-}
 
 // Decoded audio under the test's control.
 struct RawTrack {
@@ -73,13 +45,6 @@ CuePreviewVoice::Command command(Kind kind, double seconds = 0) {
     c.kind = kind;
     c.seconds = seconds;
     return c;
-}
-
-void render(CuePreviewVoice& voice, int frames, double rate = 48000) {
-    std::vector<float> l(static_cast<std::size_t>(frames)), r(static_cast<std::size_t>(frames));
-    voice.applyCommands();
-    voice.renderPreview(l.data(), r.data(), frames, rate);
-    voice.publishState();
 }
 
 TEST(CuePreviewVoiceTest, KindsFromRaw) {
@@ -132,19 +97,19 @@ TEST(CuePreviewVoiceTest, WaitsAtTheDecodeFrontierUntilMoreIsDecoded) {
     CuePreviewVoice voice;
     voice.apply(track.load(48000));
     voice.apply(command(Kind::play));
-    render(voice, 2000);
+    test::renderVoice(voice, 2000);
     EXPECT_FALSE(voice.ended());
     EXPECT_TRUE(voice.playing());
     EXPECT_NEAR(voice.head(), 998, 1);
     track.decoded = 4800;
-    render(voice, 1000);
+    test::renderVoice(voice, 1000);
     EXPECT_GT(voice.head(), 1500);
     EXPECT_FALSE(voice.state().ended);
 }
 
 TEST(CuePreviewVoiceTest, RefusedCommandsUseNoSerialAndKeepTheTrackHeld) {
     CuePreviewVoice voice;
-    auto track = decodedTrack();
+    auto track = test::constantTrack();
     ASSERT_TRUE(voice.send(Kind::load, track));
     for (int i = 1; i < CuePreviewVoice::kQueueCapacity; ++i)
         ASSERT_TRUE(voice.send(Kind::play));
@@ -154,7 +119,7 @@ TEST(CuePreviewVoiceTest, RefusedCommandsUseNoSerialAndKeepTheTrackHeld) {
     EXPECT_EQ(voice.retiredCount(), 0u);
     EXPECT_EQ(voice.handedOverTrack(), std::static_pointer_cast<const void>(track));
 
-    render(voice, 64);  // the render applies all 64
+    test::renderVoice(voice, 64);  // the render applies all 64
     EXPECT_EQ(voice.state().serial, last);
     const auto unload = voice.send(Kind::unload);
     ASSERT_TRUE(unload);
@@ -163,71 +128,16 @@ TEST(CuePreviewVoiceTest, RefusedCommandsUseNoSerialAndKeepTheTrackHeld) {
     track.reset();
     voice.reap();
     EXPECT_FALSE(weak.expired());  // the render still reads it until the unload is applied
-    render(voice, 64);
+    test::renderVoice(voice, 64);
     voice.reap();
     EXPECT_TRUE(weak.expired());
 }
 
-TEST(CuePreviewVoiceTest, StopResendsARefusedUnloadBeforeTheTrackIsFreed) {
-    auto voice = std::make_shared<CuePreviewVoice>();
-    auto track = decodedTrack();
-    std::weak_ptr<TrackAudio> weak = track;
-    CuePreviewAudio audio(voice, track);
-    ASSERT_TRUE(audio.load());
-    track.reset();
-    while (voice->send(Kind::pause)) {
-    }
-    audio.stop();
-    EXPECT_TRUE(audio.isStopped());
-    EXPECT_FALSE(audio.play());
-    render(*voice, 64);
-    voice->reap();
-    EXPECT_FALSE(weak.expired());  // the unload never reached the queue: the render may still read it
-    {
-        const auto held = weak.lock();
-        ASSERT_NE(held, nullptr);
-        EXPECT_TRUE(held->isCancelled());
-    }
-
-    CuePreviewAudio::finishStop(*voice, weak);
-    EXPECT_FALSE(weak.expired());
-    render(*voice, 64);
-    CuePreviewAudio::finishStop(*voice, weak);
-    EXPECT_TRUE(weak.expired());
-}
-
-TEST(CuePreviewVoiceTest, PreviewAudioReportsPlayingUntilItsOwnEnd) {
-    auto voice = std::make_shared<CuePreviewVoice>();
-    auto track = decodedTrack(4800, 48000);
-    CuePreviewAudio audio(voice, track);
-    EXPECT_EQ(audio.currentDevice(), QStringLiteral("app.marovelle.preview-cue"));
-    EXPECT_DOUBLE_EQ(audio.duration(), 0.1);
-    ASSERT_TRUE(audio.load());
-    audio.setVolume(1.7f);
-    EXPECT_EQ(voice->volume.load(), 1.0);
-    EXPECT_TRUE(audio.play());
-    EXPECT_TRUE(audio.isPlaying());  // before the render saw the play
-    render(*voice, 6000);
-    EXPECT_TRUE(voice->state().ended);
-    EXPECT_FALSE(audio.isPlaying());
-    EXPECT_TRUE(audio.play());
-    EXPECT_TRUE(audio.isPlaying());  // the end seen belongs to the earlier play
-    render(*voice, 100);
-    EXPECT_TRUE(audio.isPlaying());
-    EXPECT_NEAR(audio.currentTime(), 100.0 / 48000, 1e-6);
-    audio.setCurrentTime(0.05);
-    render(*voice, 10);
-    EXPECT_NEAR(audio.currentTime(), 0.05 + 10.0 / 48000, 1e-6);
-    audio.pause();
-    EXPECT_FALSE(audio.isPlaying());
-}
-
 TEST(CuePreviewVoiceTest, RenderStepStaysOffTheAllocator) {
     auto voice = std::make_shared<CuePreviewVoice>();
-    auto track = decodedTrack(48000 * 3, 44100);
-    CuePreviewAudio audio(voice, track);
-    ASSERT_TRUE(audio.load());
-    ASSERT_TRUE(audio.play());
+    auto track = test::constantTrack(48000 * 3, 44100);
+    ASSERT_TRUE(voice->send(Kind::load, track));
+    ASSERT_TRUE(voice->send(Kind::play));
     std::vector<float> l(512), r(512);
     const auto violations = test::runAsRenderThread([&] {
         for (int block = 0; block < 400; ++block) {
@@ -238,44 +148,6 @@ TEST(CuePreviewVoiceTest, RenderStepStaysOffTheAllocator) {
     });
     EXPECT_TRUE(violations.clean());
     EXPECT_TRUE(voice->state().ended);
-}
-
-} // namespace
-} // namespace marovelle
-
-#include "audio/core/CuePreviewPath.h"
-
-namespace marovelle {
-namespace {
-
-TEST(CuePreviewPathTest, OnlyForALiveEngineRoutingChannelsOrSplit) {
-    CuePreviewPath::Engine engine;
-    engine.running = true;
-    engine.voice = std::make_shared<CuePreviewVoice>();
-    for (const HeadphoneRouting routing : {HeadphoneRouting::off, HeadphoneRouting::device}) {
-        engine.routing = routing;
-        EXPECT_FALSE(CuePreviewPath::forEngine(engine));
-    }
-    engine.routing = HeadphoneRouting::channels;
-    const auto path = CuePreviewPath::forEngine(engine);
-    ASSERT_TRUE(path);
-    EXPECT_EQ(path->device.uid, QStringLiteral("app.marovelle.preview-cue"));
-    EXPECT_EQ(path->device.name, QStringLiteral("Kopfhörer 3/4"));
-    EXPECT_EQ(path->device.channels, 2);
-    EXPECT_EQ(path->device.transport, AudioTransport(AudioTransport::other));
-    EXPECT_EQ(path->voice, engine.voice);
-
-    engine.headphonePairStart = 4;
-    engine.masterDeviceName = QStringLiteral("Mixer");
-    EXPECT_EQ(CuePreviewPath::forEngine(engine)->device.name, QStringLiteral("Mixer · Kopfhörer 5/6"));
-    engine.routing = HeadphoneRouting::split;
-    EXPECT_EQ(CuePreviewPath::forEngine(engine)->device.name, QStringLiteral("Mixer · rechts"));
-
-    engine.offline = true;
-    EXPECT_FALSE(CuePreviewPath::forEngine(engine));
-    engine.offline = false;
-    engine.running = false;
-    EXPECT_FALSE(CuePreviewPath::forEngine(engine));
 }
 
 } // namespace

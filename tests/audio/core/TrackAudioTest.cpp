@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/AudioFileReader.h"
@@ -172,8 +174,10 @@ TEST(TrackAudio, PublishesEachChunkAsItIsDecodedAndStopsAfterTheCurrentOneWhenCa
     decoder.join();
     expectEndedAt(*audio, 2 * TrackAudio::chunkFrames);
 
-    audio->decode();  // ended: nothing more happens
+    int reports = 0;
+    audio->decode([&] { ++reports; });  // ended: nothing more happens but the report
     EXPECT_EQ(decodedFrames(*audio), 2 * TrackAudio::chunkFrames);
+    EXPECT_EQ(reports, 1);
 }
 
 TEST(TrackAudio, EndsEarlyButCompleteOnReadErrorsAndShortFiles) {
@@ -199,8 +203,13 @@ TEST(TrackAudio, EndsEarlyButCompleteOnReadErrorsAndShortFiles) {
         reader->failOnRead = c.failOnRead;
         const auto audio = openScripted(std::move(reader));
         EXPECT_EQ(audio->frameCapacity(), std::max<std::int64_t>(c.stated, 0));
-        audio->decode();
+        std::vector<std::pair<std::int64_t, bool>> reports;
+        audio->decode([&] { reports.emplace_back(decodedFrames(*audio), audio->isComplete()); });
         expectEndedAt(*audio, c.expected);
+        // Whoever waits for the decode hears of its end exactly once, after the last chunk.
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.back(), std::make_pair(c.expected, true));
+        EXPECT_EQ(std::ranges::count(reports, true, &std::pair<std::int64_t, bool>::second), 1);
     }
 }
 

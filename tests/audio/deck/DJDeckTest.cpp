@@ -1,14 +1,17 @@
 #include "audio/deck/DJDeck.h"
-#include "audio/engine/DJEngine.h"
 #include "audio/deck/TestWave.h"
+#include "audio/engine/DJEngine.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace marovelle {
 namespace {
@@ -36,9 +39,29 @@ protected:
         options.sampleRate = kRate;
         engine = std::make_unique<DJEngine>(options);
         deck = engine->deckA();
+        deck->runInBackground = [this](std::function<void()> work) { pending.push_back(std::move(work)); };
     }
 
-    // Loads and waits for the completion; returns what it was called with.
+    // The deck's next piece of file work, held back until the test runs it.
+    std::function<void()> takeWork() {
+        EXPECT_FALSE(pending.empty());
+        if (pending.empty())
+            return [] {};
+        auto work = std::move(pending.front());
+        pending.pop_front();
+        return work;
+    }
+    static void deliver() { QCoreApplication::sendPostedEvents(); }
+
+    // Runs the deck's file work and delivers what it tells the deck, until nothing is left.
+    void settle() {
+        while (!pending.empty()) {
+            takeWork()();
+            deliver();
+        }
+    }
+
+    // Loads through to the end of the decode; returns what the completion was called with.
     std::optional<bool> load(const QString& file) {
         std::optional<bool> result;
         int calls = 0;
@@ -46,8 +69,7 @@ protected:
             result = ok;
             ++calls;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 10000));
-        QTest::qWait(30);
+        settle();
         EXPECT_EQ(calls, 1);
         return result;
     }
@@ -63,6 +85,7 @@ protected:
     QString path;
     std::unique_ptr<DJEngine> engine;
     DJDeck* deck = nullptr;
+    std::deque<std::function<void()>> pending;
 };
 
 TEST_F(DJDeckTest, LoadsPlaysAndSeeksThroughTheRenderCore) {
@@ -73,11 +96,10 @@ TEST_F(DJDeckTest, LoadsPlaysAndSeeksThroughTheRenderCore) {
     ASSERT_TRUE(deck->track());
     EXPECT_EQ(deck->track()->title, QStringLiteral("Eins"));
     EXPECT_TRUE(deck->isLoading());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.has_value(); }, 10000));
+    settle();
+    ASSERT_TRUE(done.has_value());
     EXPECT_TRUE(*done);
     EXPECT_FALSE(deck->isLoading());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return deck->audio() && deck->audio()->isComplete(); }, 10000));
-    QTest::qWait(40);
     EXPECT_NEAR(deck->duration(), 4.0, 1e-3);
 
     // Not playing: silence, and the playhead stays.
@@ -107,8 +129,6 @@ TEST_F(DJDeckTest, LoadsPlaysAndSeeksThroughTheRenderCore) {
 
 TEST_F(DJDeckTest, SeekIsClampedToTheTrack) {
     ASSERT_EQ(load(path), true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return deck->audio()->isComplete(); }, 10000));
-    QTest::qWait(40);
     const struct {
         double request, expected;
     } cases[] = {{-5, 0}, {2.5, 2.5}, {99, 4.0}, {4.0, 4.0}};
@@ -125,8 +145,6 @@ TEST_F(DJDeckTest, SeekIsClampedToTheTrack) {
 
 TEST_F(DJDeckTest, PlayingIntoTheEndStopsAndPlayStartsAgainFromZero) {
     ASSERT_EQ(load(path), true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return deck->audio()->isComplete(); }, 10000));
-    QTest::qWait(40);
     deck->seek(3.8);
     deck->play();
     render(0.5);
@@ -167,17 +185,62 @@ TEST_F(DJDeckTest, ANewerLoadEndsTheOlderOneWithFalse) {
     std::vector<std::pair<int, bool>> calls;
     deck->load(test::waveTrack(path), [&](bool ok) { calls.emplace_back(1, ok); });
     deck->load(test::waveTrack(path, QStringLiteral("Zwei")), [&](bool ok) { calls.emplace_back(2, ok); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() >= 2; }, 10000));
-    QTest::qWait(50);
+    settle();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], std::make_pair(1, false));
     EXPECT_EQ(calls[1], std::make_pair(2, true));
     EXPECT_EQ(deck->track()->title, QStringLiteral("Zwei"));
 }
 
+TEST_F(DJDeckTest, TheDecodeTellsTheDeckWhenTheTrackIsLoaded) {
+    std::optional<bool> done;
+    deck->load(test::waveTrack(path), [&](bool ok) { done = ok; });
+    takeWork()();  // opens the file
+    deliver();
+    ASSERT_TRUE(deck->audio());
+    EXPECT_TRUE(deck->isLoading()) << "nothing decoded yet";
+    const auto timers = deck->findChildren<QTimer*>();
+    EXPECT_TRUE(std::ranges::none_of(timers, &QTimer::isActive)) << "nothing polls the decode";
+
+    auto decode = takeWork();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(deck->isLoading());
+    EXPECT_FALSE(done);
+    decode();
+    EXPECT_TRUE(deck->isLoading()) << "told on the main thread, not from the decode";
+    deliver();
+    EXPECT_FALSE(deck->isLoading());
+    EXPECT_EQ(done, true);
+    EXPECT_NEAR(deck->duration(), 4.0, 1e-3);
+    EXPECT_TRUE(pending.empty());
+}
+
+TEST_F(DJDeckTest, TheLateNoticeOfAReplacedTrackIsDropped) {
+    std::vector<std::pair<int, bool>> calls;
+    deck->load(test::waveTrack(path), [&](bool ok) { calls.emplace_back(1, ok); });
+    takeWork()();
+    deliver();
+    auto firstDecode = takeWork();
+
+    deck->load(test::waveTrack(path, QStringLiteral("Zwei")), [&](bool ok) { calls.emplace_back(2, ok); });
+    takeWork()();
+    deliver();
+    // The replaced track was cancelled: its decode ends with nothing decoded, which would fail
+    // the current load if its notice were taken for the current track's.
+    firstDecode();
+    deliver();
+    EXPECT_TRUE(deck->isLoading());
+    EXPECT_TRUE(deck->loadError().isEmpty());
+    ASSERT_TRUE(deck->audio());
+    EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{1, false}}));
+
+    settle();
+    EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{1, false}, {2, true}}));
+    EXPECT_NEAR(deck->duration(), 4.0, 1e-3);
+}
+
 TEST_F(DJDeckTest, OldAudioIsFreedOnlyAfterTheRenderAppliedTheReplacingCommand) {
     ASSERT_EQ(load(path), true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return deck->audio()->isComplete(); }, 10000));
     render(0.01);
     std::weak_ptr<TrackAudio> first = deck->audio();
     const std::uint64_t before = deck->serial();
@@ -192,7 +255,8 @@ TEST_F(DJDeckTest, OldAudioIsFreedOnlyAfterTheRenderAppliedTheReplacingCommand) 
     render(0.01);  // applies the unload
     EXPECT_TRUE(first.expired());
     EXPECT_EQ(deck->retiredCount(), 0u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !deck->isLoading(); }, 10000));
+    settle();
+    EXPECT_FALSE(deck->isLoading());
 }
 
 TEST_F(DJDeckTest, ARefusedUnloadKeepsTheAudio) {
@@ -210,7 +274,8 @@ TEST_F(DJDeckTest, ARefusedUnloadKeepsTheAudio) {
     deck->refreshFromCore();
     render(0.01);
     EXPECT_FALSE(first.expired());  // still the core's until an accepted command replaces it
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !deck->isLoading(); }, 10000));
+    settle();
+    EXPECT_FALSE(deck->isLoading());
     render(0.01);
     EXPECT_TRUE(first.expired());
 }
@@ -258,7 +323,7 @@ TEST_F(DJDeckTest, ControlsReachTheCoreAndAreReported) {
 }
 
 TEST_F(DJDeckTest, DerivedBeatValues) {
-    Player::Track track = test::waveTrack(path);
+    PlayerTrack track = test::waveTrack(path);
     DJMemory memory;
     memory.bpm = 120;
     memory.gridOffset = 0.25;
@@ -269,8 +334,8 @@ TEST_F(DJDeckTest, DerivedBeatValues) {
     track.analysis->key = 11;  // B major
     std::optional<bool> done;
     deck->load(track, [&](bool ok) { done = ok; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.has_value() && deck->audio()->isComplete(); }, 10000));
-    QTest::qWait(40);
+    settle();
+    ASSERT_EQ(done, true);
 
     EXPECT_DOUBLE_EQ(*deck->secondsPerBeat(), 0.5);
     deck->controls()->setPitch(10);

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "TestWave.h"
-#include "audio/core/AnalysisCache.h"
+#include "audio/deck/AnalysisCache.h"
 #include "support/TestSupport.h"
 
 namespace marovelle {

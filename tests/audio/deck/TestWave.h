@@ -12,7 +12,7 @@
 #include <functional>
 #include <numbers>
 
-#include "audio/player/Player.h"
+#include "audio/deck/PlayerTrack.h"
 
 namespace marovelle::test {
 
@@ -57,8 +57,8 @@ inline bool writeQuietThenTone(const QString& path, int rate, double seconds, do
     });
 }
 
-inline Player::Track waveTrack(const QString& path, const QString& title = QStringLiteral("Test")) {
-    Player::Track track;
+inline PlayerTrack waveTrack(const QString& path, const QString& title = QStringLiteral("Test")) {
+    PlayerTrack track;
     track.id = QUuid::createUuid();
     track.title = title;
     track.url = QUrl::fromLocalFile(path);

@@ -1,12 +1,12 @@
 #include "audio/engine/DJEngine.h"
 
-#include "audio/core/CuePreviewAudio.h"
-#include "audio/core/FakeAudioHardware.h"
+#include "audio/preview/CuePreviewAudio.h"
+#include "platform/audio/FakeAudioHardware.h"
 #include "audio/core/RealtimeGuard.h"
-#include "audio/core/TrackPreviewPlayer.h"
 #include "audio/deck/DJDeck.h"
 #include "audio/deck/TestWave.h"
 #include "audio/midi/DJSettings.h"
+#include "audio/preview/TrackPreviewPlayer.h"
 #include "library/settings/StoredValue.h"
 
 #include <QSettings>

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "audio/core/ControllerAudioAdvisor.h"
 #include "audio/engine/Feedback.h"
+#include "audio/midi/ControllerAudioAdvisor.h"
 
 namespace marovelle {
 namespace {

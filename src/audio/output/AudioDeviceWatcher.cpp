@@ -1,0 +1,60 @@
+#include "audio/output/AudioDeviceWatcher.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace marovelle {
+
+AudioDeviceWatcher::AudioDeviceWatcher(AudioHardware& hardware, QObject* parent)
+    : QObject(parent), hardware_(hardware) {
+    pending_.setSingleShot(true);
+    pending_.setInterval(debounceMilliseconds);
+    connect(&pending_, &QTimer::timeout, this, &AudioDeviceWatcher::refresh);
+}
+
+AudioDeviceWatcher::~AudioDeviceWatcher() {
+    for (const auto token : tokens_)
+        hardware_.removeListener(token);
+}
+
+AudioDeviceWatcher& AudioDeviceWatcher::shared() {
+    // Lives as long as the application's event loop it works on.
+    static QPointer<AudioDeviceWatcher> watcher;
+    if (!watcher)
+        watcher = new AudioDeviceWatcher(AudioHardware::shared(), QCoreApplication::instance());
+    return *watcher;
+}
+
+void AudioDeviceWatcher::start() {
+    if (!listening_) {
+        listening_ = true;
+        QPointer<AudioDeviceWatcher> self(this);
+        const auto notify = [self] {
+            if (self)
+                QMetaObject::invokeMethod(self.data(), &AudioDeviceWatcher::scheduleRefresh, Qt::QueuedConnection);
+        };
+        tokens_.push_back(hardware_.addListener(AudioHardware::Change::devices, notify));
+        tokens_.push_back(hardware_.addListener(AudioHardware::Change::defaultOutput, notify));
+    }
+    refresh();
+}
+
+void AudioDeviceWatcher::scheduleRefresh() {
+    // A new notification pushes the pending refresh back.
+    pending_.start();
+}
+
+void AudioDeviceWatcher::refresh() {
+    auto outputs = AudioOutputDevice::all(hardware_);
+    if (outputs != outputs_) {
+        outputs_ = std::move(outputs);
+        emit outputsChanged();
+    }
+    const auto id = AudioOutputDevice::defaultOutputID(hardware_);
+    if (id != defaultID_) {
+        defaultID_ = id;
+        emit defaultIDChanged();
+    }
+}
+
+}  // namespace marovelle

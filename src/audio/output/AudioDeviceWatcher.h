@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "audio/output/AudioOutputDevice.h"
+
+namespace marovelle {
+
+// Keeps the output device list and the default output up to date for the whole program
+// (main thread). A burst of hardware notifications leads to one refresh 0.35 s after the last.
+class AudioDeviceWatcher : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AudioDeviceWatcher(AudioHardware& hardware, QObject* parent = nullptr);
+    ~AudioDeviceWatcher() override;
+
+    static AudioDeviceWatcher& shared();
+
+    const std::vector<AudioOutputDevice>& outputs() const { return outputs_; }
+    std::optional<std::uint32_t> defaultID() const { return defaultID_; }
+    bool listening() const { return listening_; }
+
+    // Refreshes now; the first call also starts listening to the hardware.
+    void start();
+    void refresh();
+    void scheduleRefresh();
+
+    static constexpr int debounceMilliseconds = 350;
+
+signals:
+    void outputsChanged();
+    void defaultIDChanged();
+
+private:
+    AudioHardware& hardware_;
+    std::vector<AudioOutputDevice> outputs_;
+    std::optional<std::uint32_t> defaultID_;
+    bool listening_ = false;
+    QTimer pending_;
+    std::vector<AudioHardware::ListenerToken> tokens_;
+};
+
+}  // namespace marovelle
