@@ -27,19 +27,17 @@ LibraryManager::LibraryManager(AppSettings& settings, Options options, QObject* 
     : QObject(parent),
       m_settings(settings),
       m_hooks(std::move(options.hooks)),
-      m_libraryPath(options.libraryPath.value_or(QDir(AppSettings::dataFolder()).filePath(QStringLiteral("library.json")))),
+      m_ownClock(options.clock ? nullptr : Clock::system()),
+      m_clock(options.clock ? *options.clock : *m_ownClock),
       m_automaticallyStart(options.automaticallyStart),
-      m_tracks([this] { jobsDidChange(); }) {
-    // One thread: writes run in the order they were handed over.
-    m_persistenceQueue.setObjectName(QStringLiteral("app.marovelle.library-save"));
-    m_persistenceQueue.setMaxThreadCount(1);
-
-    m_saveWork.setSingleShot(true);
-    m_saveWork.setInterval(600);
-    connect(&m_saveWork, &QTimer::timeout, this, [this] { saveLibrary(false); });
-    m_memoryWork.setSingleShot(true);
-    m_memoryWork.setInterval(2500);
-    connect(&m_memoryWork, &QTimer::timeout, this, &LibraryManager::flushMemoryWork);
+      m_tracks([this] { jobsDidChange(); }),
+      m_document(options.libraryPath.value_or(QDir(AppSettings::dataFolder()).filePath(QStringLiteral("library.json"))),
+                 m_hooks, m_clock, [this] { saveLibrary(false); }),
+      m_memoryWork(m_clock, [this] { flushMemoryWork(); }),
+      m_queueStartAfterLoad(m_clock, [this] { startQueuedJobs(); }),
+      m_postLoadPass(m_clock, [this] { postLoadPass(); }) {
+    connect(&m_document, &LibraryDocument::readableChanged, this, &LibraryManager::libraryReadableChanged);
+    connect(&m_document, &LibraryDocument::saved, this, &LibraryManager::librarySaved);
 
     g_current = this;
     loadLibrary();
@@ -55,7 +53,7 @@ LibraryManager::LibraryManager(AppSettings& settings, Options options, QObject* 
 
 LibraryManager::~LibraryManager() {
     // Writes handed over must finish before the store's state goes away.
-    m_persistenceQueue.waitForDone();
+    m_document.drain();
 }
 
 LibraryManager* LibraryManager::current() {
@@ -340,7 +338,7 @@ void LibraryManager::setDJMemory(const DJMemory& memory, const QUuid& trackID, c
     }
     // An empty memory without tempo removes the track's memory; the tempo alone is kept.
     m_pendingMemory.insert(trackID, memory.isEmpty() && !memory.bpm ? std::nullopt : std::optional<DJMemory>(memory));
-    m_memoryWork.start();
+    m_memoryWork.start(memoryFlushMs);
     refreshCounts();
 }
 

@@ -40,7 +40,10 @@
 #include "library/playlists/SmartPlaylist.h"
 #include "library/playlists/SmartPlaylistIndex.h"
 #include "library/playlists/TrackSort.h"
+#include "library/store/LibraryDocument.h"
 #include "library/store/TrackList.h"
+#include "platform/work/Clock.h"
+#include "platform/work/ClockTimer.h"
 
 namespace marovelle {
 
@@ -111,8 +114,9 @@ public:
     using JobChange = std::function<void(Job&)>;
 
     // What the store needs of the layers above it, set when the application is wired.
-    // Every hook may stay empty; the store then skips that step.
-    struct Hooks {
+    // Every hook may stay empty; the store then skips that step. The library backups' hooks
+    // come first (see LibraryDocument::Backups).
+    struct Hooks : LibraryDocument::Backups {
         // The signed-in community user; none when nobody is signed in.
         std::function<std::optional<QUuid>()> signedInUser;
         // Progress store: a created playlist, and tracks sorted into playlists.
@@ -125,14 +129,6 @@ public:
         std::function<void()> queueStatusChanged;
         // Application badge with the number of open imports; 0 removes it.
         std::function<void(int)> setBadge;
-        // Library backups. `preSaveBackup` runs on the save queue before each write,
-        // `onDisk` after each successful load or write (done tracks, playlists), on any
-        // thread. `backupBeforeRestore` runs on the save queue before a restore.
-        std::function<void()> preSaveBackup;
-        std::function<void(int tracks, int playlists)> onDisk;
-        std::function<void()> backupBeforeRestore;
-        // A backup asked for by the store (manual, before a relink); runs on the save queue.
-        std::function<std::optional<LibraryBackups::Outcome>(LibraryBackups::Reason)> backupNow;
         // A shared preparation adapted to a local file's identity; none when it does not apply.
         std::function<std::optional<TrackPreparation>(const TrackPreparation&, const AudioIdentity&)> adaptPreparation;
         // Listening-link store: confirm the learned services of these track keys.
@@ -152,6 +148,8 @@ public:
         std::optional<QString> libraryPath;  // none: the data folder's "library.json"
         bool automaticallyStart = true;
         Hooks hooks;
+        // The timers' clock; none: the event loop's own, held by the store.
+        Clock* clock = nullptr;
     };
 
     // Loads the library at once (see `loadLibrary`).
@@ -173,7 +171,7 @@ public:
     QString lastMessageText() const { return m_lastMessage.value_or(QString()); }
     void setLastMessage(const std::optional<QString>& message);
     // False after an unreadable or undecodable library: nothing is saved in this run.
-    bool libraryReadable() const { return m_libraryReadable; }
+    bool libraryReadable() const { return m_document.readable(); }
     bool queuePaused() const { return m_queuePaused; }
     bool analyzing() const { return m_analyzing; }
     bool analysisPaused() const { return m_analysisPaused; }
@@ -187,7 +185,7 @@ public:
     const std::vector<LoadedPlaylist>& loadedPlaylists() const { return m_loadedPlaylists; }
     const PreparationAccounts& preparationAccounts() const { return m_preparationAccounts; }
     const std::optional<QString>& legacyPreparationOwner() const { return m_legacyPreparationOwner; }
-    QString libraryPath() const { return m_libraryPath; }
+    QString libraryPath() const { return m_document.path(); }
 
     qint64 jobsRevision() const { return m_tracks.revision(); }
     qint64 playlistsRevision() const { return m_playlistsRevision; }
@@ -511,18 +509,12 @@ signals:
     void librarySaved(bool ok);
 
 private:
-    // The immutable value handed to the save queue.
-    struct SaveValue {
-        LibrarySnapshot snapshot;
-        QString path;
-        int doneCount = 0;
-        int playlistCount = 0;
-    };
+    static constexpr int queueStartAfterLoadMs = 1200;
+    static constexpr int postLoadPassMs = 3000;
+    static constexpr int memoryFlushMs = 2500;
+
     void loadLibrary();
-    static bool writeLibrary(const SaveValue& value, const Hooks& hooks);
-    static bool writeAtomically(const QString& path, const QByteArray& bytes);
-    void startQueueAfterLoad(quint64 generation);
-    void postLoadPass(quint64 generation);
+    void postLoadPass();
     JobList withPendingMemory(const JobList& jobs) const;
     void idleBookkeeping();
     bool hasGridForActiveAccount(const Job& job, const QString& account) const;
@@ -530,7 +522,8 @@ private:
 
     AppSettings& m_settings;
     Hooks m_hooks;
-    QString m_libraryPath;
+    std::unique_ptr<Clock> m_ownClock;
+    Clock& m_clock;
     bool m_automaticallyStart = true;
 
     // Published
@@ -588,18 +581,12 @@ private:
     QSet<QUuid> m_analysisTried, m_gridTried;
 
     // Persistence
-    QThreadPool m_persistenceQueue;
-    QTimer m_saveWork;
     bool m_restoring = false;
     bool m_terminating = false;
-    bool m_libraryReadable = false;
     std::optional<QString> m_missingMessage;
-    // Raised by every load and restore; delayed steps of an earlier one are dropped.
-    quint64 m_generation = 0;
 
     // DJ memory buffer
     QHash<QUuid, std::optional<DJMemory>> m_pendingMemory;
-    QTimer m_memoryWork;
     bool m_holdsDJMemory = false;
 
     // ---- background analysis (LibraryManagerAnalysis.cpp) and source links for add-in
@@ -657,6 +644,12 @@ private:
 
     AnalysisTools m_analysisTools;
     std::function<std::vector<InstalledAddIn>()> m_addInProviders;
+
+    // Last: their tasks reach everything above.
+    LibraryDocument m_document;
+    ClockTimer m_memoryWork;
+    ClockTimer m_queueStartAfterLoad;
+    ClockTimer m_postLoadPass;
 };
 
 }  // namespace marovelle

@@ -92,13 +92,10 @@ const LibraryOverview& LibraryManager::overview() {
 // ---------------------------------------------------------------- backups
 
 std::optional<LibraryBackups::Outcome> LibraryManager::backupLibrary(LibraryBackups::Reason reason) {
-    if (!m_libraryReadable || !m_hooks.backupNow)
+    if (!libraryReadable() || !m_hooks.backupNow)
         return std::nullopt;
     saveLibrary(true);
-    std::optional<LibraryBackups::Outcome> outcome;
-    m_persistenceQueue.start([&] { outcome = m_hooks.backupNow(reason); });
-    m_persistenceQueue.waitForDone();
-    return outcome;
+    return m_document.backupNow(reason);
 }
 
 // ---------------------------------------------------------------- relink
@@ -163,12 +160,9 @@ LibraryRelink::Undo LibraryManager::applyRelink(const std::vector<LibraryRelink:
     LibraryRelink::Undo undo;
     if (changes.empty())
         return undo;
-    if (reason && m_libraryReadable) {
+    if (reason && libraryReadable()) {
         saveLibrary(true);
-        if (m_hooks.backupNow) {
-            m_persistenceQueue.start([&] { m_hooks.backupNow(*reason); });
-            m_persistenceQueue.waitForDone();
-        }
+        m_document.backupNow(*reason);
     }
     const auto& byID = jobsByID();
     m_tracks.write([&](JobList::Draft& draft) {

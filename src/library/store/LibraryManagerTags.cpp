@@ -57,7 +57,7 @@ void LibraryManager::saveTags(const QUuid& trackID, const MP3Tags::Document& doc
         if (j.outputPath == file)
             ids.push_back(j.id);
     }
-    const QString dataFolder = QFileInfo(m_libraryPath).absolutePath();
+    const QString dataFolder = QFileInfo(libraryPath()).absolutePath();
 
     QThreadPool::globalInstance()->start([self = QPointer(this), file, key, ids, document, values, cover, coverChanged,
                                           trackID, dataFolder, services = m_tagSaveServices,
