@@ -31,11 +31,15 @@ LibraryManager::LibraryManager(AppSettings& settings, Options options, QObject* 
       m_clock(options.clock ? *options.clock : *m_ownClock),
       m_automaticallyStart(options.automaticallyStart),
       m_tracks([this] { jobsDidChange(); }),
+      m_lists(m_tracks, m_hooks, [this] { saveSoon(); }),
       m_document(options.libraryPath.value_or(QDir(AppSettings::dataFolder()).filePath(QStringLiteral("library.json"))),
                  m_hooks, m_clock, [this] { saveLibrary(false); }),
       m_memoryWork(m_clock, [this] { flushMemoryWork(); }),
       m_queueStartAfterLoad(m_clock, [this] { startQueuedJobs(); }),
       m_postLoadPass(m_clock, [this] { postLoadPass(); }) {
+    connect(&m_lists, &LibraryPlaylists::playlistsChanged, this, &LibraryManager::playlistsChanged);
+    connect(&m_lists, &LibraryPlaylists::foldersChanged, this, &LibraryManager::foldersChanged);
+    connect(&m_lists, &LibraryPlaylists::smartPlaylistsChanged, this, &LibraryManager::smartPlaylistsChanged);
     connect(&m_document, &LibraryDocument::readableChanged, this, &LibraryManager::libraryReadableChanged);
     connect(&m_document, &LibraryDocument::saved, this, &LibraryManager::librarySaved);
 
@@ -73,25 +77,6 @@ void LibraryManager::setJobs(JobList jobs) {
     m_tracks.assign(std::move(jobs));
 }
 
-void LibraryManager::setPlaylists(std::vector<UserPlaylist> playlists) {
-    std::vector<UserPlaylist> previous = std::exchange(m_playlists, std::move(playlists));
-    playlistsDidChange(previous);
-}
-
-void LibraryManager::setFolders(std::vector<PlaylistFolder> folders) {
-    m_folders = std::move(folders);
-    ++m_playlistsRevision;
-    saveSoon();
-    emit foldersChanged();
-}
-
-void LibraryManager::setSmartPlaylists(std::vector<SmartPlaylist> smartPlaylists) {
-    m_smartPlaylists = std::move(smartPlaylists);
-    ++m_playlistsRevision;
-    ++m_smartRevision;
-    saveSoon();
-    emit smartPlaylistsChanged();
-}
 
 // ---------------------------------------------------------------- lookups
 
@@ -99,13 +84,6 @@ std::optional<Job> LibraryManager::job(const QUuid& id) const {
     return m_tracks.job(id);
 }
 
-std::optional<UserPlaylist> LibraryManager::playlist(const QUuid& id) const {
-    for (const UserPlaylist& p : m_playlists) {
-        if (p.id == id)
-            return p;
-    }
-    return std::nullopt;
-}
 
 std::vector<Job> LibraryManager::tracks(const UserPlaylist& playlist) const {
     const auto& byID = jobsByID();
@@ -136,17 +114,6 @@ void LibraryManager::jobsDidChange() {
     idleBookkeeping();
 }
 
-void LibraryManager::playlistsDidChange(const std::vector<UserPlaylist>& previous) {
-    if (!m_restoring) {
-        if (auto stamped = UserPlaylist::stampModified(m_playlists, previous, Date::now()))
-            setPlaylists(std::move(*stamped));
-    }
-    ++m_playlistsRevision;
-    saveSoon();
-    emit playlistsChanged();
-    if (m_hooks.playlistsChanged)
-        m_hooks.playlistsChanged(m_playlists);
-}
 
 void LibraryManager::updateJob(const QUuid& id, const JobChange& change) {
     m_tracks.update(id, change);
@@ -490,43 +457,6 @@ void LibraryManager::mergeAnalysis(Job& track, const AudioAnalysis& analysis) {
 
 void LibraryManager::markFileMissing(const QUuid& trackID) {
     updateJob(trackID, [](Job& j) { j.fileMissing = true; });
-}
-
-// ---------------------------------------------------------------- shared tracks
-
-QHash<QString, Job> LibraryManager::matchLocalJobs(const JobList& jobs,
-                                                   const std::vector<SocialTrack>& references) {
-    QHash<QString, Job> out;
-    if (references.empty())
-        return out;
-    QHash<QString, const Job*> byCommunityID;
-    QHash<QString, const Job*> byIdentity;
-    for (const Job& j : jobs) {
-        if (!j.isPlayable())
-            continue;
-        if (const auto community = CommunityTrack::fromJob(j))
-            {
-            if (!byCommunityID.contains(community->id))
-                byCommunityID.insert(community->id, &j);
-        }
-        if (j.audioIdentity && j.audioIdentity->version == AudioIdentity::currentVersion)
-{
-            const QString key = j.audioIdentity->sha256.toLower();
-            if (!byIdentity.contains(key))
-                byIdentity.insert(key, &j);
-        }
-    }
-    for (const SocialTrack& r : references) {
-        if (const auto it = byCommunityID.constFind(r.id); it != byCommunityID.cend()) {
-            out.insert(r.id, **it);
-            continue;
-        }
-        if (r.audio_identity && r.audio_identity->version == AudioIdentity::currentVersion) {
-            if (const auto it = byIdentity.constFind(r.audio_identity->sha256.toLower()); it != byIdentity.cend())
-                out.insert(r.id, **it);
-        }
-    }
-    return out;
 }
 
 }  // namespace marovelle

@@ -41,6 +41,7 @@
 #include "library/playlists/SmartPlaylistIndex.h"
 #include "library/playlists/TrackSort.h"
 #include "library/store/LibraryDocument.h"
+#include "library/store/LibraryPlaylists.h"
 #include "library/store/TrackList.h"
 #include "platform/work/Clock.h"
 #include "platform/work/ClockTimer.h"
@@ -108,7 +109,7 @@ public:
         bool operator==(const RestoreOutcome&) const = default;
     };
 
-    enum class PlaylistList { playlists, smartPlaylists };
+    using PlaylistList = LibraryPlaylists::PlaylistList;
 
     using PreparationAccounts = LibrarySnapshot::PreparationAccounts;
     using JobChange = std::function<void(Job&)>;
@@ -116,16 +117,12 @@ public:
     // What the store needs of the layers above it, set when the application is wired.
     // Every hook may stay empty; the store then skips that step. The library backups' hooks
     // come first (see LibraryDocument::Backups).
-    struct Hooks : LibraryDocument::Backups {
+    struct Hooks : LibraryDocument::Backups, LibraryPlaylists::Hooks {
         // The signed-in community user; none when nobody is signed in.
         std::function<std::optional<QUuid>()> signedInUser;
-        // Progress store: a created playlist, and tracks sorted into playlists.
-        std::function<void(int points)> recordPlaylistCreated;
-        std::function<void(int points, int tracks)> recordTracksSorted;
         // Library feed: the playable tracks, the playlists and the queue status
         // (read from `counts()` and `queuePaused()`).
         std::function<void(const JobList&)> playableChanged;
-        std::function<void(const std::vector<UserPlaylist>&)> playlistsChanged;
         std::function<void()> queueStatusChanged;
         // Application badge with the number of open imports; 0 removes it.
         std::function<void(int)> setBadge;
@@ -164,9 +161,9 @@ public:
 
     // --- published state
     const JobList& jobs() const { return m_tracks.jobs(); }
-    const std::vector<UserPlaylist>& playlists() const { return m_playlists; }
-    const std::vector<PlaylistFolder>& folders() const { return m_folders; }
-    const std::vector<SmartPlaylist>& smartPlaylists() const { return m_smartPlaylists; }
+    const std::vector<UserPlaylist>& playlists() const { return m_lists.playlists(); }
+    const std::vector<PlaylistFolder>& folders() const { return m_lists.folders(); }
+    const std::vector<SmartPlaylist>& smartPlaylists() const { return m_lists.smartPlaylists(); }
     const std::optional<QString>& lastMessage() const { return m_lastMessage; }
     QString lastMessageText() const { return m_lastMessage.value_or(QString()); }
     void setLastMessage(const std::optional<QString>& message);
@@ -188,27 +185,28 @@ public:
     QString libraryPath() const { return m_document.path(); }
 
     qint64 jobsRevision() const { return m_tracks.revision(); }
-    qint64 playlistsRevision() const { return m_playlistsRevision; }
-    qint64 smartRevision() const { return m_smartRevision; }
+    qint64 playlistsRevision() const { return m_lists.playlistsRevision(); }
+    qint64 smartRevision() const { return m_lists.smartRevision(); }
 
     // Writes through the store: revision, change handling, debounced save.
     void setJobs(JobList jobs);
-    void setPlaylists(std::vector<UserPlaylist> playlists);
-    void setFolders(std::vector<PlaylistFolder> folders);
-    void setSmartPlaylists(std::vector<SmartPlaylist> smartPlaylists);
+    void setPlaylists(std::vector<UserPlaylist> playlists) { m_lists.setPlaylists(std::move(playlists)); }
+    void setFolders(std::vector<PlaylistFolder> folders) { m_lists.setFolders(std::move(folders)); }
+    void setSmartPlaylists(std::vector<SmartPlaylist> smartPlaylists) {
+        m_lists.setSmartPlaylists(std::move(smartPlaylists));
+    }
 
     // --- lookups
     std::optional<Job> job(const QUuid& id) const;
     // Id to position in `jobs()`; the first job wins when an id repeats.
     const QHash<QUuid, qsizetype>& jobsByID() const { return m_tracks.byID(); }
-    std::optional<UserPlaylist> playlist(const QUuid& id) const;
+    std::optional<UserPlaylist> playlist(const QUuid& id) const { return m_lists.playlist(id); }
     // The playlist's tracks in its order; ids not in the library are skipped.
     std::vector<Job> tracks(const UserPlaylist& playlist) const;
     bool isImporting() const { return m_counts.active > 0 || m_counts.queued > 0; }
 
     // --- change handling
     void jobsDidChange();
-    void playlistsDidChange(const std::vector<UserPlaylist>& previous);
 
     // Changes the first job with the id; writes only when it differs afterwards.
     void updateJob(const QUuid& id, const JobChange& change);
@@ -268,50 +266,76 @@ public:
     static void mergeAnalysis(Job& track, const AudioAnalysis& analysis);
     void markFileMissing(const QUuid& trackID);
 
-    // --- user playlists
-    QString uniqueName(const QString& candidate, PlaylistList list) const;
+    // --- user playlists, their track lists, folders and smart playlists (LibraryPlaylists)
+    QString uniqueName(const QString& candidate, PlaylistList list) const { return m_lists.uniqueName(candidate, list); }
     QString uniquePlaylistName(const QString& candidate) const { return uniqueName(candidate, PlaylistList::playlists); }
-    QUuid createPlaylist(const QString& name, const std::vector<QUuid>& trackIDs,
-                         const std::optional<QUuid>& folderID = {});
-    std::optional<QUuid> playlistFromImportGroup(const QString& sourcePlaylistID);
-    void updatePlaylist(const QUuid& id, const QString& name, const PlaylistDesign& design);
-    std::optional<QUuid> duplicatePlaylist(const QUuid& id);
-    std::vector<PlaylistRemoval::Entry> removePlaylists(const std::vector<QUuid>& ids);
-    void restorePlaylists(const std::vector<PlaylistRemoval::Entry>& entries);
-
-    // --- playlist track lists; `before` is the track in front of which tracks go
-    int addTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID, const std::optional<QUuid>& before = {});
-    void removeTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID);
-    void moveTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID, const std::optional<QUuid>& before = {});
-    void applyTrackOrder(const std::vector<QUuid>& trackIDs, const QUuid& playlistID);
-    void restoreTrackOrder(const std::vector<QUuid>& trackIDs, const QUuid& playlistID);
-
-    // --- folders; a target of none is the top level
-    std::optional<PlaylistFolder> folder(const QUuid& id) const;
-    std::optional<QUuid> existingFolderID(const std::optional<QUuid>& id) const;
-    QString uniqueFolderName(const std::optional<QUuid>& parentID, const QString& candidate) const;
-    QUuid createFolder(const QString& name, const std::optional<QUuid>& parentID = {});
-    void renameFolder(const QUuid& id, const QString& name);
-    bool movePlaylist(const QUuid& playlistID, const std::optional<QUuid>& target);
-    bool moveFolder(const QUuid& folderID, const std::optional<QUuid>& target);
-    int moveItems(const std::vector<PlaylistDrag>& items, const std::optional<QUuid>& target);
-    std::optional<PlaylistFolderRemoval> deleteFolder(const QUuid& id);
-    void restoreFolder(const PlaylistFolderRemoval& removal);
-
-    // --- smart playlists
-    std::optional<SmartPlaylist> smartPlaylist(const QUuid& id) const;
-    const SmartPlaylistIndex::Members& smartMembership();
-    std::vector<Job> smartPlaylistMembers(const SmartPlaylist& smart);
-    int smartPlaylistCount(const QUuid& id);
     QString uniqueSmartPlaylistName(const QString& candidate) const {
         return uniqueName(candidate, PlaylistList::smartPlaylists);
     }
+    QUuid createPlaylist(const QString& name, const std::vector<QUuid>& trackIDs,
+                         const std::optional<QUuid>& folderID = {}) {
+        return m_lists.createPlaylist(name, trackIDs, folderID);
+    }
+    std::optional<QUuid> playlistFromImportGroup(const QString& sourcePlaylistID) {
+        return m_lists.playlistFromImportGroup(sourcePlaylistID);
+    }
+    void updatePlaylist(const QUuid& id, const QString& name, const PlaylistDesign& design) {
+        m_lists.updatePlaylist(id, name, design);
+    }
+    std::optional<QUuid> duplicatePlaylist(const QUuid& id) { return m_lists.duplicatePlaylist(id); }
+    std::vector<PlaylistRemoval::Entry> removePlaylists(const std::vector<QUuid>& ids) {
+        return m_lists.removePlaylists(ids);
+    }
+    void restorePlaylists(const std::vector<PlaylistRemoval::Entry>& entries) { m_lists.restorePlaylists(entries); }
+    // `before` is the track in front of which tracks go.
+    int addTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID, const std::optional<QUuid>& before = {}) {
+        return m_lists.addTracks(trackIDs, playlistID, before);
+    }
+    void removeTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID) {
+        m_lists.removeTracks(trackIDs, playlistID);
+    }
+    void moveTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID, const std::optional<QUuid>& before = {}) {
+        m_lists.moveTracks(trackIDs, playlistID, before);
+    }
+    void applyTrackOrder(const std::vector<QUuid>& trackIDs, const QUuid& playlistID) {
+        m_lists.applyTrackOrder(trackIDs, playlistID);
+    }
+    void restoreTrackOrder(const std::vector<QUuid>& trackIDs, const QUuid& playlistID) {
+        m_lists.restoreTrackOrder(trackIDs, playlistID);
+    }
+    // A target of none is the top level.
+    std::optional<PlaylistFolder> folder(const QUuid& id) const { return m_lists.folder(id); }
+    std::optional<QUuid> existingFolderID(const std::optional<QUuid>& id) const { return m_lists.existingFolderID(id); }
+    QString uniqueFolderName(const std::optional<QUuid>& parentID, const QString& candidate) const {
+        return m_lists.uniqueFolderName(parentID, candidate);
+    }
+    QUuid createFolder(const QString& name, const std::optional<QUuid>& parentID = {}) {
+        return m_lists.createFolder(name, parentID);
+    }
+    void renameFolder(const QUuid& id, const QString& name) { m_lists.renameFolder(id, name); }
+    bool movePlaylist(const QUuid& playlistID, const std::optional<QUuid>& target) {
+        return m_lists.movePlaylist(playlistID, target);
+    }
+    bool moveFolder(const QUuid& folderID, const std::optional<QUuid>& target) { return m_lists.moveFolder(folderID, target); }
+    int moveItems(const std::vector<PlaylistDrag>& items, const std::optional<QUuid>& target) {
+        return m_lists.moveItems(items, target);
+    }
+    std::optional<PlaylistFolderRemoval> deleteFolder(const QUuid& id) { return m_lists.deleteFolder(id); }
+    void restoreFolder(const PlaylistFolderRemoval& removal) { m_lists.restoreFolder(removal); }
+    std::optional<SmartPlaylist> smartPlaylist(const QUuid& id) const { return m_lists.smartPlaylist(id); }
+    const SmartPlaylistIndex::Members& smartMembership() { return m_lists.smartMembership(); }
+    std::vector<Job> smartPlaylistMembers(const SmartPlaylist& smart) { return m_lists.smartPlaylistMembers(smart); }
+    int smartPlaylistCount(const QUuid& id) { return m_lists.smartPlaylistCount(id); }
     void updateSmartPlaylist(const QUuid& id, const QString& name, const QString& query,
-                             std::optional<TrackSort::Value> sort, bool ascending);
-    std::optional<QUuid> duplicateSmartPlaylist(const QUuid& id);
-    std::optional<std::pair<SmartPlaylist, int>> removeSmartPlaylist(const QUuid& id);
-    void restoreSmartPlaylist(const SmartPlaylist& smart, int index);
-    const SmartPlaylistIndex& smartIndex() const { return m_smartIndex; }
+                             std::optional<TrackSort::Value> sort, bool ascending) {
+        m_lists.updateSmartPlaylist(id, name, query, sort, ascending);
+    }
+    std::optional<QUuid> duplicateSmartPlaylist(const QUuid& id) { return m_lists.duplicateSmartPlaylist(id); }
+    std::optional<std::pair<SmartPlaylist, int>> removeSmartPlaylist(const QUuid& id) {
+        return m_lists.removeSmartPlaylist(id);
+    }
+    void restoreSmartPlaylist(const SmartPlaylist& smart, int index) { m_lists.restoreSmartPlaylist(smart, index); }
+    const SmartPlaylistIndex& smartIndex() const { return m_lists.smartIndex(); }
 
     // --- shared playlists and reference tracks
     QUuid adoptSharedPlaylist(const QString& name, const std::vector<SocialTrack>& references,
@@ -534,9 +558,6 @@ private:
     bool m_scanningIdentities = false;
     double m_identityScanProgress = 0;
     int m_identityScanUnavailable = 0;
-    std::vector<UserPlaylist> m_playlists;
-    std::vector<PlaylistFolder> m_folders;
-    std::vector<SmartPlaylist> m_smartPlaylists;
     bool m_queuePaused = false;
     bool m_analyzing = false;
     bool m_analysisPaused = false;
@@ -545,9 +566,6 @@ private:
     std::vector<LoadedPlaylist> m_loadedPlaylists;
 
     // Revisions and caches
-    qint64 m_playlistsRevision = 0;
-    qint64 m_smartRevision = 0;
-    SmartPlaylistIndex m_smartIndex;
     LibraryOverviewCache m_overviewCache;
 
     // DJ preparation per account
@@ -644,6 +662,8 @@ private:
 
     AnalysisTools m_analysisTools;
     std::function<std::vector<InstalledAddIn>()> m_addInProviders;
+
+    LibraryPlaylists m_lists;
 
     // Last: their tasks reach everything above.
     LibraryDocument m_document;

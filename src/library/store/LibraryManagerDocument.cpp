@@ -55,12 +55,12 @@ void LibraryManager::saveLibrary(bool synchronously) {
     LibrarySnapshot snapshot;
     snapshot.version = 1;
     snapshot.jobs = m_holdsDJMemory ? withPendingMemory(jobs()) : jobs();
-    snapshot.playlists = m_playlists;
+    snapshot.playlists = playlists();
     snapshot.queuePaused = m_queuePaused;
-    if (!m_folders.empty())
-        snapshot.folders = m_folders;
-    if (!m_smartPlaylists.empty())
-        snapshot.smartPlaylists = m_smartPlaylists;
+    if (!folders().empty())
+        snapshot.folders = folders();
+    if (!smartPlaylists().empty())
+        snapshot.smartPlaylists = smartPlaylists();
     snapshot.preparationAccounts = m_preparationAccounts;
     snapshot.legacyPreparationOwner = m_legacyPreparationOwner;
     m_document.write(std::move(snapshot), synchronously);
@@ -107,7 +107,7 @@ LibraryManager::RestoreOutcome LibraryManager::restoreLibrary(const QString& pat
     m_postLoadPass.stop();
     applySnapshot(snapshot);
     continueAnalysis();
-    return {RestoreOutcome::restored, m_counts.done, int(m_playlists.size())};
+    return {RestoreOutcome::restored, m_counts.done, int(playlists().size())};
 }
 
 void LibraryManager::applySnapshot(const LibrarySnapshot& snapshot) {
@@ -169,15 +169,8 @@ void LibraryManager::applySnapshot(const LibrarySnapshot& snapshot) {
         std::erase_if(p.trackIDs, [&](const QUuid& id) { return !ids.contains(id); });
     auto [folders, repaired] = PlaylistTree::repairFolders(snapshot.folders.value_or(std::vector<PlaylistFolder>{}),
                                                            std::move(playlists));
-    m_folders = std::move(folders);
-    ++m_playlistsRevision;
-    emit foldersChanged();
-    setPlaylists(std::move(repaired));
-
-    m_smartPlaylists = SmartPlaylist::removingDuplicateIDs(snapshot.smartPlaylists.value_or(std::vector<SmartPlaylist>{}));
-    ++m_playlistsRevision;
-    ++m_smartRevision;
-    emit smartPlaylistsChanged();
+    m_lists.restore(std::move(folders), std::move(repaired),
+                    SmartPlaylist::removingDuplicateIDs(snapshot.smartPlaylists.value_or(std::vector<SmartPlaylist>{})));
 
     const int missing = m_counts.missing;
     if (missing >= 1) {

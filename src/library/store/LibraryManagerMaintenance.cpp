@@ -433,7 +433,7 @@ void LibraryManager::storeSharedPreparations(const std::vector<SocialTrack>& ref
 
 std::optional<TrackPreparation> LibraryManager::sharedPreparation(const AudioIdentity& identity) const {
     const QString account = activeAccountKey();
-    for (const UserPlaylist& p : m_playlists) {
+    for (const UserPlaylist& p : playlists()) {
         if (p.origin && p.origin->account != account)
             continue;
         for (const SocialTrack& reference : p.referenceTracks.value_or(std::vector<SocialTrack>{})) {

@@ -313,11 +313,7 @@ void LibraryManager::purgeJobs(const QSet<QUuid>& ids) {
     m_tracks.write([&](JobList::Draft& draft) { draft.eraseIf([&](const Job& j) { return ids.contains(j.id); }); },
                    true);
 
-    std::vector<UserPlaylist> playlists = m_playlists;
-    for (UserPlaylist& p : playlists)
-        std::erase_if(p.trackIDs, [&](const QUuid& id) { return ids.contains(id); });
-    if (playlists != m_playlists)
-        setPlaylists(std::move(playlists));
+    m_lists.removeEverywhere(ids);
 
     for (auto& waiter : waiters)
         waiter();
@@ -337,7 +333,7 @@ void LibraryManager::removeFromLibrary(const std::vector<QUuid>& trackIDs) {
             record.job.progress = 0;
             record.job.detail.clear();
         }
-        for (const UserPlaylist& playlist : m_playlists) {
+        for (const UserPlaylist& playlist : playlists()) {
             const auto at = std::ranges::find(playlist.trackIDs, j.id);
             if (at != playlist.trackIDs.end())
                 record.membership.insert(playlist.id, int(at - playlist.trackIDs.begin()));
@@ -369,8 +365,8 @@ void LibraryManager::undoRemoval() {
             draft.insert(size_t(std::max(r.index, 0)), r.job);
     }, true);
 
-    std::vector<UserPlaylist> playlists = m_playlists;
-    for (UserPlaylist& p : playlists) {
+    std::vector<UserPlaylist> lists = playlists();
+    for (UserPlaylist& p : lists) {
         std::vector<std::pair<int, QUuid>> entries;
         for (const Removed& r : records) {
             if (const auto at = r.membership.constFind(p.id); at != r.membership.cend())
@@ -380,8 +376,8 @@ void LibraryManager::undoRemoval() {
         for (const auto& [position, id] : entries)
             p.trackIDs.insert(p.trackIDs.begin() + std::min<qsizetype>(position, qsizetype(p.trackIDs.size())), id);
     }
-    if (playlists != m_playlists)
-        setPlaylists(std::move(playlists));
+    if (lists != playlists())
+        setPlaylists(std::move(lists));
 }
 
 int LibraryManager::moveToTrash(const std::vector<QUuid>& trackIDs) {
