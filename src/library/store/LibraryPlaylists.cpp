@@ -35,6 +35,13 @@ std::optional<size_t> indexOf(const std::vector<T>& list, const QUuid& id) {
     return std::nullopt;
 }
 
+template <class T>
+std::optional<T> entryOf(const std::vector<T>& list, const QUuid& id) {
+    if (const auto index = indexOf(list, id))
+        return list[*index];
+    return std::nullopt;
+}
+
 QString firstFree(const QString& candidate, const QSet<QString>& taken) {
     if (!taken.contains(candidate))
         return candidate;
@@ -106,9 +113,7 @@ void LibraryPlaylists::restore(std::vector<PlaylistFolder> folders, std::vector<
 // ---------------------------------------------------------------- user playlists
 
 std::optional<UserPlaylist> LibraryPlaylists::playlist(const QUuid& id) const {
-    if (const auto index = indexOf(m_playlists, id))
-        return m_playlists[*index];
-    return std::nullopt;
+    return entryOf(m_playlists, id);
 }
 
 QString LibraryPlaylists::uniqueName(const QString& candidate, PlaylistList list) const {
@@ -395,9 +400,7 @@ void LibraryPlaylists::replaceEverywhere(const QUuid& trackID, const QUuid& by) 
 // ---------------------------------------------------------------- folders
 
 std::optional<PlaylistFolder> LibraryPlaylists::folder(const QUuid& id) const {
-    if (const auto index = indexOf(m_folders, id))
-        return m_folders[*index];
-    return std::nullopt;
+    return entryOf(m_folders, id);
 }
 
 std::optional<QUuid> LibraryPlaylists::existingFolderID(const std::optional<QUuid>& id) const {
@@ -531,9 +534,7 @@ void LibraryPlaylists::restoreFolder(const PlaylistFolderRemoval& removal) {
 // ---------------------------------------------------------------- smart playlists
 
 std::optional<SmartPlaylist> LibraryPlaylists::smartPlaylist(const QUuid& id) const {
-    if (const auto index = indexOf(m_smartPlaylists, id))
-        return m_smartPlaylists[*index];
-    return std::nullopt;
+    return entryOf(m_smartPlaylists, id);
 }
 
 const SmartPlaylistIndex::Members& LibraryPlaylists::smartMembership() {
