@@ -13,8 +13,8 @@
 #include "audio/engine/companions/MusicalKey.h"
 #include "library/analysis/BeatGrid.h"
 #include "library/analysis/FfmpegAnalysisPass.h"
-#include "library/import/ProcessStreamer.h"
-#include "library/import/ToolDiscovery.h"
+#include "platform/process/ProcessStreamer.h"
+#include "platform/process/ToolDiscovery.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -18,9 +18,9 @@
 
 #include "audio/engine/companions/MusicalKey.h"
 #include "library/import/ImportPipeline.h"
-#include "library/import/ProcessStreamer.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
+#include "platform/process/ProcessStreamer.h"
 
 namespace marovelle {
 namespace {

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <random>
 
-#include "library/playlists/SmartPlaylist.h"
+#include "library/model/SmartPlaylist.h"
 #include "library/playlists/SmartPlaylistIndex.h"
 #include "library/playlists/TrackQuery.h"
 

@@ -6,7 +6,7 @@
 //   stretch_bench
 
 #include "audio/core/WSOLAStretcher.h"
-#include "library/import/ToolDiscovery.h"
+#include "platform/process/ToolDiscovery.h"
 
 #include <QCoreApplication>
 #include <QFile>

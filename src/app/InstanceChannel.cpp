@@ -5,9 +5,8 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 
-#include <unistd.h>
-
 #include "library/settings/AppSettings.h"
+#include "platform/files/FileSystem.h"
 
 namespace marovelle {
 
@@ -18,7 +17,7 @@ InstanceChannel::~InstanceChannel() = default;
 QString InstanceChannel::socketName(const QString& dataFolder) {
     const QByteArray folder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath()).toUtf8();
     const QByteArray hash = QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16);
-    return QStringLiteral("marovelle-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
+    return QStringLiteral("marovelle-%1-%2").arg(FileSystem::currentUserID()).arg(QString::fromLatin1(hash));
 }
 
 QString InstanceChannel::socketName() {

@@ -23,13 +23,13 @@
 #include "library/import/ImportPipeline.h"
 #include "audio/player/Player.h"
 #include "library/maintenance/LibraryBackups.h"
-#include "library/maintenance/LibraryFeed.h"
 #include "library/settings/AppSettings.h"
+#include "library/store/LibraryEnvironment.h"
+#include "library/store/LibraryFeed.h"
 #include "library/store/LibraryManager.h"
 #include "platform/audio/InterfaceSound.h"
 #include "platform/notify/DesktopNotifier.h"
 #include "text/TextLookup.h"
-#include "library/maintenance/LibraryEnvironment.h"
 
 extern void qml_register_types_Marovelle_App();
 
@@ -59,7 +59,7 @@ MarovelleApp::MarovelleApp() {
     m_feed = std::make_unique<LibraryFeed>();
     m_feed->attach(*m_manager);
     m_backups = std::make_unique<LibraryBackups>(m_manager->libraryPath());
-    m_backups->attach(*m_manager);
+    m_manager->attachBackups(*m_backups);
     if (m_manager->libraryReadable()) {
         const auto [tracks, playlists] = LibraryBackups::countLibrary(m_manager->libraryPath());
         m_backups->setOnDisk(tracks, playlists);

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "text/TextLookup.h"
-#include "library/maintenance/LibraryFeed.h"
+#include "library/store/LibraryFeed.h"
 
 namespace marovelle {
 

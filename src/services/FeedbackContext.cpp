@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <QThreadPool>
 
-#include "library/import/ToolDiscovery.h"
+#include "platform/process/ToolDiscovery.h"
 
 namespace marovelle {
 

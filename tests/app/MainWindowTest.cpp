@@ -8,7 +8,7 @@
 #include "app/MarovelleApp.h"
 #include "app/MenuModel.h"
 #include "app/UIState.h"
-#include "library/maintenance/LibraryEnvironment.h"
+#include "library/store/LibraryEnvironment.h"
 
 using namespace marovelle;
 

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "library/analysis/BeatGrid.h"
-#include "library/analysis/Waveform.h"
+#include "library/model/Waveform.h"
 #include "platform/audio/AudioFileError.h"
 
 namespace marovelle {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "library/analysis/BeatGrid.h"
-#include "library/analysis/Waveform.h"
+#include "library/model/Waveform.h"
 
 namespace marovelle::AnalysisCache {
 

@@ -1,7 +1,4 @@
 #include "library/addins/AddInManager.h"
-#include "library/model/RunDetached.h"
-
-#include "library/import/LinkExtraction.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,16 +13,8 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "text/TextLookup.h"
 #include "library/addins/AddInAuthorization.h"
@@ -34,11 +23,17 @@
 #include "library/addins/AddInResponse.h"
 #include "library/addins/AddInSignature.h"
 #include "library/addins/BundleFingerprint.h"
+#include "library/addins/LinkExtraction.h"
 #include "library/addins/SourceURL.h"
 #include "library/model/Coding.h"
+#include "library/model/RunDetached.h"
 #include "library/model/UnicodeText.h"
 #include "library/settings/AppSettings.h"
 #include "platform/crypto/Sha256.h"
+#include "platform/files/FileHandle.h"
+#include "platform/files/FileStatus.h"
+#include "platform/files/FileSystem.h"
+#include "platform/process/ChildSignal.h"
 
 namespace marovelle {
 
@@ -54,15 +49,13 @@ AddInFailure failure(const QString& key) {
     return AddInFailure{localizedText(key)};
 }
 
-AddInFailure systemError(int error) {
-    return AddInFailure{QString::fromLocal8Bit(std::strerror(error))};
+AddInFailure systemError(const FileError& error) {
+    return AddInFailure{error.description()};
 }
 
 std::optional<QString> resolved(const QString& path) {
-    char buffer[PATH_MAX];
-    if (!::realpath(QFile::encodeName(path).constData(), buffer))
-        return std::nullopt;
-    return QFile::decodeName(buffer);
+    const auto result = FileSystem::resolvedPath(path);
+    return result ? std::optional(*result) : std::nullopt;
 }
 
 QString withoutTrailingSlash(QString path) {
@@ -71,41 +64,30 @@ QString withoutTrailingSlash(QString path) {
     return path;
 }
 
-// Creates the folder and any missing parents with 0700; an existing folder is fine.
-AddInManager::Outcome createPrivateFolder(const QString& path) {
-    QString current;
-    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        current += u'/' + part;
-        if (::mkdir(QFile::encodeName(current).constData(), 0700) != 0 && errno != EEXIST)
-            return std::unexpected(systemError(errno));
-    }
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::unexpected(systemError(errno));
-    if (!S_ISDIR(info.st_mode))
-        return std::unexpected(systemError(ENOTDIR));
+AddInManager::Outcome outcome(const std::expected<void, FileError>& done) {
+    if (!done)
+        return std::unexpected(systemError(done.error()));
     return {};
+}
+
+AddInManager::Outcome createPrivateFolder(const QString& path) {
+    return outcome(FileSystem::createPrivateFolder(path));
 }
 
 // Copies a bundle as it is: folders, files with their permissions, links as links.
 AddInManager::Outcome copyTree(const QByteArray& from, const QByteArray& to) {
-    struct stat info {};
-    if (::lstat(from.constData(), &info) != 0)
-        return std::unexpected(systemError(errno));
-    if (S_ISLNK(info.st_mode)) {
-        QByteArray target(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(from.constData(), target.data(), size_t(target.size()));
-        if (n < 0)
-            return std::unexpected(systemError(errno));
-        target.truncate(n);
-        if (::symlink(target.constData(), to.constData()) != 0)
-            return std::unexpected(systemError(errno));
-        return {};
+    const auto info = FileStatus::ofEntry(from);
+    if (!info)
+        return std::unexpected(systemError(info.error()));
+    if (info->isLink()) {
+        const auto target = FileSystem::readLink(from);
+        if (!target)
+            return std::unexpected(systemError(target.error()));
+        return outcome(FileSystem::createLink(*target, to));
     }
-    if (S_ISDIR(info.st_mode)) {
-        if (::mkdir(to.constData(), 0700) != 0)
-            return std::unexpected(systemError(errno));
+    if (info->isDirectory()) {
+        if (auto created = FileSystem::createFolder(to, 0700); !created)
+            return std::unexpected(systemError(created.error()));
         const QStringList names = QDir(QFile::decodeName(from))
                                       .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& name : names) {
@@ -113,12 +95,10 @@ AddInManager::Outcome copyTree(const QByteArray& from, const QByteArray& to) {
             if (auto copied = copyTree(from + '/' + encoded, to + '/' + encoded); !copied)
                 return copied;
         }
-        if (::chmod(to.constData(), info.st_mode & 07777) != 0)
-            return std::unexpected(systemError(errno));
-        return {};
+        return outcome(FileSystem::setPermissions(to, info->permissions));
     }
-    if (!S_ISREG(info.st_mode))
-        return std::unexpected(systemError(EINVAL));
+    if (!info->isRegular())
+        return std::unexpected(systemError(FileError{EINVAL}));
     QFile source(QFile::decodeName(from));
     if (!source.open(QIODevice::ReadOnly))
         return std::unexpected(AddInFailure{source.errorString()});
@@ -133,9 +113,7 @@ AddInManager::Outcome copyTree(const QByteArray& from, const QByteArray& to) {
             return std::unexpected(AddInFailure{target.errorString()});
     }
     target.close();
-    if (::chmod(to.constData(), info.st_mode & 07777) != 0)
-        return std::unexpected(systemError(errno));
-    return {};
+    return outcome(FileSystem::setPermissions(to, info->permissions));
 }
 
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 cap);
@@ -161,63 +139,30 @@ std::optional<BundleInfo> readBundleInfo(const QString& bundle) {
                       executable.toString()};
 }
 
-pid_t processGroupTarget(pid_t pid) {
-    const pid_t group = ::getpgid(pid);
-    return (group == pid && group != ::getpgrp()) ? -pid : pid;
-}
-
-// Signals a child, or its group when it leads one of its own. The pid is pinned with a
-// pidfd taken while the child is known to be unreaped, so a recycled id is never hit.
-void signalChild(const ProcessStreamer& streamer, int signal) {
-    const pid_t pid = streamer.processId();
-    if (pid <= 0)
-        return;
-#if defined(SYS_pidfd_open) && defined(SYS_pidfd_send_signal)
-    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
-    if (fd >= 0) {
-        if (streamer.processId() == pid) {
-            const pid_t target = processGroupTarget(pid);
-            if (target < 0)
-                ::kill(target, signal);
-            else
-                ::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0);
-        }
-        ::close(fd);
-        return;
-    }
-#endif
-    ::kill(processGroupTarget(pid), signal);
-}
-
 // Reads a plain file of at most `cap` bytes. Opened without following a link and
 // without blocking, then judged by what was opened: the add-in runs meanwhile and may
 // swap the file for a link or a pipe at any moment.
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 cap) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    auto file = FileHandle::openForReading(path);
+    if (!file)
         return std::nullopt;
-    struct stat info {};
-    std::optional<QByteArray> result;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= cap) {
-        QByteArray bytes(qsizetype(cap + 1), Qt::Uninitialized);
-        qsizetype filled = 0;
-        for (;;) {
-            const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            filled += n;
-            if (filled == bytes.size())
-                break;
-        }
-        if (filled <= cap) {
-            bytes.truncate(filled);
-            result = bytes;
-        }
+    const auto info = file->status();
+    if (!info || !info->isRegular() || info->size > cap)
+        return std::nullopt;
+    QByteArray bytes(qsizetype(cap + 1), Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        const auto n = file->read(bytes.data() + filled, bytes.size() - filled);
+        if (!n || *n == 0)
+            break;
+        filled += *n;
+        if (filled == bytes.size())
+            break;
     }
-    ::close(fd);
-    return result;
+    if (filled > cap)
+        return std::nullopt;
+    bytes.truncate(filled);
+    return bytes;
 }
 
 // A document the add-in wrote into the request folder, read only when it is a plain file
@@ -405,7 +350,7 @@ AddInManager::Outcome AddInManager::saveRegistry(const std::vector<InstalledAddI
     if (!file.commit())
         return std::unexpected(AddInFailure{file.errorString()});
     if (!QFile::setPermissions(m_root + u'/' + kRegistryName, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return std::unexpected(systemError(EPERM));
+        return std::unexpected(systemError(FileError{EPERM}));
     return {};
 }
 
@@ -546,10 +491,10 @@ AddInManager::Inspection AddInManager::verifyBundle(const QString& bundlePath, b
     const auto resolvedManifest = resolved(manifestPath);
     if (!resolvedManifest || !resolvedManifest->startsWith(*resolvedBundle + u'/'))
         return std::unexpected(badManifest);
-    struct stat manifestInfo {};
-    if (::stat(QFile::encodeName(*resolvedManifest).constData(), &manifestInfo) != 0)
-        return std::unexpected(systemError(errno));
-    if (!S_ISREG(manifestInfo.st_mode) || manifestInfo.st_size > maxManifestBytes)
+    const auto manifestInfo = FileStatus::of(*resolvedManifest);
+    if (!manifestInfo)
+        return std::unexpected(systemError(manifestInfo.error()));
+    if (!manifestInfo->isRegular() || manifestInfo->size > maxManifestBytes)
         return std::unexpected(badManifest);
     const auto manifestRead = readSmallFile(*resolvedManifest, maxManifestBytes);
     if (!manifestRead)
@@ -588,10 +533,9 @@ QFuture<AddInManager::Outcome> AddInManager::install(const AddInCandidate& candi
     const QString folderName = coding::uuidText(QUuid::createUuid());
     const QString folder = m_root + u'/' + folderName;
     const QString destination = folder + u'/' + kBundleName;
-    if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0) {
-        const int error = errno;
+    if (auto created = FileSystem::createFolder(folder, 0777); !created) {
         setBusy(false);
-        return QtFuture::makeReadyFuture<Outcome>(std::unexpected(systemError(error)));
+        return QtFuture::makeReadyFuture<Outcome>(std::unexpected(systemError(created.error())));
     }
 
     auto promise = std::make_shared<QPromise<Outcome>>();
@@ -798,14 +742,14 @@ void AddInManager::readAnswer(const std::shared_ptr<ImportRun>& run, int status)
     }
 
     const QString responsePath = run->folder + QStringLiteral("/response.json");
-    struct stat info {};
-    if (::lstat(QFile::encodeName(responsePath).constData(), &info) != 0) {
-        endImport(run, std::unexpected(systemError(errno)));
+    const auto info = FileStatus::ofEntry(responsePath);
+    if (!info) {
+        endImport(run, std::unexpected(systemError(info.error())));
         return;
     }
     const auto resolvedFolder = resolved(run->folder);
     const auto resolvedResponse = resolved(responsePath);
-    if (!S_ISREG(info.st_mode) || info.st_size > maxResponseBytes || !resolvedFolder || !resolvedResponse ||
+    if (!info->isRegular() || info->size > maxResponseBytes || !resolvedFolder || !resolvedResponse ||
         *resolvedResponse != *resolvedFolder + QStringLiteral("/response.json")) {
         endImport(run, std::unexpected(failure(MV_TEXT("Die Antwort des Add-ins ist ungültig oder zu groß."))));
         return;
@@ -996,35 +940,29 @@ void AddInManager::readQueryAnswer(const std::shared_ptr<QueryRun>& run) {
     }
     // Opened without following a link and judged by what was opened, so a file swapped
     // after the check is still caught.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    auto file = FileHandle::openForReading(path);
+    if (!file) {
         endQuery(run, std::unexpected(invalid));
         return;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxResponseBytes) {
-        ::close(fd);
+    const auto info = file->status();
+    if (!info || !info->isRegular() || info->size > maxResponseBytes) {
         endQuery(run, std::unexpected(invalid));
         return;
     }
     QByteArray bytes(qsizetype(maxResponseBytes + 1), Qt::Uninitialized);
     qsizetype filled = 0;
-    int readError = 0;
     while (filled < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            readError = errno;
-        if (n <= 0)
+        const auto n = file->read(bytes.data() + filled, bytes.size() - filled);
+        if (!n) {
+            endQuery(run, std::unexpected(systemError(n.error())));
+            return;
+        }
+        if (*n == 0)
             break;
-        filled += n;
+        filled += *n;
     }
-    ::close(fd);
-    if (readError != 0) {
-        endQuery(run, std::unexpected(systemError(readError)));
-        return;
-    }
+    file->close();
     if (filled > maxResponseBytes) {
         endQuery(run, std::unexpected(invalid));
         return;

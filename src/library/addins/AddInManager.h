@@ -20,7 +20,7 @@
 #include "library/addins/AddInDownloadProgress.h"
 #include "library/addins/AddInFailure.h"
 #include "library/addins/InstalledAddIn.h"
-#include "library/import/ProcessStreamer.h"
+#include "platform/process/ProcessStreamer.h"
 
 namespace marovelle {
 

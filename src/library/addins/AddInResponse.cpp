@@ -1,22 +1,17 @@
 #include "library/addins/AddInResponse.h"
 
-#include "library/import/AudioFileCollection.h"
-
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <set>
-
-#include <sys/stat.h>
 
 #include "text/TextLookup.h"
 #include "library/addins/SourceURL.h"
+#include "library/formats/AudioFileCollection.h"
 #include "library/model/Coding.h"
 #include "library/model/UnicodeText.h"
+#include "platform/files/FileStatus.h"
+#include "platform/files/FileSystem.h"
 
 namespace marovelle {
 
@@ -27,16 +22,16 @@ const QSet<QString>& audioFileExtensions() {
     return importableAudioExtensions();
 }
 
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+AddInFailure systemError(const FileError& error) {
+    return AddInFailure{error.description()};
 }
 
 // Symbolic links resolved, no "." or ".." left.
 std::expected<QString, AddInFailure> resolvedPath(const QString& path) {
-    char buffer[PATH_MAX];
-    if (!::realpath(QFile::encodeName(path).constData(), buffer))
-        return std::unexpected(AddInFailure{systemError(errno)});
-    return QFile::decodeName(buffer);
+    const auto resolved = FileSystem::resolvedPath(path);
+    if (!resolved)
+        return std::unexpected(systemError(resolved.error()));
+    return *resolved;
 }
 
 }  // namespace
@@ -93,16 +88,16 @@ std::expected<std::vector<AddInResponse::AcceptedFile>, AddInFailure> AddInRespo
         const auto location = resolvedPath(*root + u'/' + file.path);
         if (!location)
             return std::unexpected(location.error());
-        struct stat info {};
-        if (::lstat(QFile::encodeName(*location).constData(), &info) != 0)
-            return std::unexpected(AddInFailure{systemError(errno)});
-        const qint64 size = S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+        const auto info = FileStatus::ofEntry(*location);
+        if (!info)
+            return std::unexpected(systemError(info.error()));
+        const qint64 size = info->isRegular() ? info->size : 0;
         total += size;
 
         const QString extension = location->section(u'/', -1).section(u'.', -1).toLower();
         const bool hasExtension = location->section(u'/', -1).contains(u'.');
         const bool ok = location->startsWith(prefix) && hasExtension && audioFileExtensions().contains(extension) &&
-                        S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode) && info.st_nlink == 1 && size >= 1 &&
+                        info->isRegular() && info->linkCount == 1 && size >= 1 &&
                         size <= maxFileBytes && total <= maxTotalBytes && !accepted.contains(*location) &&
                         (!file.sourceURL || validatedSourceURL(*file.sourceURL));
         if (!ok)

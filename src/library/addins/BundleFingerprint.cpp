@@ -3,19 +3,13 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "text/TextLookup.h"
 #include "platform/crypto/Sha256.h"
+#include "platform/files/FileHandle.h"
+#include "platform/files/FileStatus.h"
+#include "platform/files/FileSystem.h"
 
 namespace marovelle {
 
@@ -26,8 +20,8 @@ AddInFailure refused() {
         localizedText(QStringLiteral("Das lokale Add-in enthält unzulässige Dateien oder ist größer als 256 MB."))};
 }
 
-AddInFailure systemError(int error) {
-    return AddInFailure{QString::fromLocal8Bit(std::strerror(error))};
+AddInFailure systemError(const FileError& error) {
+    return AddInFailure{error.description()};
 }
 
 struct Entry {
@@ -38,37 +32,23 @@ struct Entry {
 // Depth first, without following links. False when a folder could not be listed or
 // the entry limit was passed.
 bool collect(const QByteArray& folder, std::vector<Entry>& entries) {
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
+    // One name past the limit is enough to refuse.
+    const auto names = FileSystem::folderEntries(folder, size_t(bundleLimits::maxEntries) - entries.size() + 1);
+    if (!names)
         return false;
-    bool ok = true;
-    errno = 0;
-    while (dirent* item = ::readdir(dir)) {
-        const QByteArray name(item->d_name);
-        if (name == "." || name == "..")
-            continue;
+    for (const QByteArray& name : *names) {
         const QByteArray path = folder + '/' + name;
-        if (entries.size() >= size_t(bundleLimits::maxEntries)) {
-            ok = false;
-            break;
-        }
+        if (entries.size() >= size_t(bundleLimits::maxEntries))
+            return false;
         const QList<uint> scalars = QFile::decodeName(path).normalized(QString::NormalizationForm_C).toUcs4();
         entries.push_back(Entry{path, std::u32string(scalars.begin(), scalars.end())});
-        struct stat info {};
-        if (::lstat(path.constData(), &info) != 0) {
-            ok = false;
-            break;
-        }
-        if (S_ISDIR(info.st_mode) && !collect(path, entries)) {
-            ok = false;
-            break;
-        }
-        errno = 0;
+        const auto info = FileStatus::ofEntry(path);
+        if (!info)
+            return false;
+        if (info->isDirectory() && !collect(path, entries))
+            return false;
     }
-    if (ok && errno != 0)
-        ok = false;
-    ::closedir(dir);
-    return ok;
+    return true;
 }
 
 // ["path","kind","mode","size"] without white space; "/" as "\/".
@@ -96,12 +76,12 @@ QByteArray entryHeader(const QString& relativePath, bool directory, qint64 permi
 }  // namespace
 
 std::expected<QString, AddInFailure> bundleFingerprint(const QString& bundlePath) {
-    char buffer[PATH_MAX];
-    if (!::realpath(QFile::encodeName(bundlePath).constData(), buffer))
-        return std::unexpected(systemError(errno));
-    const QByteArray root(buffer);
-    struct stat rootInfo {};
-    if (::stat(root.constData(), &rootInfo) != 0 || !S_ISDIR(rootInfo.st_mode))
+    const auto resolvedRoot = FileSystem::resolvedNativePath(bundlePath);
+    if (!resolvedRoot)
+        return std::unexpected(systemError(resolvedRoot.error()));
+    const QByteArray root = *resolvedRoot;
+    const auto rootInfo = FileStatus::of(root);
+    if (!rootInfo || !rootInfo->isDirectory())
         return std::unexpected(refused());
 
     std::vector<Entry> entries;
@@ -114,61 +94,52 @@ std::expected<QString, AddInFailure> bundleFingerprint(const QString& bundlePath
     const QByteArray prefix = root + '/';
     QByteArray chunk;
     for (const Entry& entry : entries) {
-        struct stat info {};
-        if (::lstat(entry.path.constData(), &info) != 0)
-            return std::unexpected(systemError(errno));
-        if (S_ISLNK(info.st_mode))
+        const auto info = FileStatus::ofEntry(entry.path);
+        if (!info)
+            return std::unexpected(systemError(info.error()));
+        if (info->isLink())
             return std::unexpected(refused());
-        const bool directory = S_ISDIR(info.st_mode);
-        if (!directory && !S_ISREG(info.st_mode))
+        const bool directory = info->isDirectory();
+        if (!directory && !info->isRegular())
             return std::unexpected(refused());
-        if (!::realpath(entry.path.constData(), buffer))
-            return std::unexpected(systemError(errno));
-        const QByteArray resolved(buffer);
+        const auto resolvedEntry = FileSystem::resolvedNativePath(entry.path);
+        if (!resolvedEntry)
+            return std::unexpected(systemError(resolvedEntry.error()));
+        const QByteArray& resolved = *resolvedEntry;
         if (!resolved.startsWith(prefix))
             return std::unexpected(refused());
-        if (!directory && info.st_nlink != 1)
+        if (!directory && info->linkCount != 1)
             return std::unexpected(refused());
-        const qint64 size = directory ? 0 : qint64(info.st_size);
+        const qint64 size = directory ? 0 : info->size;
         if (size < 0)
             return std::unexpected(refused());
         total += size;
         if (total > bundleLimits::maxTotalBytes)
             return std::unexpected(refused());
-        const qint64 permissions = qint64(info.st_mode & 07777);
+        const qint64 permissions = info->permissions;
         digest.update(entryHeader(QFile::decodeName(resolved.mid(prefix.size())), directory, permissions, size));
         if (directory)
             continue;
 
-        const int fd = ::open(entry.path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            return std::unexpected(systemError(errno));
-        struct stat opened {};
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != info.st_ino) {
-            ::close(fd);
+        auto file = FileHandle::openForReading(entry.path);
+        if (!file)
+            return std::unexpected(systemError(file.error()));
+        const auto opened = file->status();
+        if (!opened || !opened->isRegular() || opened->fileNumber != info->fileNumber)
             return std::unexpected(refused());
-        }
         qint64 read = 0;
         chunk.resize(bundleLimits::chunkBytes);
         for (;;) {
-            const ssize_t n = ::read(fd, chunk.data(), size_t(chunk.size()));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                const int error = errno;
-                ::close(fd);
-                return std::unexpected(systemError(error));
-            }
-            if (n == 0)
+            const auto n = file->read(chunk.data(), chunk.size());
+            if (!n)
+                return std::unexpected(systemError(n.error()));
+            if (*n == 0)
                 break;
-            read += n;
-            if (read > size) {
-                ::close(fd);
+            read += *n;
+            if (read > size)
                 return std::unexpected(refused());
-            }
-            digest.update(QByteArrayView(chunk.constData(), n));
+            digest.update(QByteArrayView(chunk.constData(), *n));
         }
-        ::close(fd);
         if (read != size)
             return std::unexpected(refused());
     }

@@ -7,17 +7,14 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "text/TextLookup.h"
 #include "library/formats/Id3Tags.h"
 #include "library/formats/TagWriter.h"
 #include "library/model/UnicodeText.h"
+#include "platform/files/FileStatus.h"
+#include "platform/files/FileSystem.h"
 
 namespace marovelle {
 
@@ -326,7 +323,7 @@ std::expected<void, AddInFailure> writeSourceURL(const QString& link, const QStr
             if (writer.write(chunk.constData(), n) != n)
                 return std::unexpected(fileFailure(writer));
         }
-        if (!writer.flush() || ::fsync(writer.handle()) != 0)
+        if (!FileSystem::flushToDisk(writer))
             return std::unexpected(fileFailure(writer));
         writer.close();
         if (writer.error() != QFileDevice::NoError)
@@ -348,11 +345,10 @@ std::expected<void, AddInFailure> writeSourceURL(const QString& link, const QStr
         return std::unexpected(AddInFailure{unsafe});
 
     // The new file keeps the old one's permissions.
-    struct stat original {};
-    if (::stat(QFile::encodeName(path).constData(), &original) == 0)
-        ::chmod(QFile::encodeName(temporary.path).constData(), original.st_mode & 07777);
-    if (::rename(QFile::encodeName(temporary.path).constData(), QFile::encodeName(path).constData()) != 0)
-        return std::unexpected(AddInFailure{QString::fromLocal8Bit(std::strerror(errno))});
+    if (const auto original = FileStatus::of(path))
+        FileSystem::setPermissions(temporary.path, original->permissions);
+    if (auto renamed = FileSystem::rename(temporary.path, path); !renamed)
+        return std::unexpected(AddInFailure{renamed.error().description()});
     return {};
 }
 

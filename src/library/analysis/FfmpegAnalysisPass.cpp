@@ -1,9 +1,9 @@
 #include "library/analysis/FfmpegAnalysisPass.h"
 
 #include "library/analysis/BeatAnalyzer.h"
-#include "library/import/BackgroundThrottle.h"
-#include "library/import/LineCollector.h"
-#include "library/import/ProcessDataCollector.h"
+#include "platform/process/BackgroundThrottle.h"
+#include "platform/process/LineCollector.h"
+#include "platform/process/ProcessDataCollector.h"
 
 #include <QFileInfo>
 #include <QPromise>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/analysis/AudioMeasurement.h"
-#include "library/import/ProcessStreamer.h"
+#include "platform/process/ProcessStreamer.h"
 
 #include <QFuture>
 #include <QString>

@@ -2,10 +2,10 @@
 
 #include "library/analysis/ProcessingPlan.h"
 #include "library/analysis/TrackTags.h"
-#include "library/import/ProcessStreamer.h"
 #include "library/model/AudioFormat.h"
 #include "library/model/AudioQuality.h"
 #include "library/settings/ProcessingOptions.h"
+#include "platform/process/ProcessStreamer.h"
 
 #include <QFuture>
 #include <QString>

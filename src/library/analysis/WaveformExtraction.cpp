@@ -3,8 +3,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "library/import/ProcessStreamer.h"
-#include "library/model/TrackAnalysis.h"
+#include "platform/process/ProcessStreamer.h"
 
 #include <algorithm>
 #include <bit>
@@ -174,7 +173,7 @@ struct ExtractionRun {
 
 }  // namespace
 
-QFuture<TrackAnalysis> Waveform::extract(const QString& ffmpeg, const QString& file, int points,
+QFuture<TrackAnalysis> WaveformExtraction::extract(const QString& ffmpeg, const QString& file, int points,
                                          std::shared_ptr<ProcessStreamer> runner) {
     const int wanted = std::max(points, 1);
     // Input information stays on (default log level): the header gives duration and rate.

@@ -1,20 +1,34 @@
 #pragma once
 
+#include <QFuture>
+#include <QString>
+
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "library/analysis/BeatAnalyzer.h"
 #include "library/analysis/ThreeBandCrossover.h"
-#include "library/analysis/Waveform.h"
+#include "library/model/TrackAnalysis.h"
+#include "library/model/Waveform.h"
+#include "library/model/Waveform.h"
 
 namespace marovelle {
+
+class ProcessStreamer;
 
 // Turns a stream of mono samples at one rate into a waveform: one point per
 // `samplesPerPoint` samples, the crossover and the sums running on across buffers. The same
 // pass feeds the tempo estimate.
 class WaveformExtraction {
 public:
+    // Decodes `file` with ffmpeg through `runner` (fresh, one run; the caller may pause or
+    // cancel it) into about `points` points (at least 1). Never fails: without a waveform
+    // (fewer than 3 points, no audio, a cancelled run) the result's `waveform` is absent.
+    static QFuture<TrackAnalysis> extract(const QString& ffmpeg, const QString& file, int points,
+                                          std::shared_ptr<ProcessStreamer> runner);
+
     // Point size for about `points` points over a track: never below 256 samples.
     static int samplesPerPoint(double durationSeconds, double sampleRate, int points);
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "library/formats/TagEditFailure.h"
-#include "library/formats/TrackTagValues.h"
+#include "library/model/TrackTagValues.h"
 
 namespace marovelle::MP3Tags {
 

@@ -13,9 +13,9 @@
 #include "library/formats/RekordboxLibrary.h"
 #include "library/model/DJMemory.h"
 #include "library/model/Job.h"
+#include "library/model/PlaylistFolder.h"
+#include "library/model/SmartPlaylist.h"
 #include "library/model/UserPlaylist.h"
-#include "library/playlists/PlaylistFolder.h"
-#include "library/playlists/SmartPlaylist.h"
 
 namespace marovelle {
 

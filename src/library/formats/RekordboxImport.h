@@ -10,11 +10,11 @@
 
 #include "library/formats/RekordboxImportPlan.h"
 #include "library/formats/RekordboxLibrary.h"
-#include "library/model/DJMemory.h"
 #include "library/model/Date.h"
+#include "library/model/DJMemory.h"
 #include "library/model/Job.h"
+#include "library/model/PlaylistFolder.h"
 #include "library/model/UserPlaylist.h"
-#include "library/playlists/PlaylistFolder.h"
 
 namespace marovelle {
 

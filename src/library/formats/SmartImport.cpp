@@ -6,8 +6,8 @@
 #include <map>
 
 #include "text/TextLookup.h"
+#include "library/model/ComposedMessage.h"
 #include "library/model/Job.h"
-#include "library/store/ComposedMessage.h"
 
 namespace marovelle::SmartImport {
 

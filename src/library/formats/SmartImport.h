@@ -8,7 +8,7 @@
 
 #include "library/formats/ImportIdentityMatch.h"
 #include "library/formats/SmartTagging.h"
-#include "library/formats/TrackTagValues.h"
+#include "library/model/TrackTagValues.h"
 
 namespace marovelle {
 

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "library/model/Job.h"
-#include "library/playlists/TextFolding.h"
+#include "library/model/TextFolding.h"
 
 namespace marovelle::SmartTagging {
 

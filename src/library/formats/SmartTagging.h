@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "library/formats/TrackTagValues.h"
+#include "library/model/TrackTagValues.h"
 
 namespace marovelle {
 

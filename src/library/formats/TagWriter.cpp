@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <system_error>
-#include <unistd.h>
 
 #include "text/TextLookup.h"
+#include "platform/files/FileSystem.h"
 
 namespace marovelle::MP3Tags {
 
@@ -214,7 +214,7 @@ std::expected<Saved, TagEditFailure> save(const Document& document, const TrackT
             return std::unexpected(failure(noAudio));
         if (auto ok = copyAudio(mp3, temp, document.audioOffset, audioEnd); !ok)
             return std::unexpected(ok.error());
-        if (!temp.flush() || ::fsync(temp.handle()) != 0)
+        if (!FileSystem::flushToDisk(temp))
             return std::unexpected(failure(temp.errorString()));
     }
 

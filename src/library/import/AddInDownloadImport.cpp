@@ -7,37 +7,21 @@
 #include <QThreadPool>
 #include <QUrl>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <set>
-
-#include <sys/stat.h>
 
 #include "text/TextLookup.h"
 #include "library/addins/SourceURL.h"
 #include "library/model/Coding.h"
+#include "library/model/ComposedMessage.h"
 #include "library/model/Formatting.h"
 #include "library/settings/AppSettings.h"
-#include "library/store/ComposedMessage.h"
 #include "library/store/LibraryManager.h"
+#include "platform/files/FileSystem.h"
 
 namespace marovelle {
 
 namespace {
-
-// Creates the folder and its missing parents, each private to the user.
-std::optional<QString> createPrivateFolder(const QString& path) {
-    QString current;
-    for (const QString& part : path.split(u'/', Qt::SkipEmptyParts)) {
-        current += u'/' + part;
-        if (::mkdir(QFile::encodeName(current).constData(), 0700) != 0 && errno != EEXIST)
-            return QString::fromLocal8Bit(std::strerror(errno));
-    }
-    if (!QFileInfo(path).isDir())
-        return QString::fromLocal8Bit(std::strerror(ENOTDIR));
-    return std::nullopt;
-}
 
 struct Move {
     QString from;
@@ -53,8 +37,8 @@ struct Staging {
 Staging stage(const std::vector<Move>& moves) {
     Staging result;
     for (const Move& move : moves) {
-        if (auto error = createPrivateFolder(QFileInfo(move.to).path())) {
-            result.error = *error;
+        if (auto created = FileSystem::createPrivateFolder(QFileInfo(move.to).path()); !created) {
+            result.error = created.error().description();
             return result;
         }
         QFile file(move.from);

@@ -5,12 +5,11 @@
 #include <QUuid>
 
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "text/TextLookup.h"
 #include "library/import/OutputNaming.h"
+#include "platform/files/FileHandle.h"
+#include "platform/files/FileSystem.h"
 
 namespace marovelle::FileTakeOver {
 
@@ -21,7 +20,7 @@ constexpr int maximumNumber = 100000;
 constexpr qint64 chunkBytes = 1 << 20;
 
 QString systemError(int code) {
-    return QString::fromLocal8Bit(strerror(code));
+    return FileError{code}.description();
 }
 
 // Writes the source into the freshly created target; the caller removes it on failure.
@@ -70,19 +69,17 @@ std::expected<Placement, QString> copyToFreeName(const QString& source, const QS
 
     for (int n = 1; n <= maximumNumber; ++n) {
         const QString target = QDir(folder).filePath(candidateName(base, extension, n));
-        const QByteArray nativeTarget = QFile::encodeName(target);
-        const int fd = ::open(nativeTarget.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST)
+        auto created = FileHandle::createNew(target, 0644);
+        if (!created) {
+            if (created.error().code == EEXIST)
                 continue;
-            return std::unexpected(systemError(errno));
+            return std::unexpected(created.error().description());
         }
-        auto copied = copyInto(input, fd);
-        const bool closed = ::close(fd) == 0;
-        const int closeError = errno;
+        auto copied = copyInto(input, created->descriptor());
+        const auto closed = created->close();
         if (!copied || !closed) {
             QFile::remove(target);
-            return std::unexpected(copied ? systemError(closeError) : copied.error());
+            return std::unexpected(copied ? closed.error().description() : copied.error());
         }
         return Placement{target, false};
     }
@@ -96,24 +93,14 @@ QString temporaryPath(const QString& folder, const QString& extension) {
 
 std::expected<QString, QString> moveToFreeName(const QString& file, const QString& folder, const QString& base,
                                                const QString& extension) {
-    const QByteArray from = QFile::encodeName(file);
     for (int n = 1; n <= maximumNumber; ++n) {
         const QString target = QDir(folder).filePath(candidateName(base, extension, n));
-        const QByteArray to = QFile::encodeName(target);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        const auto moved = FileSystem::renameWithoutReplacing(file, target);
+        if (moved)
             return target;
-        if (errno == EEXIST)
+        if (moved.error().code == EEXIST)
             continue;
-        if (errno != EINVAL && errno != ENOSYS)
-            return std::unexpected(systemError(errno));
-        // A file system without an exclusive rename: a hard link is exclusive too.
-        if (::link(from.constData(), to.constData()) != 0) {
-            if (errno == EEXIST)
-                continue;
-            return std::unexpected(systemError(errno));
-        }
-        ::unlink(from.constData());
-        return target;
+        return std::unexpected(moved.error().description());
     }
     return std::unexpected(systemError(EEXIST));
 }

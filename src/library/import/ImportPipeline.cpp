@@ -15,13 +15,14 @@
 #include <unistd.h>
 
 #include "text/TextLookup.h"
+#include "library/analysis/AudioIdentityComputation.h"
 #include "library/formats/Id3Tags.h"
-#include "library/import/BackgroundThrottle.h"
-#include "library/import/ProcessStreamer.h"
-#include "library/import/ToolDiscovery.h"
 #include "library/model/Coding.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
+#include "platform/process/BackgroundThrottle.h"
+#include "platform/process/ProcessStreamer.h"
+#include "platform/process/ToolDiscovery.h"
 
 namespace marovelle {
 
@@ -361,7 +362,7 @@ ImportPipeline::IdentityAndTags ImportPipeline::identityAndTagsOfFile(const QStr
     if (QFileInfo(path).suffix().toLower() != QLatin1StringView("mp3"))
         return {};
     IdentityAndTags out;
-    if (auto identity = AudioIdentity::compute(path))
+    if (auto identity = computeAudioIdentity(path))
         out.first = *identity;
     if (auto document = MP3Tags::read(path))
         out.second = document->values;

@@ -14,15 +14,15 @@
 #include <utility>
 #include <vector>
 
-#include "library/analysis/AudioIdentity.h"
-#include "library/formats/TrackTagValues.h"
 #include "library/import/ImportPulse.h"
 #include "library/import/ImportRun.h"
 #include "library/import/TrackInfoReader.h"
 #include "library/import/TrackMeta.h"
-#include "library/maintenance/TrackPreparation.h"
 #include "library/model/AudioAnalysis.h"
+#include "library/model/AudioIdentity.h"
 #include "library/model/Job.h"
+#include "library/model/TrackPreparation.h"
+#include "library/model/TrackTagValues.h"
 #include "library/settings/ProcessingOptions.h"
 
 namespace marovelle {

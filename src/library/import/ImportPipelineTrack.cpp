@@ -10,10 +10,10 @@
 #include "library/analysis/FfmpegAnalysisPass.h"
 #include "library/analysis/ProcessingPlan.h"
 #include "library/import/ImportPipeline.h"
-#include "library/import/ProcessDataCollector.h"
-#include "library/import/ProcessStreamer.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
+#include "platform/process/ProcessDataCollector.h"
+#include "platform/process/ProcessStreamer.h"
 
 namespace marovelle {
 

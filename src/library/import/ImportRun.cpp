@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "library/store/ComposedMessage.h"
+#include "library/model/ComposedMessage.h"
 
 namespace marovelle {
 

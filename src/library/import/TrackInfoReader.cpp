@@ -8,10 +8,10 @@
 
 #include <cmath>
 
-#include "library/import/ProcessDataCollector.h"
-#include "library/import/ProcessStreamer.h"
-#include "library/import/ToolDiscovery.h"
 #include "library/settings/AppSettings.h"
+#include "platform/process/ProcessDataCollector.h"
+#include "platform/process/ProcessStreamer.h"
+#include "platform/process/ToolDiscovery.h"
 
 namespace marovelle {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "text/TextLookup.h"
-#include "library/playlists/TextFolding.h"
+#include "library/model/TextFolding.h"
 
 namespace marovelle {
 

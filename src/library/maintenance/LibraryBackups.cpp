@@ -14,7 +14,6 @@
 #include "text/TextLookup.h"
 #include "library/model/Coding.h"
 #include "library/model/Job.h"
-#include "library/store/LibraryManager.h"
 
 namespace marovelle {
 
@@ -84,14 +83,6 @@ LibraryBackups::LibraryBackups(const QString& library, Clock clock, QTimeZone ti
       m_prefix(QFileInfo(library).completeBaseName()),
       m_clock(std::move(clock)),
       m_timeZone(std::move(timeZone)) {}
-
-void LibraryBackups::attach(LibraryManager& store) {
-    LibraryManager::Hooks& hooks = store.hooks();
-    hooks.preSaveBackup = [this] { backupIfDue(); };
-    hooks.onDisk = [this](int tracks, int playlists) { setOnDisk(tracks, playlists); };
-    hooks.backupBeforeRestore = [this] { backupNow(Reason::restore); };
-    hooks.backupNow = [this](Reason reason) { return backupNow(reason); };
-}
 
 void LibraryBackups::setOnDisk(int tracks, int playlists) {
     const std::lock_guard guard(m_lock);

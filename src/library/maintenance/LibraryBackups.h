@@ -13,8 +13,6 @@
 
 namespace marovelle {
 
-class LibraryManager;
-
 // Timestamped copies of "library.json" in "Sicherungen" beside it. Kept: the five newest
 // plus the earliest of each of the last seven days. A copy equal to the newest is not made.
 class LibraryBackups {
@@ -57,9 +55,6 @@ public:
     // `timeZone` is the zone in which days are counted for pruning.
     LibraryBackups(const QString& library, Clock clock = &QDateTime::currentDateTimeUtc,
                    QTimeZone timeZone = QTimeZone::systemTimeZone());
-
-    // Fills the store's backup hooks. The backups must outlive the store's use of them.
-    void attach(LibraryManager& store);
 
     const QString& library() const { return m_library; }
     const QString& folder() const { return m_folder; }

@@ -10,7 +10,8 @@
 #include <map>
 #include <memory>
 
-#include "library/playlists/TextFolding.h"
+#include "library/analysis/AudioIdentityComputation.h"
+#include "library/model/TextFolding.h"
 #include "platform/audio/AudioFileDecoder.h"
 
 namespace marovelle {
@@ -306,7 +307,7 @@ std::optional<double> LibraryRelink::measureDuration(const QString& path) {
             return double(frames) / rate;
     }
     if (QFileInfo(path).suffix().toLower() == QLatin1StringView("mp3")) {
-        if (const auto identity = AudioIdentity::compute(path); identity && identity->isValid())
+        if (const auto identity = computeAudioIdentity(path); identity && identity->isValid())
             return identity->duration;
     }
     return std::nullopt;

@@ -12,11 +12,11 @@
 #include <tuple>
 #include <vector>
 
-#include "library/analysis/AudioIdentity.h"
 #include "library/maintenance/RelinkCandidate.h"
 #include "library/maintenance/RelinkDraft.h"
 #include "library/maintenance/RelinkPlan.h"
 #include "library/maintenance/RelinkTrack.h"
+#include "library/model/AudioIdentity.h"
 
 namespace marovelle {
 

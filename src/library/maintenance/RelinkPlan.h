@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "library/analysis/AudioIdentity.h"
+#include "library/model/AudioIdentity.h"
 
 namespace marovelle {
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "library/analysis/AudioIdentity.h"
+#include "library/model/AudioIdentity.h"
 #include "library/model/Job.h"
 
 namespace marovelle {

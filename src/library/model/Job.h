@@ -8,11 +8,11 @@
 
 #include <optional>
 
-#include "library/analysis/AudioIdentity.h"
-#include "library/formats/TrackTagValues.h"
 #include "library/model/AudioAnalysis.h"
-#include "library/model/DJMemory.h"
+#include "library/model/AudioIdentity.h"
 #include "library/model/Date.h"
+#include "library/model/DJMemory.h"
+#include "library/model/TrackTagValues.h"
 
 namespace marovelle {
 

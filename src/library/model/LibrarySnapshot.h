@@ -8,12 +8,12 @@
 #include <optional>
 #include <vector>
 
-#include "library/maintenance/PersonalPreparation.h"
 #include "library/model/Job.h"
 #include "library/model/JobList.h"
+#include "library/model/PersonalPreparation.h"
+#include "library/model/PlaylistFolder.h"
+#include "library/model/SmartPlaylist.h"
 #include "library/model/UserPlaylist.h"
-#include "library/playlists/PlaylistFolder.h"
-#include "library/playlists/SmartPlaylist.h"
 
 namespace marovelle {
 

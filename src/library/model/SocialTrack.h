@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "library/analysis/AudioIdentity.h"
-#include "library/maintenance/TrackPreparation.h"
+#include "library/model/AudioIdentity.h"
+#include "library/model/TrackPreparation.h"
 
 namespace marovelle {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "library/analysis/Waveform.h"
+#include "library/model/Waveform.h"
 
 namespace marovelle {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "library/maintenance/PlaylistOrigin.h"
 #include "library/model/Date.h"
+#include "library/model/PlaylistDesign.h"
+#include "library/model/PlaylistOrigin.h"
 #include "library/model/SocialTrack.h"
-#include "library/playlists/PlaylistDesign.h"
 
 namespace marovelle {
 

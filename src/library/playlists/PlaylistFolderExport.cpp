@@ -11,10 +11,10 @@
 #include <QUuid>
 
 #include <cmath>
-#include <unistd.h>
 
 #include "text/TextLookup.h"
 #include "platform/crypto/Sha256.h"
+#include "platform/files/FileSystem.h"
 
 namespace marovelle::PlaylistFolderExport {
 
@@ -315,7 +315,7 @@ Outcome<QString> copyVerified(const QString& source, const QString& destination,
         if (isCancelled(cancelled))
             return std::unexpected(Error::cancellation());
     }
-    if (!out.flush() || ::fsync(out.handle()) != 0)
+    if (!FileSystem::flushToDisk(out))
         return std::unexpected(Error::fileError(out.errorString()));
     out.close();
     in.close();

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "library/playlists/PlaylistFolder.h"
+#include "library/model/PlaylistFolder.h"
 
 namespace marovelle {
 

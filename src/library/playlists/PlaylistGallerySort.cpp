@@ -1,7 +1,7 @@
 #include "library/playlists/PlaylistGallerySort.h"
 
 #include "text/TextLookup.h"
-#include "library/playlists/TextFolding.h"
+#include "library/model/TextFolding.h"
 
 namespace marovelle {
 

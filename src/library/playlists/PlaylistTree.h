@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "library/model/PlaylistFolder.h"
 #include "library/model/UserPlaylist.h"
-#include "library/playlists/PlaylistFolder.h"
 
 namespace marovelle {
 

@@ -1,4 +1,5 @@
 #include "library/playlists/SmartPlaylistIndex.h"
+#include "library/playlists/SmartPlaylistSelection.h"
 
 #include <QSet>
 
@@ -74,7 +75,7 @@ const SmartPlaylistIndex::Members& SmartPlaylistIndex::membership(const JobList&
                     matching.push_back(track);
             }
         }
-        return playlist.sorted(std::move(matching));
+        return SmartPlaylistSelection::sorted(playlist, std::move(matching));
     };
     // Several smart playlists are evaluated side by side, one per core; a few each on all cores.
     std::vector<std::vector<Track>> lists(distinct.size());

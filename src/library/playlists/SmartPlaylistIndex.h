@@ -10,7 +10,7 @@
 #include "library/model/Date.h"
 #include "library/model/Job.h"
 #include "library/model/JobList.h"
-#include "library/playlists/SmartPlaylist.h"
+#include "library/model/SmartPlaylist.h"
 
 namespace marovelle {
 

@@ -11,8 +11,8 @@
 #include <stdlib.h>
 
 #include "library/model/Coding.h"
+#include "library/model/TextFolding.h"
 #include "library/model/UnicodeText.h"
-#include "library/playlists/TextFolding.h"
 
 namespace marovelle {
 

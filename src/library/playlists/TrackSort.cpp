@@ -6,7 +6,7 @@
 #include <cmath>
 #include <variant>
 
-#include "library/playlists/TextFolding.h"
+#include "library/model/TextFolding.h"
 #include "library/playlists/TrackQuery.h"
 
 namespace marovelle {

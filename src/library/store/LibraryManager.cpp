@@ -4,10 +4,10 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include "library/import/ProcessStreamer.h"
 #include "library/model/Coding.h"
 #include "library/model/CommunityTrack.h"
 #include "library/settings/AppSettings.h"
+#include "platform/process/ProcessStreamer.h"
 
 namespace marovelle {
 

@@ -23,21 +23,21 @@
 #include "library/maintenance/LibraryBackups.h"
 #include "library/maintenance/LibraryOverview.h"
 #include "library/maintenance/LibraryRelink.h"
-#include "library/maintenance/PersonalPreparation.h"
-#include "library/maintenance/PlaylistOrigin.h"
-#include "library/maintenance/TrackPreparation.h"
 #include "library/model/AudioFormat.h"
 #include "library/model/Job.h"
 #include "library/model/JobList.h"
 #include "library/model/LibrarySnapshot.h"
+#include "library/model/PersonalPreparation.h"
+#include "library/model/PlaylistDesign.h"
+#include "library/model/PlaylistFolder.h"
+#include "library/model/PlaylistOrigin.h"
+#include "library/model/SmartPlaylist.h"
 #include "library/model/SocialTrack.h"
+#include "library/model/TrackPreparation.h"
 #include "library/model/UserPlaylist.h"
-#include "library/playlists/PlaylistDesign.h"
 #include "library/playlists/PlaylistDrag.h"
-#include "library/playlists/PlaylistFolder.h"
 #include "library/playlists/PlaylistFolderRemoval.h"
 #include "library/playlists/PlaylistRemoval.h"
-#include "library/playlists/SmartPlaylist.h"
 #include "library/playlists/SmartPlaylistIndex.h"
 #include "library/playlists/TrackSort.h"
 #include "library/store/LibraryDocument.h"
@@ -158,6 +158,8 @@ public:
     static LibraryManager* current();
 
     Hooks& hooks() { return m_hooks; }
+    // Fills the backup hooks with `backups`, which must outlive the store's use of them.
+    void attachBackups(LibraryBackups& backups);
 
     // --- published state
     const JobList& jobs() const { return m_tracks.jobs(); }

@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "library/analysis/FfmpegAnalysisPass.h"
-#include "library/import/BackgroundThrottle.h"
-#include "library/import/ProcessStreamer.h"
-#include "library/import/ToolDiscovery.h"
 #include "library/model/Coding.h"
 #include "library/store/LibraryManager.h"
+#include "platform/process/BackgroundThrottle.h"
+#include "platform/process/ProcessStreamer.h"
+#include "platform/process/ToolDiscovery.h"
 
 namespace marovelle {
 

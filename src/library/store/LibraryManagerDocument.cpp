@@ -4,10 +4,10 @@
 #include <QFileInfo>
 
 #include "text/TextLookup.h"
-#include "library/import/ProcessStreamer.h"
 #include "library/playlists/PlaylistTree.h"
-#include "library/store/LibraryManager.h"
 #include "library/store/LibraryDocument.h"
+#include "library/store/LibraryManager.h"
+#include "platform/process/ProcessStreamer.h"
 
 namespace marovelle {
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "library/analysis/AudioIdentityComputation.h"
 #include "library/model/Coding.h"
 #include "library/model/CommunityTrack.h"
 #include "library/store/LibraryManager.h"
@@ -58,7 +59,7 @@ struct IdentityRun : std::enable_shared_from_this<IdentityRun> {
             std::optional<AudioIdentity> identity;
             if (self->passCancel) {
                 const auto cancel = self->cancel;
-                if (auto computed = AudioIdentity::compute(path, [cancel] { return cancel && cancel->load(); }))
+                if (auto computed = computeAudioIdentity(path, [cancel] { return cancel && cancel->load(); }))
                     identity = *computed;
             } else {
                 identity = LibraryManager::computeFileIdentity(path);
@@ -90,6 +91,13 @@ const LibraryOverview& LibraryManager::overview() {
 }
 
 // ---------------------------------------------------------------- backups
+
+void LibraryManager::attachBackups(LibraryBackups& backups) {
+    m_hooks.preSaveBackup = [&backups] { backups.backupIfDue(); };
+    m_hooks.onDisk = [&backups](int tracks, int playlists) { backups.setOnDisk(tracks, playlists); };
+    m_hooks.backupBeforeRestore = [&backups] { backups.backupNow(LibraryBackups::Reason::restore); };
+    m_hooks.backupNow = [&backups](LibraryBackups::Reason reason) { return backups.backupNow(reason); };
+}
 
 std::optional<LibraryBackups::Outcome> LibraryManager::backupLibrary(LibraryBackups::Reason reason) {
     if (!libraryReadable() || !m_hooks.backupNow)
@@ -144,7 +152,7 @@ void LibraryManager::relinkVerdict(const QString& path, const QUuid& trackID,
         if (!lengthDiffers) {
             const bool mp3 = QFileInfo(path).suffix().toLower() == QLatin1StringView("mp3");
             if (mp3) {
-                if (const auto identity = AudioIdentity::compute(path); identity && identity->isValid())
+                if (const auto identity = computeAudioIdentity(path); identity && identity->isValid())
                     verdict.identity = *identity;
             }
             if (own && own->isValid())
@@ -450,7 +458,7 @@ std::optional<TrackPreparation> LibraryManager::sharedPreparation(const AudioIde
 }
 
 std::optional<AudioIdentity> LibraryManager::computeFileIdentity(const QString& path) {
-    const auto identity = AudioIdentity::compute(path);
+    const auto identity = computeAudioIdentity(path);
     return identity ? std::optional<AudioIdentity>(*identity) : std::nullopt;
 }
 

@@ -10,13 +10,13 @@
 
 #include "text/TextLookup.h"
 #include "library/addins/AddInManager.h"
-#include "library/import/AudioFileCollection.h"
-#include "library/import/BackgroundThrottle.h"
-#include "library/import/ProcessStreamer.h"
+#include "library/formats/AudioFileCollection.h"
 #include "library/model/Coding.h"
+#include "library/model/ComposedMessage.h"
 #include "library/settings/AppSettings.h"
-#include "library/store/ComposedMessage.h"
 #include "library/store/LibraryManager.h"
+#include "platform/process/BackgroundThrottle.h"
+#include "platform/process/ProcessStreamer.h"
 
 namespace marovelle {
 

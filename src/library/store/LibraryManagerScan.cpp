@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include "library/analysis/AudioIdentityComputation.h"
 #include "library/formats/Id3Tags.h"
 #include "library/store/LibraryManager.h"
 
@@ -42,7 +43,7 @@ bool LibraryManager::needsIdentityScan(const Job& track) {
 std::pair<std::optional<AudioIdentity>, std::optional<TrackTagValues>> LibraryManager::readIdentityAndTags(
     const QString& path, const std::function<bool()>& isCancelled) {
     std::optional<AudioIdentity> identity;
-    if (auto computed = AudioIdentity::compute(path, isCancelled))
+    if (auto computed = computeAudioIdentity(path, isCancelled))
         identity = std::move(*computed);
     if (isCancelled && isCancelled())
         return {};

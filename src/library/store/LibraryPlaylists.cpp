@@ -5,11 +5,12 @@
 
 #include <algorithm>
 
-#include "library/model/UnicodeText.h"
 #include "text/TextLookup.h"
 #include "library/model/CommunityTrack.h"
 #include "library/model/JobList.h"
+#include "library/model/UnicodeText.h"
 #include "library/playlists/PlaylistTree.h"
+#include "library/playlists/SmartPlaylistSelection.h"
 #include "library/store/LibraryPlaylists.h"
 
 namespace marovelle {
@@ -545,7 +546,7 @@ std::vector<Job> LibraryPlaylists::smartPlaylistMembers(const SmartPlaylist& sma
     const auto& members = smartMembership();
     if (const auto it = members.constFind(smart.id); it != members.cend())
         return SmartPlaylistIndex::jobs(*it);
-    return smart.matchingJobs(m_tracks.jobs(), Date::now());
+    return SmartPlaylistSelection::matchingJobs(smart, m_tracks.jobs(), Date::now());
 }
 
 int LibraryPlaylists::smartPlaylistCount(const QUuid& id) {
@@ -583,7 +584,8 @@ std::optional<QUuid> LibraryPlaylists::duplicateSmartPlaylist(const QUuid& id) {
     copy.name = uniqueName(localizedText(QStringLiteral("{0} Kopie"), {source.name}), PlaylistList::smartPlaylists);
     copy.query = source.query;
     copy.created = Date::now();
-    std::tie(copy.sort, copy.ascending) = storedSort(source.sortColumn(), source.ascending.value_or(true));
+    std::tie(copy.sort, copy.ascending) =
+        storedSort(SmartPlaylistSelection::sortColumn(source), source.ascending.value_or(true));
     if (copy.sort)
         copy.ascending = source.ascending;
     const QUuid copyID = copy.id;

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "library/model/UserPlaylist.h"
-#include "library/playlists/PlaylistDesign.h"
+#include "library/model/PlaylistDesign.h"
 #include "library/playlists/PlaylistDrag.h"
-#include "library/playlists/PlaylistFolder.h"
+#include "library/model/PlaylistFolder.h"
 #include "library/playlists/PlaylistFolderRemoval.h"
 #include "library/playlists/PlaylistRemoval.h"
-#include "library/playlists/SmartPlaylist.h"
+#include "library/model/SmartPlaylist.h"
 #include "library/playlists/SmartPlaylistIndex.h"
 #include "library/playlists/TrackSort.h"
 #include "library/store/TrackList.h"

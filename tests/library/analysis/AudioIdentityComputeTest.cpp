@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "library/analysis/AudioIdentity.h"
+#include "library/analysis/AudioIdentityComputation.h"
 
 namespace marovelle {
 namespace {
@@ -166,7 +166,7 @@ TEST_F(AudioIdentityComputeTest, HashesExactlyTheFramesBetweenTheTags) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Result r = AudioIdentity::compute(write(c.leading + c.frames.join() + c.trailing));
+        const Result r = computeAudioIdentity(write(c.leading + c.frames.join() + c.trailing));
         ASSERT_TRUE(r.has_value());
         double duration = 0;
         for (const QByteArray& f : c.frames) {
@@ -185,14 +185,14 @@ TEST_F(AudioIdentityComputeTest, HashesExactlyTheFramesBetweenTheTags) {
 TEST_F(AudioIdentityComputeTest, FrameSizesAndTimesOfTheStandard) {
     // MPEG-1 Layer III, 128 kbit/s, 44100 Hz: 417 bytes, 418 with padding, 1152 samples each.
     const QList<QByteArray> mpeg1{frame({}, 0), frame({.padding = true}, 1), frame({}, 2)};
-    auto r = AudioIdentity::compute(write(mpeg1.join()));
+    auto r = computeAudioIdentity(write(mpeg1.join()));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->audioBytes, 417 + 418 + 417);
     EXPECT_EQ(r->frames, 3);
     EXPECT_EQ(r->duration, 1152.0 / 44100 + 1152.0 / 44100 + 1152.0 / 44100);
 
     // MPEG-2.5 Layer III, 8 kbit/s, 8000 Hz: 72 bytes and 0.072 s each.
-    r = AudioIdentity::compute(write(frames(4, {.version = 0, .bitrate = 1, .sampleRate = 2}).join()));
+    r = computeAudioIdentity(write(frames(4, {.version = 0, .bitrate = 1, .sampleRate = 2}).join()));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->audioBytes, 4 * 72);
     EXPECT_EQ(r->duration, 0.072 + 0.072 + 0.072 + 0.072);
@@ -237,14 +237,14 @@ TEST_F(AudioIdentityComputeTest, MalformedStreamsAndTagsAreInvalid) {
         {"APE header missing", audio + nonAudioApe},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(failureOf(AudioIdentity::compute(write(c.bytes))), Failure::invalid) << c.name;
+        EXPECT_EQ(failureOf(computeAudioIdentity(write(c.bytes))), Failure::invalid) << c.name;
 }
 
 TEST_F(AudioIdentityComputeTest, OneChangedAudioByteChangesTheDigest) {
     QByteArray bytes = id3v2(4, 100) + frames(4).join() + id3v1();
-    const auto before = AudioIdentity::compute(write(bytes));
+    const auto before = computeAudioIdentity(write(bytes));
     bytes[110 + 417 + 200] = char(bytes[110 + 417 + 200] ^ 1);
-    const auto after = AudioIdentity::compute(write(bytes));
+    const auto after = computeAudioIdentity(write(bytes));
     ASSERT_TRUE(before && after);
     EXPECT_NE(before->sha256, after->sha256);
     EXPECT_EQ(before->audioBytes, after->audioBytes);
@@ -252,28 +252,28 @@ TEST_F(AudioIdentityComputeTest, OneChangedAudioByteChangesTheDigest) {
 
 TEST_F(AudioIdentityComputeTest, OnlyRegularMp3FilesOfBoundedSizeAreCandidates) {
     const QByteArray audio = frames(2).join();
-    EXPECT_TRUE(AudioIdentity::compute(write(audio, QStringLiteral("LOUD.MP3"))));
-    EXPECT_EQ(failureOf(AudioIdentity::compute(write(audio, QStringLiteral("track.mp4")))), Failure::unsupported);
-    EXPECT_EQ(failureOf(AudioIdentity::compute(write(audio, QStringLiteral("track")))), Failure::unsupported);
+    EXPECT_TRUE(computeAudioIdentity(write(audio, QStringLiteral("LOUD.MP3"))));
+    EXPECT_EQ(failureOf(computeAudioIdentity(write(audio, QStringLiteral("track.mp4")))), Failure::unsupported);
+    EXPECT_EQ(failureOf(computeAudioIdentity(write(audio, QStringLiteral("track")))), Failure::unsupported);
 
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.mp3")));
-    EXPECT_EQ(failureOf(AudioIdentity::compute(dir.filePath(QStringLiteral("folder.mp3")))), Failure::unsupported);
+    EXPECT_EQ(failureOf(computeAudioIdentity(dir.filePath(QStringLiteral("folder.mp3")))), Failure::unsupported);
     const QString target = write(audio, QStringLiteral("target.mp3"));
     ASSERT_TRUE(QFile::link(target, dir.filePath(QStringLiteral("link.mp3"))));
-    EXPECT_EQ(failureOf(AudioIdentity::compute(dir.filePath(QStringLiteral("link.mp3")))), Failure::unsupported);
+    EXPECT_EQ(failureOf(computeAudioIdentity(dir.filePath(QStringLiteral("link.mp3")))), Failure::unsupported);
 
-    EXPECT_EQ(failureOf(AudioIdentity::compute(write(QByteArray(7, 'x')))), Failure::unsupported);
-    EXPECT_EQ(failureOf(AudioIdentity::compute(write(QByteArray(8, 'x')))), Failure::invalid);
-    EXPECT_EQ(failureOf(AudioIdentity::compute(write(QByteArray(9, 'x')))), Failure::invalid);
+    EXPECT_EQ(failureOf(computeAudioIdentity(write(QByteArray(7, 'x')))), Failure::unsupported);
+    EXPECT_EQ(failureOf(computeAudioIdentity(write(QByteArray(8, 'x')))), Failure::invalid);
+    EXPECT_EQ(failureOf(computeAudioIdentity(write(QByteArray(9, 'x')))), Failure::invalid);
 
     // A sparse file at the cap is read (and is no MP3); one byte more is not.
     const QString big = write({}, QStringLiteral("big.mp3"));
     ASSERT_TRUE(QFile::resize(big, 512LL * 1024 * 1024));
-    EXPECT_EQ(failureOf(AudioIdentity::compute(big)), Failure::invalid);
+    EXPECT_EQ(failureOf(computeAudioIdentity(big)), Failure::invalid);
     ASSERT_TRUE(QFile::resize(big, 512LL * 1024 * 1024 + 1));
-    EXPECT_EQ(failureOf(AudioIdentity::compute(big)), Failure::unsupported);
+    EXPECT_EQ(failureOf(computeAudioIdentity(big)), Failure::unsupported);
 
-    const Result missing = AudioIdentity::compute(dir.filePath(QStringLiteral("missing.mp3")));
+    const Result missing = computeAudioIdentity(dir.filePath(QStringLiteral("missing.mp3")));
     ASSERT_FALSE(missing);
     ASSERT_TRUE(std::holds_alternative<AudioIdentity::SystemError>(missing.error()));
     EXPECT_FALSE(std::get<AudioIdentity::SystemError>(missing.error()).description.isEmpty());
@@ -282,11 +282,11 @@ TEST_F(AudioIdentityComputeTest, OnlyRegularMp3FilesOfBoundedSizeAreCandidates) 
 TEST_F(AudioIdentityComputeTest, AsksForCancellationEvery256Frames) {
     const QString path = write(frames(600).join());
     int asked = 0;
-    EXPECT_TRUE(AudioIdentity::compute(path, [&] { return ++asked < 0; }));
+    EXPECT_TRUE(computeAudioIdentity(path, [&] { return ++asked < 0; }));
     EXPECT_EQ(asked, 3);  // before frames 1, 257 and 513
 
     asked = 0;
-    const Result r = AudioIdentity::compute(path, [&] { return ++asked == 2; });
+    const Result r = computeAudioIdentity(path, [&] { return ++asked == 2; });
     ASSERT_FALSE(r);
     EXPECT_TRUE(std::holds_alternative<AudioIdentity::Cancelled>(r.error()));
 }
@@ -294,7 +294,7 @@ TEST_F(AudioIdentityComputeTest, AsksForCancellationEvery256Frames) {
 TEST_F(AudioIdentityComputeTest, AFileChangedWhileReadIsInvalid) {
     const QString path = write(frames(600).join());
     int asked = 0;
-    const Result r = AudioIdentity::compute(path, [&] {
+    const Result r = computeAudioIdentity(path, [&] {
         if (++asked == 2) {
             QFile f(path);
             if (f.open(QIODevice::Append))
@@ -324,22 +324,22 @@ TEST_F(AudioIdentityComputeTest, EncodedMp3HasAStableIdentityUnderAnyTags) {
         return out;
     };
 
-    const Result plain = AudioIdentity::compute(encode(QStringLiteral("plain.mp3"), {}));
+    const Result plain = computeAudioIdentity(encode(QStringLiteral("plain.mp3"), {}));
     ASSERT_TRUE(plain);
     EXPECT_TRUE(plain->isValid());
     EXPECT_NEAR(plain->duration, 3.0, 0.1);
-    EXPECT_EQ(AudioIdentity::compute(dir.filePath(QStringLiteral("plain.mp3"))), plain);
+    EXPECT_EQ(computeAudioIdentity(dir.filePath(QStringLiteral("plain.mp3"))), plain);
 
     const QString retagged = encode(QStringLiteral("retagged.mp3"),
                                     {QStringLiteral("-id3v2_version"), QStringLiteral("3"), QStringLiteral("-metadata"),
                                      QStringLiteral("title=Anderer Titel"), QStringLiteral("-write_id3v1"),
                                      QStringLiteral("1")});
-    EXPECT_EQ(AudioIdentity::compute(retagged), plain);
+    EXPECT_EQ(computeAudioIdentity(retagged), plain);
     const QString untagged = encode(QStringLiteral("untagged.mp3"), {QStringLiteral("-id3v2_version"), QStringLiteral("0")});
-    EXPECT_EQ(AudioIdentity::compute(untagged), plain);
+    EXPECT_EQ(computeAudioIdentity(untagged), plain);
 
     // The encoder's Info frame is an ordinary frame to the identity.
-    const Result noInfo = AudioIdentity::compute(
+    const Result noInfo = computeAudioIdentity(
         encode(QStringLiteral("noinfo.mp3"), {QStringLiteral("-write_xing"), QStringLiteral("0")}));
     ASSERT_TRUE(noInfo);
     EXPECT_EQ(noInfo->frames, plain->frames - 1);

@@ -2,8 +2,8 @@
 
 #include "ClickTrack.h"
 #include "library/analysis/FfmpegAnalysisPass.h"
-#include "library/import/ProcessDataCollector.h"
-#include "library/import/ToolDiscovery.h"
+#include "platform/process/ProcessDataCollector.h"
+#include "platform/process/ToolDiscovery.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

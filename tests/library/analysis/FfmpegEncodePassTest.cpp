@@ -2,7 +2,7 @@
 
 #include "library/analysis/FfmpegAnalysisPass.h"
 #include "library/analysis/FfmpegEncodePass.h"
-#include "library/import/ToolDiscovery.h"
+#include "platform/process/ToolDiscovery.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QUuid>
 
-#include "library/formats/TrackTagValues.h"
+#include "library/model/TrackTagValues.h"
 #include "support/TestSupport.h"
 
 namespace marovelle::mp3 {

@@ -6,9 +6,9 @@
 
 #include "text/TextLookup.h"
 #include "library/import/FfmpegFailureMessage.h"
-#include "library/import/LineCollector.h"
-#include "library/import/ProcessStreamer.h"
-#include "library/import/ToolDiscovery.h"
+#include "platform/process/LineCollector.h"
+#include "platform/process/ProcessStreamer.h"
+#include "platform/process/ToolDiscovery.h"
 #include "support/TestSupport.h"
 
 namespace marovelle {

@@ -5,8 +5,8 @@
 #include <QJsonDocument>
 
 #include "ImportFixtures.h"
-#include "library/import/ToolDiscovery.h"
 #include "library/import/TrackInfoReader.h"
+#include "platform/process/ToolDiscovery.h"
 
 namespace marovelle {
 namespace {

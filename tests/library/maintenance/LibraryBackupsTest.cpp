@@ -126,7 +126,7 @@ TEST_F(LibraryBackupsTest, DaysCountInTheCallersTimeZone) {
 TEST_F(LibraryBackupsTest, StoreBacksUpBeforeSavesRestoresAndOnRequest) {
     LibraryBackups b(path, [this] { return now; }, QTimeZone::utc());
     LibraryManager& s = open();
-    b.attach(s);
+    s.attachBackups(b);
 
     s.setJobs({track(QStringLiteral("One"))});
     s.saveLibrary(true);  // first write: no document before it, no backup

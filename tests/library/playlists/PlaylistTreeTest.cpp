@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "library/model/Coding.h"
-#include "library/playlists/PlaylistFolder.h"
+#include "library/model/PlaylistFolder.h"
 #include "library/playlists/PlaylistTree.h"
 #include "support/TestSupport.h"
 

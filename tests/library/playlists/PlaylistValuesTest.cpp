@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "library/model/Coding.h"
-#include "library/playlists/PlaylistDesign.h"
 #include "library/playlists/PlaylistDrag.h"
 #include "library/playlists/PlaylistGallerySort.h"
 #include "library/playlists/TrackDrag.h"
@@ -60,32 +59,6 @@ TEST(PlaylistValuesTest, GalleryOrdersAreTotal) {
     EXPECT_EQ(S::fromStored(QStringLiteral("count")), S::count);
     EXPECT_EQ(S::fromStored(QStringLiteral("bogus")), S::recent);
     EXPECT_EQ(S::title(S::modified), u"Zuletzt geändert");
-}
-
-TEST(PlaylistValuesTest, DesignNormalisation) {
-    const PlaylistDesign empty;
-    EXPECT_EQ(empty.normalized(), (PlaylistDesign{QStringLiteral("mosaic"), QStringLiteral("ocean"),
-                                                  QStringLiteral("music.note.list"), QString()}));
-    const PlaylistDesign odd{QStringLiteral("Symbol"), QStringLiteral("Mint"), QStringLiteral("star"),
-                             QStringLiteral(" \n ")};
-    EXPECT_EQ(odd.normalized(), empty.normalized());
-    EXPECT_EQ(odd.paletteLabel(), u"Ozean");
-    EXPECT_EQ(odd.symbolLabel(), u"Musik");
-    EXPECT_EQ(odd.color(true), PlaylistDesign{}.color(true));
-
-    const QString long200 = QString(179, u'x') + QStringLiteral(" y") + QString(19, u'z');
-    const auto cut = PlaylistDesign{std::nullopt, std::nullopt, std::nullopt, QStringLiteral("  ") + long200}.normalized();
-    EXPECT_EQ(cut.subtitle, QString(179, u'x') + u' ');  // trimmed first, then cut: the blank stays
-
-    // Stored values stay as read; encoding writes only what is present.
-    const auto read = decode<PlaylistDesign>(test::json(R"({"palette":"teal"})"));
-    ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(read->palette, u"teal");
-    EXPECT_FALSE(read->style);
-    EXPECT_EQ(test::jsonText(read->toJson()), uR"({"palette":"teal"})");
-    EXPECT_EQ(test::jsonText(read->normalized().toJson()),
-              uR"({"palette":"ocean","style":"mosaic","subtitle":"","symbol":"music.note.list"})");
-    EXPECT_EQ((PlaylistDesign{{}, QStringLiteral("rose"), QStringLiteral("heart.fill"), {}}).paletteLabel(), u"Rosé");
 }
 
 TEST(PlaylistValuesTest, TrackSignalScores) {

@@ -1,8 +1,8 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
-#include "library/import/BackgroundThrottle.h"
-#include "library/import/ProcessStreamer.h"
+#include "platform/process/BackgroundThrottle.h"
+#include "platform/process/ProcessStreamer.h"
 #include "StoreFixture.h"
 
 namespace marovelle::test {

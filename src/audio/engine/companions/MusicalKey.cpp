@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QPromise>
 
-#include "library/import/BackgroundThrottle.h"
-#include "library/import/ProcessDataCollector.h"
-#include "library/import/ProcessStreamer.h"
 #include "platform/dsp/RealFft.h"
+#include "platform/process/BackgroundThrottle.h"
+#include "platform/process/ProcessDataCollector.h"
+#include "platform/process/ProcessStreamer.h"
 
 #include <pthread.h>
 #include <sched.h>

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "audio/engine/companions/MusicalKey.h"
-#include "library/import/BackgroundThrottle.h"
-#include "library/import/ProcessStreamer.h"
-#include "library/import/ToolDiscovery.h"
+#include "platform/process/BackgroundThrottle.h"
+#include "platform/process/ProcessStreamer.h"
+#include "platform/process/ToolDiscovery.h"
 #include "support/TestSupport.h"
 
 namespace marovelle {

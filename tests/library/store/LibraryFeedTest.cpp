@@ -1,0 +1,126 @@
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "library/store/LibraryEnvironment.h"
+#include "library/store/LibraryFeed.h"
+#include "library/store/StoreFixture.h"
+
+namespace marovelle {
+namespace {
+
+Job finished(const QString& title, const QString& path, const QString& artist = {}) {
+    Job j = Job::make(path, title);
+    j.state = Job::State::done;
+    j.outputPath = path;
+    if (!artist.isEmpty())
+        j.artist = artist;
+    return j;
+}
+
+struct FeedSpies {
+    explicit FeedSpies(LibraryFeed& feed)
+        : playable(&feed, &LibraryFeed::playableChanged),
+          artists(&feed, &LibraryFeed::artistsChanged),
+          playlists(&feed, &LibraryFeed::playlistsChanged),
+          queue(&feed, &LibraryFeed::queueChanged) {}
+    QSignalSpy playable, artists, playlists, queue;
+};
+
+TEST(LibraryFeedTest, PublishesOnlyChangedValues) {
+    LibraryFeed feed;
+    FeedSpies spies(feed);
+    feed.publishPlayable({});
+    feed.publishQueue({});
+    feed.setPlaylists({});
+    EXPECT_EQ(spies.playable.count() + spies.artists.count() + spies.queue.count() + spies.playlists.count(), 0);
+
+    Job a = finished(QStringLiteral("A"), QStringLiteral("/m/a.mp3"), QStringLiteral("Zed"));
+    feed.publishPlayable({a});
+    EXPECT_EQ(spies.playable.count(), 1);
+    EXPECT_EQ(spies.artists.count(), 1);
+    feed.publishPlayable({a});
+    EXPECT_EQ(spies.playable.count(), 1);
+
+    a.rating = 5;  // another value of a playable track: a change
+    feed.publishPlayable({a});
+    EXPECT_EQ(spies.playable.count(), 2);
+    EXPECT_EQ(spies.artists.count(), 2);
+    EXPECT_EQ(feed.artists().front().jobs.front().rating, 5);
+
+    feed.publishQueue({0, 0, 0, 0, true});  // paused alone
+    feed.publishQueue({0, 0, 0, 0, true});
+    EXPECT_EQ(spies.queue.count(), 1);
+}
+
+TEST(LibraryFeedTest, TracksOfAPlaylistFollowItsOrder) {
+    LibraryFeed feed;
+    const Job a = finished(QStringLiteral("A"), QStringLiteral("/m/a.mp3"));
+    const Job b = finished(QStringLiteral("B"), QStringLiteral("/m/b.flac"));
+    feed.publishPlayable({a, b});
+    UserPlaylist p;
+    p.id = QUuid::createUuid();
+    p.trackIDs = {b.id, QUuid::createUuid(), a.id, b.id};
+    const auto tracks = feed.tracks(p);
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(tracks[0].id, b.id);
+    EXPECT_EQ(tracks[1].id, a.id);
+    EXPECT_EQ(tracks[2].id, b.id);
+    EXPECT_TRUE(feed.tracks(UserPlaylist{}).empty());
+
+    feed.setPlaylists({p});
+    EXPECT_EQ(feed.playlist(p.id), p);
+    EXPECT_FALSE(feed.playlist(QUuid::createUuid()));
+}
+
+class LibraryFeedStoreTest : public test::StoreFixture {};
+
+TEST_F(LibraryFeedStoreTest, StoreHandsOnlyPlayableTracksAndProgressStaysSilent) {
+    LibraryManager& s = open();
+    LibraryFeed feed;
+    feed.attach(s);
+    Job mp3 = track(QStringLiteral("Loud"), QStringLiteral("MP3"));
+    Job opus = track(QStringLiteral("Opus"), QStringLiteral("opus"));
+    Job missing = track(QStringLiteral("Gone"));
+    missing.fileMissing = true;
+    Job running = Job::make(QStringLiteral("https://example.org/x"), QStringLiteral("Running"));
+    running.state = Job::State::downloading;
+    s.setJobs({mp3, opus, missing, running});
+    ASSERT_EQ(feed.playable().size(), 1u);
+    EXPECT_EQ(feed.playable().front().id, mp3.id);
+
+    QSignalSpy playable(&feed, &LibraryFeed::playableChanged);
+    s.updateJob(running.id, [](Job& j) { j.progress = 0.5; });
+    EXPECT_EQ(playable.count(), 0);
+
+    s.createPlaylist(QStringLiteral("Set"), {mp3.id});
+    ASSERT_EQ(feed.playlists().size(), 1u);
+    EXPECT_EQ(feed.playlists().front().name, QStringLiteral("Set"));
+}
+
+TEST_F(LibraryFeedStoreTest, OverviewIsRebuiltOnlyForANewTrackList) {
+    LibraryManager& s = open();
+    Job t = track(QStringLiteral("T"));
+    t.analysis = AudioAnalysis{};
+    t.analysis->bpm = 128;
+    s.setJobs({t});
+    EXPECT_EQ(s.overview().analyzed, 1);
+    s.overview();
+    EXPECT_EQ(s.overviewCache().builds, 1);
+    s.setJobs(s.jobs());  // equal content, assigned anew
+    s.overview();
+    EXPECT_EQ(s.overviewCache().builds, 2);
+}
+
+TEST(LibraryEnvironmentTest, UIStateComesFromTheApplicationNotTheLastOneBuilt) {
+    QObject application;
+    LibraryEnvironment::setUIStateProvider([&] { return &application; });
+    // A back-to-back session builds its own UI state afterwards; it must not take over.
+    QObject secondInstance;
+    EXPECT_EQ(LibraryEnvironment::uiState(), &application);
+    LibraryEnvironment::setUIStateProvider({});
+    EXPECT_EQ(LibraryEnvironment::uiState(), nullptr);
+}
+
+}  // namespace
+}  // namespace marovelle
