@@ -118,7 +118,7 @@ void importAll(benchmark::State& state, const QString& extension, const QStringL
                 return key ? std::optional<int>(key->raw) : std::nullopt;
             });
         };
-        ImportPipeline pipeline(store, settings, std::move(services));
+        ImportPipeline pipeline(store.importQueue(), store, settings, std::move(services));
 
         QElapsedTimer clock;
         clock.start();

@@ -83,7 +83,8 @@ MarovelleApp::MarovelleApp() {
         importServices.analyzeForDecks = [](const QUuid& track, const QString& file, std::optional<double> knownBPM) {
             analyzeForDecks(track, file, knownBPM);
         };
-        new ImportPipeline(*m_manager, *m_settings, std::move(importServices), m_manager.get());
+        m_importPipeline = std::make_unique<ImportPipeline>(m_manager->importQueue(), *m_manager, *m_settings,
+                                                            std::move(importServices));
     }
     supplyTagSaveServices(*m_manager);
     m_player = std::make_unique<Player>();
@@ -122,6 +123,7 @@ MarovelleApp::~MarovelleApp() {
     m_menu.reset();
     if (m_manager)
         m_manager->prepareForTermination();
+    m_importPipeline.reset();
     // The store's hooks reach the feed and the backups until its save queue is done.
     m_manager.reset();
     m_feed.reset();

@@ -17,6 +17,7 @@ class AppDelegate;
 class AppSettings;
 class DJEngine;
 class InstanceChannel;
+class ImportPipeline;
 class IntroSound;
 class LibraryBackups;
 class LibraryFeed;
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<UIState> m_ui;
     std::unique_ptr<LibraryManager> m_manager;
+    std::unique_ptr<ImportPipeline> m_importPipeline;
     std::unique_ptr<Player> m_player;
     std::unique_ptr<DJEngine> m_djEngine;
     std::unique_ptr<AccountManager> m_account;

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "library/model/Date.h"
-#include "library/store/LibraryManager.h"
+#include "library/model/JobList.h"
+#include "library/model/LibraryCounts.h"
 
 namespace marovelle {
 
@@ -38,7 +39,7 @@ public:
     struct Inputs {
         int completedSinceIdle = 0;
         int failedSinceIdle = 0;
-        LibraryManager::Counts counts;
+        LibraryCounts counts;
         bool paused = false;
         std::optional<Date> runStarted;
     };

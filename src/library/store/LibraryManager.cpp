@@ -32,6 +32,7 @@ LibraryManager::LibraryManager(AppSettings& settings, Options options, QObject* 
       m_automaticallyStart(options.automaticallyStart),
       m_tracks([this] { jobsDidChange(); }),
       m_lists(m_tracks, m_hooks, [this] { saveSoon(); }),
+      m_queue(*this, settings, m_hooks, m_clock, m_automaticallyStart),
       m_document(options.libraryPath.value_or(QDir(AppSettings::dataFolder()).filePath(QStringLiteral("library.json"))),
                  m_hooks, m_clock, [this] { saveLibrary(false); }),
       m_memoryWork(m_clock, [this] { flushMemoryWork(); }),
@@ -40,19 +41,16 @@ LibraryManager::LibraryManager(AppSettings& settings, Options options, QObject* 
     connect(&m_lists, &LibraryPlaylists::playlistsChanged, this, &LibraryManager::playlistsChanged);
     connect(&m_lists, &LibraryPlaylists::foldersChanged, this, &LibraryManager::foldersChanged);
     connect(&m_lists, &LibraryPlaylists::smartPlaylistsChanged, this, &LibraryManager::smartPlaylistsChanged);
+    connect(&m_queue, &ImportQueue::pausedChanged, this, [this] {
+        emit queuePausedChanged();
+        publishQueueStatus();
+        saveSoon();
+    });
     connect(&m_document, &LibraryDocument::readableChanged, this, &LibraryManager::libraryReadableChanged);
     connect(&m_document, &LibraryDocument::saved, this, &LibraryManager::librarySaved);
 
     g_current = this;
     loadLibrary();
-
-    connect(&m_settings, &AppSettings::maxConcurrentChanged, this,
-            [this, last = m_settings.maxConcurrent()]() mutable {
-                if (m_settings.maxConcurrent() == last)
-                    return;
-                last = m_settings.maxConcurrent();
-                QMetaObject::invokeMethod(this, &LibraryManager::startQueuedJobs, Qt::QueuedConnection);
-            });
 }
 
 LibraryManager::~LibraryManager() {
@@ -62,6 +60,12 @@ LibraryManager::~LibraryManager() {
 
 LibraryManager* LibraryManager::current() {
     return g_current.data();
+}
+
+void LibraryManager::noteDuplicateImport(const QString& originalTitle) {
+    ++m_duplicateImports;
+    m_lastDuplicateTitle = originalTitle;
+    emit duplicateImportsChanged();
 }
 
 void LibraryManager::setLastMessage(const std::optional<QString>& message) {
@@ -80,9 +84,6 @@ void LibraryManager::setJobs(JobList jobs) {
 
 // ---------------------------------------------------------------- lookups
 
-std::optional<Job> LibraryManager::job(const QUuid& id) const {
-    return m_tracks.job(id);
-}
 
 
 std::vector<Job> LibraryManager::tracks(const UserPlaylist& playlist) const {
@@ -111,7 +112,7 @@ void LibraryManager::jobsDidChange() {
     if (m_hooks.playableChanged)
         m_hooks.playableChanged(jobs().filtered([](const Job& j) { return j.isPlayable(); }));
     publishQueueStatus();
-    idleBookkeeping();
+    m_queue.tracksChanged();
 }
 
 

@@ -26,6 +26,7 @@
 #include "library/model/AudioFormat.h"
 #include "library/model/Job.h"
 #include "library/model/JobList.h"
+#include "library/model/LibraryCounts.h"
 #include "library/model/LibrarySnapshot.h"
 #include "library/model/PersonalPreparation.h"
 #include "library/model/PlaylistDesign.h"
@@ -40,6 +41,8 @@
 #include "library/playlists/PlaylistRemoval.h"
 #include "library/playlists/SmartPlaylistIndex.h"
 #include "library/playlists/TrackSort.h"
+#include "library/import/ImportQueue.h"
+#include "library/import/ImportTracks.h"
 #include "library/store/LibraryDocument.h"
 #include "library/store/LibraryPlaylists.h"
 #include "library/store/TrackList.h"
@@ -57,10 +60,8 @@ class ProcessStreamer;
 //
 // The operations are spread over several files by topic (document, playlists, …); the
 // import queue and the scans add theirs in further files on the state declared here.
-class LibraryManager : public QObject {
+class LibraryManager : public QObject, public ImportTracks {
     Q_OBJECT
-    // Import pipeline: runs the started jobs on the queue bookkeeping declared here.
-    friend class ImportPipeline;
     Q_PROPERTY(QString lastMessage READ lastMessageText NOTIFY lastMessageChanged)
     Q_PROPERTY(bool libraryReadable READ libraryReadable NOTIFY libraryReadableChanged)
     Q_PROPERTY(bool queuePaused READ queuePaused NOTIFY queuePausedChanged)
@@ -73,25 +74,7 @@ class LibraryManager : public QObject {
     Q_PROPERTY(int tagRevision READ tagRevision NOTIFY tagRevisionChanged)
 
 public:
-    struct Counts {
-        int total = 0;
-        int active = 0;
-        int queued = 0;
-        int done = 0;
-        int lastPlayed = 0;
-        int missing = 0;
-        int needsAnalysis = 0;
-        int missingBPM = 0;
-        int missingKey = 0;
-        int missingGrid = 0;
-        int failed = 0;
-        int cancelled = 0;
-        int clearable = 0;
-        double playtime = 0;
-        double progress = 0;
-        double runningProgress = 0;
-        bool operator==(const Counts&) const = default;
-    };
+    using Counts = LibraryCounts;
 
     struct LoadedPlaylist {
         QString id;
@@ -117,7 +100,7 @@ public:
     // What the store needs of the layers above it, set when the application is wired.
     // Every hook may stay empty; the store then skips that step. The library backups' hooks
     // come first (see LibraryDocument::Backups).
-    struct Hooks : LibraryDocument::Backups, LibraryPlaylists::Hooks {
+    struct Hooks : LibraryDocument::Backups, LibraryPlaylists::Hooks, ImportQueue::Hooks {
         // The signed-in community user; none when nobody is signed in.
         std::function<std::optional<QUuid>()> signedInUser;
         // Library feed: the playable tracks, the playlists and the queue status
@@ -133,12 +116,6 @@ public:
         // Performance governor and preparation sync around the live mode.
         std::function<void(bool live)> setGovernorLive;
         std::function<void()> scheduleDJPreparationSync;
-        // Import pipeline: runs one started job's import. The run ends with `importEnded`.
-        // Empty: the queue pump starts no job, so none waits for a run that never comes.
-        std::function<void(const QUuid& jobID)> runImport;
-        // The notice when the import queue falls idle, and the named sound to play then.
-        std::function<void(const QString& title, const QString& body)> postNotice;
-        std::function<void(const QString& soundName)> playSound;
     };
 
     struct Options {
@@ -162,7 +139,7 @@ public:
     void attachBackups(LibraryBackups& backups);
 
     // --- published state
-    const JobList& jobs() const { return m_tracks.jobs(); }
+    const JobList& jobs() const override { return m_tracks.jobs(); }
     const std::vector<UserPlaylist>& playlists() const { return m_lists.playlists(); }
     const std::vector<PlaylistFolder>& folders() const { return m_lists.folders(); }
     const std::vector<SmartPlaylist>& smartPlaylists() const { return m_lists.smartPlaylists(); }
@@ -171,7 +148,7 @@ public:
     void setLastMessage(const std::optional<QString>& message);
     // False after an unreadable or undecodable library: nothing is saved in this run.
     bool libraryReadable() const { return m_document.readable(); }
-    bool queuePaused() const { return m_queuePaused; }
+    bool queuePaused() const { return m_queue.paused(); }
     bool analyzing() const { return m_analyzing; }
     bool analysisPaused() const { return m_analysisPaused; }
     bool scanningIdentities() const { return m_scanningIdentities; }
@@ -180,7 +157,7 @@ public:
     int duplicateImports() const { return m_duplicateImports; }
     const std::optional<QString>& lastDuplicateTitle() const { return m_lastDuplicateTitle; }
     int tagRevision() const { return m_tagRevision; }
-    const Counts& counts() const { return m_counts; }
+    const Counts& counts() const override { return m_counts; }
     const std::vector<LoadedPlaylist>& loadedPlaylists() const { return m_loadedPlaylists; }
     const PreparationAccounts& preparationAccounts() const { return m_preparationAccounts; }
     const std::optional<QString>& legacyPreparationOwner() const { return m_legacyPreparationOwner; }
@@ -199,7 +176,8 @@ public:
     }
 
     // --- lookups
-    std::optional<Job> job(const QUuid& id) const;
+    std::optional<Job> job(const QUuid& id) const { return m_tracks.job(id); }
+    const Job* find(const QUuid& id) const override { return m_tracks.find(id); }
     // Id to position in `jobs()`; the first job wins when an id repeats.
     const QHash<QUuid, qsizetype>& jobsByID() const { return m_tracks.byID(); }
     std::optional<UserPlaylist> playlist(const QUuid& id) const { return m_lists.playlist(id); }
@@ -211,12 +189,12 @@ public:
     void jobsDidChange();
 
     // Changes the first job with the id; writes only when it differs afterwards.
-    void updateJob(const QUuid& id, const JobChange& change);
+    void updateJob(const QUuid& id, const JobChange& change) override;
     // Changes every job in the set; one write when any differs. Returns how many differ.
     int updateJobs(const QSet<QUuid>& ids, const JobChange& change);
 
     void setLiveMode(bool live);
-    bool liveMode() const { return m_liveMode; }
+    bool liveMode() const override { return m_liveMode; }
     // Community ratings by track key (rating, date), and the track id to key map.
     int applyRemoteRatings(const QHash<QString, std::pair<int, Date>>& ratings, const QHash<QUuid, QString>& keys);
 
@@ -343,7 +321,7 @@ public:
     QUuid adoptSharedPlaylist(const QString& name, const std::vector<SocialTrack>& references,
                               const std::optional<PlaylistOrigin>& origin);
     std::vector<SocialTrack> resolveReferenceTracks(const UserPlaylist& playlist) const;
-    void syncReferencePlaylists();
+    void syncReferencePlaylists() override;
     bool adoptReferenceFile(const QString& path, const std::optional<AudioIdentity>& identity,
                             const SocialTrack& reference, const QUuid& playlistID);
     // Shared tracks matched to library tracks, by community track id first, then by audio
@@ -385,61 +363,67 @@ public:
     // Identifies the finished tracks that may match a received shared playlist.
     void refreshIdentities(const std::vector<SocialTrack>& shared, CancelToken cancel, std::function<void()> done);
     // The first usable received preparation for this audio.
-    std::optional<TrackPreparation> sharedPreparation(const AudioIdentity& identity) const;
+    std::optional<TrackPreparation> sharedPreparation(const AudioIdentity& identity) const override;
     static std::optional<AudioIdentity> computeFileIdentity(const QString& path);
 
-    // --- work of other parts of the store (import queue, scans, analysis)
-    void startQueuedJobs();
+    // --- the import queue (ImportQueue)
+    ImportQueue& importQueue() { return m_queue; }
+    void startQueuedJobs() { m_queue.startQueuedJobs(); }
+    void cancelJobs(const QSet<QUuid>& ids) { m_queue.cancel(ids); }
+    void cancelAllImports() { m_queue.cancelAll(); }
+    void cancelQueuedImports() { m_queue.cancelQueued(); }
+    void cancelPlaylistImports(const QString& playlistID) { m_queue.cancelPlaylist(playlistID); }
+    void pauseQueue() { m_queue.pause(); }
+    void resumeQueue() { m_queue.resume(); }
+    void checkpoint(const QUuid& jobID, std::function<void(bool)> done) { m_queue.checkpoint(jobID, std::move(done)); }
+    void registerRunner(const std::shared_ptr<ProcessStreamer>& runner, const QUuid& jobID) {
+        m_queue.registerRunner(runner, jobID);
+    }
+    void importEnded(const QUuid& jobID, bool cancelled) { m_queue.importEnded(jobID, cancelled); }
+    void requeue(const QUuid& jobID) { m_queue.requeue(jobID); }
+    void moveToFront(const QUuid& jobID) { m_queue.moveToFront(jobID); }
+    void postpone(const QUuid& jobID) { m_queue.postpone(jobID); }
+    void retry(const QUuid& jobID) { m_queue.retry(jobID); }
+    void retryAllFailed() { m_queue.retryAllFailed(); }
+    bool isInFlight(const QUuid& jobID) const { return m_queue.isInFlight(jobID); }
+    void countFinishedImport(bool failed) { m_queue.countFinishedImport(failed); }
+    const std::optional<Date>& runStarted() const { return m_queue.runStarted(); }
+    const QSet<QUuid>& liveRequests() const { return m_queue.liveRequests(); }
+    const QSet<QUuid>& liveJobs() const { return m_queue.liveJobs(); }
 
-    // --- import queue control (LibraryManagerQueue.cpp)
-    void cancelJobs(const QSet<QUuid>& ids);
-    void cancelAllImports();
-    void cancelQueuedImports();
-    void cancelPlaylistImports(const QString& playlistID);
-    void pauseQueue();
-    void resumeQueue();
-    // The wait point of a running import: `done` gets true when the job may go on; it is
-    // called later while the queue is paused.
-    void checkpoint(const QUuid& jobID, std::function<void(bool)> done);
-    void registerRunner(const std::shared_ptr<ProcessStreamer>& runner, const QUuid& jobID);
-    // The end of a job's import run: frees its slot, re-queues a postponed job, retries a
-    // job retried meanwhile, runs the pump.
-    void importEnded(const QUuid& jobID, bool cancelled);
-    void requeue(const QUuid& jobID);
-    void moveToFront(const QUuid& jobID);
-    void postpone(const QUuid& jobID);
-    void retry(const QUuid& jobID);
-    void retryAllFailed();
+    // --- removing tracks, the local file import and the step updates (LibraryManagerImports.cpp)
     void removeFromLibrary(const std::vector<QUuid>& trackIDs);
     void purgeJobs(const QSet<QUuid>& ids);
     void undoRemoval();
     int moveToTrash(const std::vector<QUuid>& trackIDs);
     void clearUnfinished();
     void clearFailed();
-    static void discardAddInStaging(const Job& job);
-    bool isInFlight(const QUuid& jobID) const { return m_inFlight.contains(jobID); }
-
-    // --- import queue front (LibraryManagerQueue.cpp)
     int importFiles(const std::vector<QString>& paths, bool recursive);
     void setRating(const QUuid& trackID, std::optional<int> rating);
     // Step updates of a running import.
-    void markTakingOver(const QUuid& jobID);
-    void markReadingTitleInfo(const QUuid& jobID);
-    void markAnalysingLoudnessAndSilence(const QUuid& jobID);
-    void markAnalysingLoudness(const QUuid& jobID);
-    void markCheckingIdentity(const QUuid& jobID);
-    void markDetectingTempoAndKey(const QUuid& jobID);
-    void markConverting(const QUuid& jobID, AudioFormat target);
-    void setConversionProgress(const QUuid& jobID, double fraction);
+    void markTakingOver(const QUuid& jobID) override;
+    void markReadingTitleInfo(const QUuid& jobID) override;
+    void markAnalysingLoudnessAndSilence(const QUuid& jobID) override;
+    void markAnalysingLoudness(const QUuid& jobID) override;
+    void markCheckingIdentity(const QUuid& jobID) override;
+    void markDetectingTempoAndKey(const QUuid& jobID) override;
+    void markConverting(const QUuid& jobID, AudioFormat target) override;
+    void setConversionProgress(const QUuid& jobID, double fraction) override;
     void setIdentityAndImportedTags(const QUuid& jobID, const std::optional<AudioIdentity>& identity,
-                                    const std::optional<TrackTagValues>& tags);
-    void setDuplicateTagSuggestions(const QUuid& jobID, const std::optional<TrackTagValues>& tags);
+                                    const std::optional<TrackTagValues>& tags) override;
+    void setDuplicateTagSuggestions(const QUuid& jobID, const std::optional<TrackTagValues>& tags) override;
+    // What an import does to the rest of the library.
+    bool writeJobs(const std::function<void(JobList::Draft&)>& edit, bool always = false) override {
+        return m_tracks.write(edit, always);
+    }
+    void noteDuplicateImport(const QString& originalTitle) override;
+    void replaceInPlaylists(const QUuid& trackID, const QUuid& by) override { m_lists.replaceEverywhere(trackID, by); }
+    void addToPlaylist(const std::vector<QUuid>& trackIDs, const QUuid& playlistID) override {
+        addTracks(trackIDs, playlistID);
+    }
     void setAnalysisBPM(const QUuid& jobID, double bpm);
     void mergeAnalysisUpdate(const QUuid& jobID, const AudioAnalysis& analysis);
     void applyFileIdentityUpdate(const QUuid& jobID, const AudioIdentity& identity, const QString& path);
-    // Raised by the import pipeline for each finished or failed import of the current run.
-    void countFinishedImport(bool failed);
-    const std::optional<Date>& runStarted() const { return m_runStarted; }
     void continueAnalysis();
     void scanIdentities();
 
@@ -542,7 +526,6 @@ private:
     void loadLibrary();
     void postLoadPass();
     JobList withPendingMemory(const JobList& jobs) const;
-    void idleBookkeeping();
     bool hasGridForActiveAccount(const Job& job, const QString& account) const;
     QString playlistAccountKey(const UserPlaylist& playlist) const;
 
@@ -560,7 +543,6 @@ private:
     bool m_scanningIdentities = false;
     double m_identityScanProgress = 0;
     int m_identityScanUnavailable = 0;
-    bool m_queuePaused = false;
     bool m_analyzing = false;
     bool m_analysisPaused = false;
     Counts m_counts;
@@ -573,22 +555,9 @@ private:
     // DJ preparation per account
     PreparationAccounts m_preparationAccounts;
     std::optional<QString> m_legacyPreparationOwner;
-    QHash<QString, QUuid> m_identityOwners;
 
-    // Import queue and pipeline bookkeeping
+    // Live mode and the undo record of the last removal
     bool m_liveMode = false;
-    QSet<QUuid> m_liveRequests, m_liveJobs, m_inFlight, m_cancelledIDs, m_retryAfterStop, m_postponed;
-    std::map<QUuid, std::shared_ptr<ProcessStreamer>> m_runners;
-    std::map<QUuid, std::function<void()>> m_pauseWaiters;
-    bool m_pulseScheduled = false;
-    int m_readySerial = 0;
-    QHash<QUuid, Date> m_progressStamp;
-    std::vector<QUuid> m_deckAnalysisQueue;
-    bool m_deckAnalysisRunning = false;
-    bool m_wasBusy = false;
-    int m_completedSinceIdle = 0;
-    int m_failedSinceIdle = 0;
-    std::optional<Date> m_runStarted;
     struct Removed {
         Job job;
         int index = 0;
@@ -653,8 +622,6 @@ public:
     int addLinks(const QString& text);
     LiveAddResult liveAdd(const QString& text);
     void importViaAddIn(const std::vector<QString>& links, bool live);
-    const QSet<QUuid>& liveRequests() const { return m_liveRequests; }
-    const QSet<QUuid>& liveJobs() const { return m_liveJobs; }
 
 private:
     std::optional<QString> analysisTool() const;
@@ -666,6 +633,7 @@ private:
     std::function<std::vector<InstalledAddIn>()> m_addInProviders;
 
     LibraryPlaylists m_lists;
+    ImportQueue m_queue;
 
     // Last: their tasks reach everything above.
     LibraryDocument m_document;

@@ -11,15 +11,6 @@
 
 namespace marovelle {
 
-namespace {
-
-bool isOpen(Job::State::Case kind) {
-    return kind == Job::State::queued || kind == Job::State::resolving || kind == Job::State::downloading ||
-           kind == Job::State::converting;
-}
-
-}  // namespace
-
 void LibraryManager::loadLibrary() {
     LibraryDocument::Read read = m_document.read();
     if (read.failure)
@@ -56,7 +47,7 @@ void LibraryManager::saveLibrary(bool synchronously) {
     snapshot.version = 1;
     snapshot.jobs = m_holdsDJMemory ? withPendingMemory(jobs()) : jobs();
     snapshot.playlists = playlists();
-    snapshot.queuePaused = m_queuePaused;
+    snapshot.queuePaused = queuePaused();
     if (!folders().empty())
         snapshot.folders = folders();
     if (!smartPlaylists().empty())
@@ -69,11 +60,7 @@ void LibraryManager::saveLibrary(bool synchronously) {
 void LibraryManager::prepareForTermination() {
     saveLibrary(true);
     m_terminating = true;
-    for (auto& [id, runner] : m_runners) {
-        if (runner)
-            runner->cancel();
-    }
-    // Paused import tasks are woken by the queue's own part once it exists.
+    m_queue.stop();
 }
 
 LibraryManager::RestoreOutcome LibraryManager::restoreLibrary(const QString& path) {
@@ -124,11 +111,11 @@ void LibraryManager::applySnapshot(const LibrarySnapshot& snapshot) {
         // Most tracks come out as they were read.
         const bool unchanged = kind == Job::State::done
                                    ? (stored.isImport || !exists) && stored.fileMissing == !exists
-                                   : !isOpen(kind) && stored.isImport;
+                                   : !stored.state.isOpen() && stored.isImport;
         if (unchanged)
             continue;
         Job& j = jobs.edit(i);
-        if (isOpen(kind)) {
+        if (j.state.isOpen()) {
             j.progress = 0;
             if (j.isImport) {
                 j.state = Job::State::queued;
@@ -182,11 +169,7 @@ void LibraryManager::applySnapshot(const LibrarySnapshot& snapshot) {
     }
     setLastMessage(m_missingMessage);
 
-    const bool paused = snapshot.queuePaused.value_or(false);
-    if (paused != m_queuePaused) {
-        m_queuePaused = paused;
-        emit queuePausedChanged();
-    }
+    m_queue.setPaused(snapshot.queuePaused.value_or(false));
     m_preparationAccounts = snapshot.preparationAccounts.value_or(PreparationAccounts{});
     m_legacyPreparationOwner = snapshot.legacyPreparationOwner;
     // The grid counters read the preparations just taken over.

@@ -56,7 +56,7 @@ void LibraryManager::importViaAddIn(const std::vector<QString>& links, bool live
         Job job = Job::make(link, title);
         job.isPlaceholder = true;
         if (live)
-            m_liveRequests.insert(job.id);
+            m_queue.addLiveRequest(job.id);
         // Each link is its own write: its row shows at once.
         m_tracks.write([&](JobList::Draft& draft) { draft.append(std::move(job)); });
     }

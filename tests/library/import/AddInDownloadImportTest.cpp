@@ -66,7 +66,7 @@ protected:
         };
         pipeline.importFromAddIn = std::move(deliver);
         pipeline.addInProviders = [this] { return installed; };
-        importer = std::make_unique<AddInDownloadImport>(*store, *addIns, std::move(pipeline));
+        importer = std::make_unique<AddInDownloadImport>(store->importQueue(), *store, *addIns, std::move(pipeline));
         return *importer;
     }
     // Delivered files inside the job's request folder, as an add-in leaves them.

@@ -21,6 +21,8 @@
 #include "library/import/ImportPipeline.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
+#include "platform/work/ManualClock.h"
+#include "platform/work/ManualClock.h"
 
 namespace marovelle {
 namespace {
@@ -40,18 +42,20 @@ void makeOtherTrack(const QString& path) {
                      QStringLiteral("sine=frequency=300:duration=2"), path});
 }
 
-bool waitUntil(const std::function<bool()>& condition, int ms = 60000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 class ImportPipelineTest : public ::testing::Test {
 protected:
+    // Waits for the tools and file work of the imports; the store's clock moves on with it.
+    bool waitUntil(const std::function<bool()>& condition, int ms = 60000) {
+        QDeadlineTimer deadline(ms);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(10);
+            clock.advance(10);
+        }
+        return true;
+    }
+
     void SetUp() override {
         folder = freshFolder(QStringLiteral("import-pipeline"));
         music = QDir(folder).filePath(QStringLiteral("Musik"));
@@ -84,8 +88,9 @@ protected:
         LibraryManager::Options options;
         options.libraryPath = QDir(folder).filePath(QStringLiteral("library.json"));
         options.automaticallyStart = start;
+        options.clock = &clock;
         store = std::make_unique<LibraryManager>(settings, std::move(options));
-        pipeline = std::make_unique<ImportPipeline>(*store, settings, std::move(services));
+        pipeline = std::make_unique<ImportPipeline>(store->importQueue(), *store, settings, std::move(services));
     }
 
     QString source(const QString& name) const { return QDir(sources).filePath(name); }
@@ -122,6 +127,7 @@ protected:
         return j.id;
     }
 
+    ManualClock clock;
     AppSettings settings;
     QString folder, music, sources;
     std::unique_ptr<LibraryManager> store;
@@ -467,11 +473,15 @@ TEST_F(ImportPipelineTest, ProgressPassesAtMostEveryFifthOfASecondButAlwaysAtThe
     EXPECT_TRUE(pipeline->shouldPublishProgress(id, false));
     EXPECT_FALSE(pipeline->shouldPublishProgress(id, false));
     EXPECT_TRUE(pipeline->shouldPublishProgress(id, true));
-    QTest::qWait(210);
+    clock.advance(199);
+    EXPECT_FALSE(pipeline->shouldPublishProgress(id, false));
+    clock.advance(1);
     EXPECT_TRUE(pipeline->shouldPublishProgress(id, false));
     store->setLiveMode(true);
-    QTest::qWait(210);
+    clock.advance(499);
     EXPECT_FALSE(pipeline->shouldPublishProgress(id, false));
+    clock.advance(1);
+    EXPECT_TRUE(pipeline->shouldPublishProgress(id, false));
     store->setLiveMode(false);
 }
 

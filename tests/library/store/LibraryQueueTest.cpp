@@ -205,6 +205,27 @@ TEST_F(QueueTest, RunnersArePausedResumedAndCancelled) {
     s.cancelAllImports();
 }
 
+TEST_F(QueueTest, TerminationStopsRunsReleasesHeldImportsAndStartsNothing) {
+    auto& s = openQueue({queued("a"), queued("b"), queued("c")}, 2);
+    s.startQueuedJobs();
+    settle();
+    const QUuid a = s.jobs()[0].id, b = s.jobs()[1].id;
+    auto runner = ProcessStreamer::create();
+    s.registerRunner(runner, b);
+    s.pauseQueue();
+    std::optional<bool> held;
+    checkpointResult(s, a, held);
+    ASSERT_FALSE(held);
+
+    s.prepareForTermination();
+    EXPECT_EQ(held, std::optional<bool>(false)) << "a held import runs on to its end";
+    EXPECT_TRUE(runner->isCancelled());
+    s.resumeQueue();
+    s.importEnded(a, true);
+    settle();
+    EXPECT_EQ(runs.size(), 2u) << "nothing starts once the store quits";
+}
+
 // ---------------------------------------------------------------- order and retries
 
 TEST_F(QueueTest, MoveToFrontPutsTheJobBehindRunningJobs) {
