@@ -15,6 +15,7 @@
 #include "library/analysis/FfmpegAnalysisPass.h"
 #include "platform/process/ProcessStreamer.h"
 #include "platform/process/ToolDiscovery.h"
+#include "platform/work/BackgroundWork.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -137,6 +138,7 @@ struct TempoCase {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    BackgroundWork work;
     const auto ffmpeg = findExecutable(QStringLiteral("ffmpeg"));
     const auto aubio = findExecutable(QStringLiteral("aubio"));
     if (!ffmpeg) {
@@ -185,7 +187,7 @@ int main(int argc, char** argv) {
 
         QElapsedTimer timer;
         timer.start();
-        const auto ours = fileTempo(*ffmpeg, path, ProcessStreamer::create()).result();
+        const auto ours = fileTempo(*ffmpeg, path, ProcessStreamer::create(work)).result();
         const double oursMs = timer.nsecsElapsed() / 1e6;
 
         timer.restart();
@@ -234,7 +236,7 @@ int main(int argc, char** argv) {
         writeWav(path, progression(key));
         QElapsedTimer timer;
         timer.start();
-        const auto found = MusicalKey::detect(*ffmpeg, path, ProcessStreamer::create()).result();
+        const auto found = MusicalKey::detect(*ffmpeg, path, ProcessStreamer::create(work)).result();
         keyTime += timer.nsecsElapsed() / 1e6;
         const bool exact = found && found->raw == key;
         keyExact += exact;

@@ -21,6 +21,7 @@
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
 #include "platform/process/ProcessStreamer.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 namespace {
@@ -111,14 +112,15 @@ void importAll(benchmark::State& state, const QString& extension, const QStringL
         LibraryManager::Options options;
         options.libraryPath = QDir(fixture->root.path()).filePath(QStringLiteral("library-") + extension + QStringLiteral(".json"));
         QFile::remove(*options.libraryPath);
-        LibraryManager store(settings, std::move(options));
+        BackgroundWork work;
+        LibraryManager store(settings, work, std::move(options));
         ImportPipeline::Services services;
         services.detectKey = [](const QString& ffmpeg, const QString& file, std::shared_ptr<ProcessStreamer> runner) {
             return MusicalKey::detect(ffmpeg, file, std::move(runner)).then([](std::optional<MusicalKey> key) {
                 return key ? std::optional<int>(key->raw) : std::nullopt;
             });
         };
-        ImportPipeline pipeline(store.importQueue(), store, settings, std::move(services));
+        ImportPipeline pipeline(store.importQueue(), store, settings, work, std::move(services));
 
         QElapsedTimer clock;
         clock.start();

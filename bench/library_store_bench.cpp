@@ -26,6 +26,7 @@
 #include "library/model/Coding.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
+#include "platform/work/BackgroundWork.h"
 
 using namespace marovelle;
 
@@ -46,13 +47,13 @@ double peakMiB() {
     return -1;
 }
 
-std::unique_ptr<LibraryManager> openStore(AppSettings& settings, const QString& path) {
+std::unique_ptr<LibraryManager> openStore(AppSettings& settings, BackgroundWork& work, const QString& path) {
     LibraryManager::Options options;
     options.libraryPath = path;
     // The analysis pass runs on every change, as in the application; it finds nothing to
     // start in a fully analysed library, which makes it walk every track.
     options.automaticallyStart = true;
-    auto store = std::make_unique<LibraryManager>(settings, std::move(options));
+    auto store = std::make_unique<LibraryManager>(settings, work, std::move(options));
     store->analysisTools().findFFmpeg = [] { return std::optional<QString>(QStringLiteral("/usr/bin/ffmpeg")); };
     return store;
 }
@@ -118,8 +119,9 @@ Fixture* fixture = nullptr;
 
 void BM_StoreLoad(benchmark::State& state) {
     AppSettings settings;
+    BackgroundWork work;
     for (auto _ : state) {
-        auto store = openStore(settings, fixture->path);
+        auto store = openStore(settings, work, fixture->path);
         if (store->jobs().size() != size_t(kTracks)) {
             state.SkipWithError("library not loaded");
             break;
@@ -132,7 +134,8 @@ void BM_StoreLoad(benchmark::State& state) {
 
 void BM_StoreSave(benchmark::State& state) {
     AppSettings settings;
-    auto store = openStore(settings, fixture->path);
+    BackgroundWork work;
+    auto store = openStore(settings, work, fixture->path);
     for (auto _ : state) {
         if (!saveAndWait(*store)) {
             state.SkipWithError("save failed");
@@ -145,7 +148,8 @@ void BM_StoreSave(benchmark::State& state) {
 // pass, the debounce restart), then the save's hand-over when the debounce fires.
 void BM_OneTrackChangeMainThread(benchmark::State& state) {
     AppSettings settings;
-    auto store = openStore(settings, fixture->path);
+    BackgroundWork work;
+    auto store = openStore(settings, work, fixture->path);
     const QUuid id = store->jobs()[size_t(kTracks / 2)].id;
     int rating = 1;
     double changeNs = 0, handOverNs = 0;
@@ -173,7 +177,8 @@ void BM_OneTrackChangeMainThread(benchmark::State& state) {
 // The part of the hand-over that grows with the library: the copy of the track list.
 void BM_CopyTrackList(benchmark::State& state) {
     AppSettings settings;
-    auto store = openStore(settings, fixture->path);
+    BackgroundWork work;
+    auto store = openStore(settings, work, fixture->path);
     for (auto _ : state) {
         std::vector<Job> copy = store->jobs().toVector();
         benchmark::DoNotOptimize(copy.data());
@@ -186,7 +191,8 @@ void BM_CopyTrackList(benchmark::State& state) {
 // For comparison: what a re-encode of the whole library would cost the main thread.
 void BM_EncodeOnly(benchmark::State& state) {
     AppSettings settings;
-    auto store = openStore(settings, fixture->path);
+    BackgroundWork work;
+    auto store = openStore(settings, work, fixture->path);
     LibrarySnapshot snapshot;
     snapshot.jobs = store->jobs();
     snapshot.playlists = store->playlists();
@@ -200,9 +206,10 @@ void BM_EncodeOnly(benchmark::State& state) {
 int measureMemory(const QString& path) {
     const double baseline = peakMiB();
     AppSettings settings;
+    BackgroundWork work;
     QElapsedTimer timer;
     timer.start();
-    auto store = openStore(settings, path);
+    auto store = openStore(settings, work, path);
     const double loadMs = double(timer.nsecsElapsed()) / 1e6;
     const double afterLoad = peakMiB();
     timer.start();

@@ -50,7 +50,7 @@ AppDelegate::Services AppDelegate::standardServices(QQmlEngine* engine) {
     };
     s.flushCatalogPulse = [] { CatalogPulseStore::shared().flushNow(); };
     s.saveStats = [] { Stats::shared().saveNow(); };
-    s.pulseRunning = [] { return AppPulse::shared().loop() != nullptr; };
+    s.pulseRunning = [] { return AppPulse::shared().isRunning(); };
     s.stopLiveActivityForQuit = [](std::function<void()> done) { LiveActivityStore::shared().stopForQuit(std::move(done)); };
     s.finalPulse = [](std::function<void()> done) { AppPulse::shared().finalPulse(std::move(done)); };
     s.resumeLiveActivity = [] { LiveActivityStore::shared().resumeAfterCancelledQuit(); };

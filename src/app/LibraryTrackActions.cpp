@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +25,7 @@
 #include "library/playlists/TrackSort.h"
 #include "library/store/LibraryFeed.h"
 #include "library/store/LibraryManager.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 
@@ -504,7 +504,7 @@ void LibraryTrackActions::recheckMissingFiles(std::function<void(int)> done) con
     }
     QPointer<LibraryManager> store(manager);
     QPointer<UIState> shell(ui);
-    QThreadPool::globalInstance()->start([files = std::move(files), store, shell, done = std::move(done)] {
+    manager->work().run(BackgroundWork::Priority::normal, [files = std::move(files), store, shell, done = std::move(done)] {
         auto present = std::make_shared<QSet<QUuid>>();
         for (const auto& [id, path] : files) {
             if (QFileInfo::exists(path))

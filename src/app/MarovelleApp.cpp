@@ -20,6 +20,7 @@
 #include "audio/engine/DJEngine.h"
 #include "audio/engine/companions/MusicalKey.h"
 #include "audio/engine/Feedback.h"
+#include "library/addins/AddInManager.h"
 #include "library/import/ImportPipeline.h"
 #include "audio/player/Player.h"
 #include "library/maintenance/LibraryBackups.h"
@@ -29,13 +30,15 @@
 #include "library/store/LibraryManager.h"
 #include "platform/audio/InterfaceSound.h"
 #include "platform/notify/DesktopNotifier.h"
+#include "platform/work/BackgroundWork.h"
+#include "platform/work/Clock.h"
 #include "text/TextLookup.h"
 
 extern void qml_register_types_Marovelle_App();
 
 namespace marovelle {
 
-MarovelleApp::MarovelleApp() {
+MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique<BackgroundWork>()) {
     // The delegate first: it answers the quit requests of everything built below.
     m_delegate = new AppDelegate(AppDelegate::Services(), this);
 
@@ -50,10 +53,14 @@ MarovelleApp::MarovelleApp() {
     m_settings = std::make_unique<AppSettings>();
     // The UI state, the engine and the account come next, in this order, then the stores
     // that read the settings.
-    m_ui = std::make_unique<UIState>();
-    m_djEngine = std::make_unique<DJEngine>();
+    m_ui = std::make_unique<UIState>(*m_clock);
+    m_djEngine = std::make_unique<DJEngine>(*m_work, *m_clock);
     m_account = std::make_unique<AccountManager>();
-    m_manager = std::make_unique<LibraryManager>(*m_settings);
+    m_addIns = std::make_unique<AddInManager>(AddInManager::standardRoot(), *m_work, *m_clock);
+    LibraryManager::Options libraryOptions;
+    libraryOptions.addIns = m_addIns.get();
+    libraryOptions.clock = m_clock.get();
+    m_manager = std::make_unique<LibraryManager>(*m_settings, *m_work, std::move(libraryOptions));
     // The feed and the backups join the store right after it has loaded; the backups
     // learn what the load found on disk.
     m_feed = std::make_unique<LibraryFeed>();
@@ -83,7 +90,7 @@ MarovelleApp::MarovelleApp() {
         importServices.analyzeForDecks = [](const QUuid& track, const QString& file, std::optional<double> knownBPM) {
             analyzeForDecks(track, file, knownBPM);
         };
-        m_importPipeline = std::make_unique<ImportPipeline>(m_manager->importQueue(), *m_manager, *m_settings,
+        m_importPipeline = std::make_unique<ImportPipeline>(m_manager->importQueue(), *m_manager, *m_settings, *m_work,
                                                             std::move(importServices));
     }
     supplyTagSaveServices(*m_manager);
@@ -124,6 +131,8 @@ MarovelleApp::~MarovelleApp() {
     if (m_manager)
         m_manager->prepareForTermination();
     m_importPipeline.reset();
+    // After the final save was handed over: children are cancelled, workers joined.
+    m_work->shutdown();
     // The store's hooks reach the feed and the backups until its save queue is done.
     m_manager.reset();
     m_feed.reset();

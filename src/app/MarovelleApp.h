@@ -13,8 +13,11 @@ class QQuickWindow;
 namespace marovelle {
 
 class AccountManager;
+class AddInManager;
 class AppDelegate;
 class AppSettings;
+class BackgroundWork;
+class Clock;
 class DJEngine;
 class InstanceChannel;
 class ImportPipeline;
@@ -52,6 +55,9 @@ public:
     AccountManager& account() const { return *m_account; }
     LibraryFeed& feed() const { return *m_feed; }
     AppDelegate& delegate() const { return *m_delegate; }
+    // The one background-work service and the one clock; everything built here gets these.
+    BackgroundWork& work() const { return *m_work; }
+    Clock& clock() const { return *m_clock; }
 
     // Hands the application's objects to the process-wide services that need them. Runs
     // each time a main window comes on screen; services already running stay as they are.
@@ -79,9 +85,13 @@ private:
     // progress store and the colour scheme the appearance setting asks for.
     void installEnvironment();
 
+    // First in, last out: every store below may hold on to them.
+    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<BackgroundWork> m_work;
     AppDelegate* m_delegate = nullptr;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<UIState> m_ui;
+    std::unique_ptr<AddInManager> m_addIns;
     std::unique_ptr<LibraryManager> m_manager;
     std::unique_ptr<ImportPipeline> m_importPipeline;
     std::unique_ptr<Player> m_player;

@@ -48,7 +48,7 @@ void MarovelleApp::wireStores() {
     feedback.library = m_manager.get();
     feedback.account = m_account.get();
     if (!feedback.tools())
-        feedback.collectToolVersions();
+        feedback.collectToolVersions(*m_work);
 }
 
 void MarovelleApp::supplyTagSaveServices(LibraryManager& manager) {

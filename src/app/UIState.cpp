@@ -3,9 +3,9 @@
 
 #include <QSettings>
 #include <QStringList>
-#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/InterfaceEvents.h"
 #include "library/model/Coding.h"
@@ -39,7 +39,8 @@ bool change(T& field, const T& value) {
 
 }  // namespace
 
-UIState::UIState(Scope scope, QObject* parent) : QObject(parent), m_selection(new LibrarySelection(this)) {
+UIState::UIState(Clock& clock, Scope scope, QObject* parent)
+    : QObject(parent), m_selection(new LibrarySelection(this)), m_clock(clock) {
     auto settings = defaults();
 
     if (auto raw = text(settings.value(QStringLiteral("djSettingsGroup"))))
@@ -77,10 +78,6 @@ UIState::UIState(Scope scope, QObject* parent) : QObject(parent), m_selection(ne
 
     m_libraryMode = LibraryViewMode::fromStored(text(settings.value(QStringLiteral("libraryViewMode"))).value_or(QString()));
     m_libraryDensity = TrackDensity::fromStored(text(settings.value(QStringLiteral("libraryDensity"))).value_or(QString()));
-
-    m_scheduler = [](double seconds, std::function<void()> work) {
-        QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), std::move(work));
-    };
 
     if (scope == Scope::application)
         currentInstance() = this;
@@ -321,8 +318,8 @@ void UIState::showToast(const QString& icon, const QString& text, std::optional<
     double stay = seconds;
     if (hasAction && m_screenReaderRunning && m_screenReaderRunning())
         stay = std::max(stay, 12.0);
-    QPointer<UIState> self(this);
-    m_scheduler(stay, [self, id] {
+    // The clock may outlive this state (a partner's mirror).
+    m_clock.after(int(std::lround(stay * 1000)), [self = QPointer<UIState>(this), id] {
         if (self)
             self->expireToast(id);
     });
@@ -333,8 +330,6 @@ void UIState::expireToast(const QUuid& id) {
     if (m_toast && m_toast->id == id)
         setToast(std::nullopt);
 }
-
-void UIState::setScheduler(Scheduler scheduler) { m_scheduler = std::move(scheduler); }
 
 void UIState::openSettings(SettingsTab::Value tab, std::optional<SettingsGeneralGroup::Value> general,
                            std::optional<DJSettingsGroup::Value> dj) {

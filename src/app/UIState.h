@@ -35,6 +35,7 @@
 #include "ui/library/TrackColumn.h"
 #include "ui/library/TrackDensity.h"
 #include "ui/settings/SetupLaunch.h"
+#include "platform/work/Clock.h"
 
 namespace marovelle {
 
@@ -84,14 +85,12 @@ public:
         bool operator==(const Toast& other) const { return id == other.id; }
     };
 
-    // Runs `work` on the main thread after `seconds`; the UI state guards it by the toast id.
-    using Scheduler = std::function<void(double seconds, std::function<void()> work)>;
-
     // Only the application's own instance becomes `current`; a back-to-back session's
     // mirror of the partner's interface is `remote`.
     enum class Scope { application, remote };
 
-    explicit UIState(Scope scope = Scope::application, QObject* parent = nullptr);
+    // Toasts expire on `clock`.
+    explicit UIState(Clock& clock, Scope scope = Scope::application, QObject* parent = nullptr);
     ~UIState() override;
 
     // The application's UI state for code without a view; none once it is gone.
@@ -213,11 +212,9 @@ public:
     // Leaves DJ mode at once when nothing is at stake, else waits for the user's answer.
     void requestDJExit(const DJExitStakes& stakes);
 
-    // Wiring: whether the screen reader runs, the haptic pulse of the pro switch, and
-    // the deferral of the toast expiry (a main-thread timer unless replaced, for tests).
+    // Wiring: whether the screen reader runs, and the haptic pulse of the pro switch.
     void setScreenReaderRunning(std::function<bool()> probe) { m_screenReaderRunning = std::move(probe); }
     void setPressFeedback(std::function<void()> pulse) { m_pressFeedback = std::move(pulse); }
-    void setScheduler(Scheduler scheduler);
 
 signals:
     void showSettingsChanged();
@@ -303,7 +300,7 @@ private:
 
     std::function<bool()> m_screenReaderRunning;
     std::function<void()> m_pressFeedback;
-    Scheduler m_scheduler;
+    Clock& m_clock;
 };
 
 }  // namespace marovelle

@@ -3,23 +3,19 @@
 namespace marovelle {
 
 CommunityPresenceStore& CommunityPresenceStore::shared() {
-    static CommunityPresenceStore* store = new CommunityPresenceStore;
+    // Its own clock until the application builds the store.
+    static CommunityPresenceStore* store = new CommunityPresenceStore(*Clock::system().release());
     return *store;
 }
 
-CommunityPresenceStore::CommunityPresenceStore(QObject* parent) : QObject(parent) {}
+CommunityPresenceStore::CommunityPresenceStore(Clock& clock, QObject* parent)
+    : QObject(parent), m_timer(clock, [this] { emit heartbeat(); }) {}
 
 CommunityPresenceStore::~CommunityPresenceStore() = default;
 
 void CommunityPresenceStore::start() {
-    if (m_timer)
-        return;
-    m_timer = std::make_unique<QTimer>();
-    m_timer->setInterval(45'000);
-    // Coarse: five seconds of slack let the system bundle wake-ups.
-    m_timer->setTimerType(Qt::CoarseTimer);
-    connect(m_timer.get(), &QTimer::timeout, this, &CommunityPresenceStore::heartbeat);
-    m_timer->start();
+    if (!m_timer.isActive())
+        m_timer.startEvery(heartbeatMs);
 }
 
 }  // namespace marovelle

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
-#include <memory>
+#include "platform/work/ClockTimer.h"
 
 namespace marovelle {
 
@@ -12,21 +11,22 @@ class CommunityPresenceStore : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int heartbeatMs = 45'000;
+
     static CommunityPresenceStore& shared();
 
-    explicit CommunityPresenceStore(QObject* parent = nullptr);
+    explicit CommunityPresenceStore(Clock& clock, QObject* parent = nullptr);
     ~CommunityPresenceStore() override;
 
-    // Does nothing while the timer exists.
+    // Does nothing while the heartbeat runs.
     void start();
-    bool isRunning() const { return m_timer != nullptr; }
-    const QTimer* timer() const { return m_timer.get(); }
+    bool isRunning() const { return m_timer.isActive(); }
 
 signals:
     void heartbeat();
 
 private:
-    std::unique_ptr<QTimer> m_timer;
+    ClockTimer m_timer;
 };
 
 }  // namespace marovelle

@@ -1,28 +1,26 @@
 #include "services/AppPulse.h"
 
+#include <QTimer>
+
 namespace marovelle {
 
 AppPulse& AppPulse::shared() {
-    static AppPulse* pulse = new AppPulse;
+    // Its own clock until the application builds the pulse.
+    static AppPulse* pulse = new AppPulse(*Clock::system().release());
     return *pulse;
 }
 
-AppPulse::AppPulse(QObject* parent) : QObject(parent) {}
+AppPulse::AppPulse(Clock& clock, QObject* parent) : QObject(parent), m_loop(clock, [this] { emit pulse(false); }) {}
 
 AppPulse::~AppPulse() = default;
 
 void AppPulse::start() {
-    if (m_loop)
-        return;
-    m_loop = std::make_unique<QTimer>();
-    m_loop->setInterval(15 * 60 * 1000);
-    m_loop->setTimerType(Qt::VeryCoarseTimer);
-    connect(m_loop.get(), &QTimer::timeout, this, [this] { emit pulse(false); });
-    m_loop->start();
+    if (!m_loop.isActive())
+        m_loop.startEvery(intervalMs);
 }
 
 void AppPulse::finalPulse(std::function<void()> done) {
-    m_loop.reset();
+    m_loop.stop();
     QTimer::singleShot(0, this, [this, done = std::move(done)] {
         emit pulse(true);
         if (done)

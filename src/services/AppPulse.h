@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
-#include <memory>
+
+#include "platform/work/ClockTimer.h"
 
 namespace marovelle {
 
@@ -13,13 +13,14 @@ class AppPulse : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int intervalMs = 15 * 60 * 1000;
+
     static AppPulse& shared();
 
-    explicit AppPulse(QObject* parent = nullptr);
+    explicit AppPulse(Clock& clock, QObject* parent = nullptr);
     ~AppPulse() override;
 
-    // The running pulse loop, or none.
-    const QTimer* loop() const { return m_loop.get(); }
+    bool isRunning() const { return m_loop.isActive(); }
 
     // Starts the loop unless one runs.
     void start();
@@ -31,7 +32,7 @@ signals:
     void pulse(bool last);
 
 private:
-    std::unique_ptr<QTimer> m_loop;
+    ClockTimer m_loop;
 };
 
 }  // namespace marovelle

@@ -1,9 +1,8 @@
 #include "services/FeedbackContext.h"
 
-#include <QMetaObject>
-#include <QThreadPool>
 
 #include "platform/process/ToolDiscovery.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 
@@ -16,23 +15,20 @@ FeedbackContext::FeedbackContext(QObject* parent) : QObject(parent) {}
 
 FeedbackContext::~FeedbackContext() = default;
 
-void FeedbackContext::collectToolVersions(std::function<void()> done) {
-    QPointer<FeedbackContext> self(this);
-    // Low priority: nobody waits for it.
-    QThreadPool::globalInstance()->start(
-        [self, done = std::move(done)] {
-            std::optional<QString> version;
-            if (const auto ffmpeg = findExecutable(QStringLiteral("ffmpeg")))
-                version = toolVersion(*ffmpeg);
-            QMetaObject::invokeMethod(self.data(), [self, version, done] {
-                if (!self)
-                    return;
-                self->m_tools = version;
-                if (done)
-                    done();
-            });
+void FeedbackContext::collectToolVersions(BackgroundWork& work, std::function<void()> done) {
+    // Idle: nobody waits for it.
+    work.run(
+        BackgroundWork::Priority::idle,
+        [] {
+            const auto ffmpeg = findExecutable(QStringLiteral("ffmpeg"));
+            return ffmpeg ? toolVersion(*ffmpeg) : std::nullopt;
         },
-        -1);
+        this,
+        [this, done = std::move(done)](const std::optional<QString>& version) {
+            m_tools = version;
+            if (done)
+                done();
+        });
 }
 
 }  // namespace marovelle

@@ -9,6 +9,8 @@
 
 namespace marovelle {
 
+class BackgroundWork;
+
 // What a feedback report tells about the running program. One per process; the
 // application's objects are held weakly. Main thread only.
 class FeedbackContext : public QObject {
@@ -30,9 +32,9 @@ public:
     const std::optional<QString>& tools() const { return m_tools; }
     void setTools(const std::optional<QString>& tools) { m_tools = tools; }
 
-    // Asks ffmpeg for its version off the main thread and stores the line in `tools`;
+    // Asks ffmpeg for its version as idle work of `work` and stores the line in `tools`;
     // `done` runs on the main thread afterwards.
-    void collectToolVersions(std::function<void()> done = {});
+    void collectToolVersions(BackgroundWork& work, std::function<void()> done = {});
 
 private:
     std::optional<QString> m_tools;

@@ -26,15 +26,15 @@ QJsonObject Stats::Data::toJson() const {
 }
 
 Stats& Stats::shared() {
-    static Stats* stats = new Stats;
+    // Its own clock until the application builds the store.
+    static Stats* stats = new Stats(*Clock::system().release());
     return *stats;
 }
 
-Stats::Stats(QString path, QObject* parent)
-    : QObject(parent), m_path(path.isEmpty() ? AppSettings::dataFolder() + QStringLiteral("/stats.json") : path) {
-    m_saveWork.setSingleShot(true);
-    m_saveWork.setInterval(2000);
-    connect(&m_saveWork, &QTimer::timeout, this, &Stats::saveNow);
+Stats::Stats(Clock& clock, QString path, QObject* parent)
+    : QObject(parent),
+      m_path(path.isEmpty() ? AppSettings::dataFolder() + QStringLiteral("/stats.json") : path),
+      m_saveWork(clock, [this] { saveNow(); }) {
 
     QFile file(m_path);
     if (!file.exists())

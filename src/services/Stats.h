@@ -4,7 +4,8 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
-#include <QTimer>
+
+#include "platform/work/ClockTimer.h"
 
 namespace marovelle {
 
@@ -32,8 +33,11 @@ public:
 
     static Stats& shared();
 
+    // Changes are saved this long after the last one.
+    static constexpr int saveDelayMs = 2000;
+
     // `path` empty: "stats.json" in the data folder.
-    explicit Stats(QString path = {}, QObject* parent = nullptr);
+    explicit Stats(Clock& clock, QString path = {}, QObject* parent = nullptr);
     ~Stats() override;
 
     const Data& data() const { return m_data; }
@@ -49,7 +53,7 @@ private:
     QJsonObject m_document;
     // An unreadable "stats.json" is never overwritten.
     bool m_writable = true;
-    QTimer m_saveWork;
+    ClockTimer m_saveWork;
 };
 
 }  // namespace marovelle

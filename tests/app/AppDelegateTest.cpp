@@ -14,6 +14,7 @@
 #include "app/MarovelleApp.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
+#include "platform/work/BackgroundWork.h"
 
 using namespace marovelle;
 
@@ -23,6 +24,7 @@ namespace {
 struct QuitFixture {
     QTemporaryDir dir;
     AppSettings settings;
+    BackgroundWork work;
     std::unique_ptr<LibraryManager> store;
     std::vector<std::string> steps;
     std::vector<bool> vetoes;  // the updater's answers, in turn; then no
@@ -36,7 +38,7 @@ struct QuitFixture {
         LibraryManager::Options options;
         options.libraryPath = dir.filePath(QStringLiteral("library.json"));
         options.automaticallyStart = false;
-        store = std::make_unique<LibraryManager>(settings, options);
+        store = std::make_unique<LibraryManager>(settings, work, options);
         QObject::connect(store.get(), &LibraryManager::librarySaved, [this](bool) { steps.push_back("library"); });
 
         auto& s = delegate.services();

@@ -10,6 +10,7 @@
 #include "audio/engine/Feedback.h"
 #include "library/maintenance/LibraryArtist.h"
 #include "library/store/StoreFixture.h"
+#include "platform/work/ManualClock.h"
 
 namespace marovelle::test {
 namespace {
@@ -28,8 +29,7 @@ protected:
         for (const char* t : {"Alpha", "Bravo", "Charlie", "Delta"})
             lib.push_back(track(QString::fromLatin1(t)));
         store->setJobs(lib);
-        ui = std::make_unique<UIState>(UIState::Scope::remote);
-        ui->setScheduler([](double, std::function<void()>) {});
+        ui = std::make_unique<UIState>(toastClock, UIState::Scope::remote);
         ui->setLibrary(LibraryFilter::all);
         ui->setSearchText({});
         ui->setSort(TrackSort::manual);
@@ -79,6 +79,7 @@ protected:
     }
 
     std::vector<Job> lib;
+    ManualClock toastClock;
     std::unique_ptr<UIState> ui;
     Player player;
     LibraryTrackActions actions;

@@ -34,7 +34,7 @@ TEST(MainWindow, OpensWithTitleAndDefaultSizeAndClosingItQuits) {
 
 TEST(MainWindow, LibraryViewsReachTheApplicationsOwnUIState) {
     MarovelleApp app;
-    UIState own;
-    UIState remote(UIState::Scope::remote);
+    UIState own(app.clock());
+    UIState remote(app.clock(), UIState::Scope::remote);
     EXPECT_EQ(LibraryEnvironment::uiState(), &own);
 }

@@ -46,7 +46,7 @@ TEST(MenuBarView, MainWindowShowsTheMenuBarAndFollowsTheModel) {
     QQuickWindow* window = app.mainWindow();
     ASSERT_NE(window, nullptr);
 
-    UIState ui(UIState::Scope::remote);
+    UIState ui(app.clock(), UIState::Scope::remote);
     Player player;
     MenuModel model(&ui, &player, {});
     window->setProperty("menuModel", QVariant::fromValue<QObject*>(&model));

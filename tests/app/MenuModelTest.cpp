@@ -6,6 +6,7 @@
 
 #include "app/MenuModel.h"
 #include "app/UIState.h"
+#include "platform/work/ManualClock.h"
 
 using namespace marovelle;
 
@@ -69,7 +70,8 @@ protected:
         model = std::make_unique<MenuModel>(&ui, &player, std::move(s));
     }
 
-    UIState ui{UIState::Scope::remote};
+    ManualClock clock;
+    UIState ui{clock, UIState::Scope::remote};
     Player player;
     std::unique_ptr<MenuModel> model;
     bool libraryEmpty = true;

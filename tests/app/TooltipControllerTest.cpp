@@ -303,7 +303,7 @@ TEST(TooltipModifier, HoverAsksTheSharedControllerAndLeavingTheWindowHides) {
 }
 
 TEST_F(TooltipControllerTest, BeginningASheetOrOpeningAMenuHides) {
-    UIState ui;
+    UIState ui{clock};
     struct Case {
         const char* name;
         std::function<void()> begin;
@@ -330,7 +330,7 @@ TEST_F(TooltipControllerTest, BeginningASheetOrOpeningAMenuHides) {
     clock.advance(1000);
     showOn(first);
     ui.setPlaylistPrompt(std::nullopt);
-    UIState mirror(UIState::Scope::remote);
+    UIState mirror(clock, UIState::Scope::remote);
     mirror.setFolderPrompt(FolderPrompt::creating(std::nullopt));
     EXPECT_EQ(controller->state(), TooltipController::State::shown);
 }

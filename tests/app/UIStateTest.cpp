@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/UIState.h"
+#include "platform/work/ManualClock.h"
 
 using namespace marovelle;
 
@@ -24,27 +25,14 @@ using Columns = QSet<TrackColumn::Value>;
 class UIStateTest : public ::testing::Test {
 protected:
     void SetUp() override { clearDefaults(); }
-};
 
-// Runs scheduled expiries by hand, on a clock of its own.
-struct ManualClock {
-    double now = 0;
-    std::vector<std::pair<double, std::function<void()>>> pending;
-    UIState::Scheduler scheduler() {
-        return [this](double seconds, std::function<void()> work) { pending.emplace_back(now + seconds, std::move(work)); };
-    }
-    void advance(double seconds) {
-        now += seconds;
-        for (auto& [due, work] : pending)
-            if (work && due <= now + 1e-9)
-                std::exchange(work, {})();
-    }
+    ManualClock clock;
 };
 
 }  // namespace
 
 TEST_F(UIStateTest, FreshInstallationDefaults) {
-    UIState ui;
+    UIState ui{clock};
     EXPECT_EQ(ui.library(), LibraryFilter(LibraryFilter::all));
     EXPECT_EQ(ui.sort(), TrackSort::manual);
     EXPECT_TRUE(ui.sortAscending());
@@ -109,7 +97,7 @@ TEST_F(UIStateTest, ReadsStoredKeysLeniently) {
             for (const auto& [key, value] : c.stored)
                 s.setValue(QLatin1StringView(key), value);
         }
-        UIState ui;
+        UIState ui{clock};
         c.check(ui);
     }
 }
@@ -117,7 +105,7 @@ TEST_F(UIStateTest, ReadsStoredKeysLeniently) {
 TEST_F(UIStateTest, ColumnMigrationAddsArtistOnce) {
     defaults().setValue(QStringLiteral("trackColumns"), QStringLiteral("key,,bogus,bpm"));
     {
-        UIState ui;
+        UIState ui{clock};
         EXPECT_EQ(ui.columns(), (Columns{TrackColumn::artist, TrackColumn::bpm, TrackColumn::key}));
     }
     auto s = defaults();
@@ -127,10 +115,10 @@ TEST_F(UIStateTest, ColumnMigrationAddsArtistOnce) {
 
     // The user may hide the artist afterwards; the migration does not come back.
     {
-        UIState ui;
+        UIState ui{clock};
         ui.setColumns({TrackColumn::bpm});
     }
-    UIState again;
+    UIState again{clock};
     EXPECT_EQ(again.columns(), Columns{TrackColumn::bpm});
     EXPECT_EQ(defaults().value(QStringLiteral("trackColumns")).toString(), u"bpm");
 }
@@ -139,7 +127,7 @@ TEST_F(UIStateTest, PersistedFieldsSurviveARestart) {
     const QUuid a = QUuid::fromString(QStringLiteral("BBBBBBBB-0000-0000-0000-000000000000"));
     const QUuid b = QUuid::fromString(QStringLiteral("AAAAAAAA-0000-0000-0000-000000000000"));
     {
-        UIState ui;
+        UIState ui{clock};
         ui.setSort(TrackSort::rating);
         ui.setSortAscending(false);
         ui.setProModeValue(false);
@@ -156,7 +144,7 @@ TEST_F(UIStateTest, PersistedFieldsSurviveARestart) {
     EXPECT_EQ(s.value(QStringLiteral("sidebarCollapsedFolders")).toStringList(),
               (QStringList{QStringLiteral("AAAAAAAA-0000-0000-0000-000000000000"),
                            QStringLiteral("BBBBBBBB-0000-0000-0000-000000000000")}));
-    UIState ui;
+    UIState ui{clock};
     EXPECT_EQ(ui.sort(), TrackSort::rating);
     EXPECT_FALSE(ui.sortAscending());
     EXPECT_FALSE(ui.proMode());
@@ -173,7 +161,7 @@ TEST_F(UIStateTest, PersistedFieldsSurviveARestart) {
 }
 
 TEST_F(UIStateTest, NewestFirstCratesSetTheirSort) {
-    UIState ui;
+    UIState ui{clock};
     ui.setSort(TrackSort::title);
     ui.setSortAscending(true);
     QSignalSpy librarySpy(&ui, &UIState::libraryChanged);
@@ -196,7 +184,7 @@ TEST_F(UIStateTest, NewestFirstCratesSetTheirSort) {
 }
 
 TEST_F(UIStateTest, ProModeSwitchPulsesOnlyOnChange) {
-    UIState ui;
+    UIState ui{clock};
     int pulses = 0;
     ui.setPressFeedback([&] { ++pulses; });
     ui.setProMode(true);
@@ -208,7 +196,7 @@ TEST_F(UIStateTest, ProModeSwitchPulsesOnlyOnChange) {
 }
 
 TEST_F(UIStateTest, OpenSettingsAtAPlace) {
-    UIState ui;
+    UIState ui{clock};
     ui.setSettingsGeneralGroup(SettingsGeneralGroup::updates);
     ui.openSettings(SettingsTab::general);
     EXPECT_TRUE(ui.showSettings());
@@ -223,13 +211,13 @@ TEST_F(UIStateTest, OpenSettingsAtAPlace) {
     EXPECT_EQ(ui.djSettingsGroup(), DJSettingsGroup::live);
     EXPECT_EQ(defaults().value(QStringLiteral("djSettingsGroup")).toString(), u"live");
 
-    UIState next;
+    UIState next{clock};
     next.openSettings(SettingsTab::dj);
     EXPECT_EQ(next.djSettingsGroup(), DJSettingsGroup::live);
 }
 
 TEST_F(UIStateTest, PlaylistRoutesBecomeSheets) {
-    UIState ui;
+    UIState ui{clock};
     const QUuid id = QUuid::createUuid();
     ui.openPlaylistRoute(PlaylistOpenRoute::sharedPlaylist(id));
     EXPECT_EQ(ui.playlistSheet(), PlaylistSheet::openingShared(id));
@@ -242,16 +230,16 @@ TEST_F(UIStateTest, PlaylistRoutesBecomeSheets) {
 }
 
 TEST_F(UIStateTest, OnlyTheApplicationsInstanceIsCurrent) {
-    auto app = std::make_unique<UIState>();
+    auto app = std::make_unique<UIState>(clock);
     EXPECT_EQ(UIState::current(), app.get());
-    UIState remote(UIState::Scope::remote);
+    UIState remote(clock, UIState::Scope::remote);
     EXPECT_EQ(UIState::current(), app.get());
     app.reset();
     EXPECT_EQ(UIState::current(), nullptr);
 }
 
 TEST_F(UIStateTest, DJExitLeavesAtOnceOrAsks) {
-    UIState ui;
+    UIState ui{clock};
     ui.setDjMode(true);
     ui.requestDJExit(DJExitStakes{});
     EXPECT_FALSE(ui.djMode());
@@ -281,50 +269,40 @@ TEST_F(UIStateTest, ToastExpiryAndReplacement) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        UIState ui;
-        ManualClock clock;
-        ui.setScheduler(clock.scheduler());
+        UIState ui{clock};
         ui.setScreenReaderRunning([&] { return c.screenReader; });
         ui.showToast(QStringLiteral("checkmark"), QStringLiteral("Gesichert"), std::nullopt,
                      c.withUndo ? std::function<void()>([] {}) : std::function<void()>(), std::nullopt, {},
                      c.seconds);
-        clock.advance(c.stays - 0.5);
+        clock.advance(qint64(c.stays * 1000) - 1);
         EXPECT_TRUE(ui.toast());
-        clock.advance(0.5);
+        clock.advance(1);
         EXPECT_FALSE(ui.toast());
     }
 
-    UIState ui;
-    ManualClock clock;
-    ui.setScheduler(clock.scheduler());
+    UIState ui{clock};
     QSignalSpy announced(&ui, &UIState::announcement);
     ui.showToast(QStringLiteral("a"), QStringLiteral("Erste"));
     const QUuid first = ui.toast()->id;
-    clock.advance(1);
+    clock.advance(1000);
     ui.showToast(QStringLiteral("a"), QStringLiteral("Erste"));
     EXPECT_NE(ui.toast()->id, first);  // the same text is a new toast
     EXPECT_EQ(announced.count(), 2);
-    clock.advance(3);  // the first one's expiry leaves its successor alone
+    clock.advance(3000);  // the first one's expiry leaves its successor alone
     EXPECT_TRUE(ui.toast());
-    clock.advance(1);
+    clock.advance(1000);
     EXPECT_FALSE(ui.toast());
 
     // Cleared before its time: it does not come back, and the expiry finds nothing.
     ui.showToast(QStringLiteral("a"), QStringLiteral("Dritte"));
     ui.setToast(std::nullopt);
-    clock.advance(4);
+    clock.advance(4000);
     EXPECT_FALSE(ui.toast());
 }
 
-TEST_F(UIStateTest, ToastExpiresOnTheEventLoop) {
-    UIState ui;
-    ui.showToast(QStringLiteral("a"), QStringLiteral("Kurz"), std::nullopt, {}, std::nullopt, {}, 0.05);
-    EXPECT_TRUE(ui.toast());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.toast(); }, 2000));
-
-    // An expiry that outlives its UI state does nothing.
-    auto gone = std::make_unique<UIState>(UIState::Scope::remote);
+TEST_F(UIStateTest, AnExpiryThatOutlivesItsStateDoesNothing) {
+    auto gone = std::make_unique<UIState>(clock, UIState::Scope::remote);
     gone->showToast(QStringLiteral("a"), QStringLiteral("Weg"), std::nullopt, {}, std::nullopt, {}, 0.01);
     gone.reset();
-    QTest::qWait(50);
+    clock.advance(10);
 }

@@ -2,10 +2,10 @@
 
 #include "text/TextLookup.h"
 #include "audio/core/HostTime.h"
+#include "platform/work/BackgroundWork.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -68,10 +68,12 @@ std::optional<double> estimateOutroStart(const TrackAudio& audio) {
 
 } // namespace
 
-DJDeck::DJDeck(Side side, QObject* parent)
-    : QObject(parent), side(side), controls_(new DeckControls(this)), motion_(new DeckMotion(this)) {
+DJDeck::DJDeck(Side side, BackgroundWork& work, QObject* parent)
+    : QObject(parent), side(side), work_(work), controls_(new DeckControls(this)), motion_(new DeckMotion(this)) {
     now = &steadySeconds;
-    runInBackground = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+    runInBackground = [this](std::function<void()> work) {
+        work_.run(BackgroundWork::Priority::normal, std::move(work));
+    };
     controls_->applyRate = [this] { applyRate(); };
     controls_->applyEQ = [this] { applyEQ(); };
     controls_->applyFilter = [this] { applyFilter(); };

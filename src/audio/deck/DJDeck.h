@@ -21,6 +21,8 @@
 
 namespace marovelle {
 
+class BackgroundWork;
+
 // The main-thread half of one DJ deck: owns the deck's render core and the decoded audio it
 // reads, and talks to the core only through its cells and queues.
 class DJDeck : public QObject {
@@ -40,7 +42,7 @@ public:
     static constexpr double kEchoOutFeedback = 0.72;
     static constexpr double kPhaseLockAfterBoundary = 12;
 
-    explicit DJDeck(Side side, QObject* parent = nullptr);
+    DJDeck(Side side, BackgroundWork& work, QObject* parent = nullptr);
     ~DJDeck() override;
 
     const Side side;
@@ -151,6 +153,7 @@ private:
     double rate() const;
     double beatPhase(double position) const;  // beats since the grid offset
 
+    BackgroundWork& work_;
     DeckControls* controls_;
     DeckMotion* motion_;
     std::unique_ptr<DeckCore> core_;

@@ -52,19 +52,28 @@ std::optional<OutputChannelPlan> phonesPlan(int deviceChannels, int masterFirst,
 
 } // namespace
 
-DJEngine::DJEngine(QObject* parent) : DJEngine(Options{}, parent) {}
+DJEngine::DJEngine(BackgroundWork& work, Clock& clock, QObject* parent) : DJEngine(work, clock, Options{}, parent) {}
 
-DJEngine::DJEngine(const Options& options, QObject* parent)
+DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, QObject* parent)
     : QObject(parent),
       options_(options),
       hardware_(options.hardware ? options.hardware : options.offline ? nullptr : &AudioHardware::shared()),
       settings_(options.settings ? options.settings : &DJSettings::shared()),
       sampleRate_(options.sampleRate > 0 && std::isfinite(options.sampleRate) ? options.sampleRate : 48000),
-      deckA_(new DJDeck(Side::a, this)),
-      deckB_(new DJDeck(Side::b, this)),
+      deckA_(new DJDeck(Side::a, work, this)),
+      deckB_(new DJDeck(Side::b, work, this)),
       mix_(new MixControls(this)),
       status_(new EngineStatus(this)),
-      b2bMaster_(std::make_unique<B2BMasterCaptureUnit>()) {
+      b2bMaster_(std::make_unique<B2BMasterCaptureUnit>()),
+      toneRelease_(clock,
+                   [this] {
+                       if (!isRunning_ && stream_) {
+                           stream_->stop();
+                           stream_.reset();
+                       }
+                       streamForTone_ = false;
+                   }),
+      ticker_(clock, [this] { tick(); }) {
     if (!options_.offline) {
         // The decks render at the rate of the device the engine starts on.
         std::optional<std::uint32_t> device = AudioOutputDevice::defaultOutputID(hardware());
@@ -87,19 +96,6 @@ DJEngine::DJEngine(const Options& options, QObject* parent)
                 applyReserve();
         });
 
-    ticker_ = new QTimer(this);
-    ticker_->setInterval(16);
-    connect(ticker_, &QTimer::timeout, this, &DJEngine::tick);
-    toneRelease_ = new QTimer(this);
-    toneRelease_->setSingleShot(true);
-    toneRelease_->setInterval(1300);
-    connect(toneRelease_, &QTimer::timeout, this, [this] {
-        if (!isRunning_ && stream_) {
-            stream_->stop();
-            stream_.reset();
-        }
-        streamForTone_ = false;
-    });
 
     if (!options_.offline && options_.watchDevices && !options_.hardware) {
         AudioDeviceWatcher& watcher = AudioDeviceWatcher::shared();
@@ -412,16 +408,16 @@ void DJEngine::setRunning(bool running) {
         return;
     isRunning_ = running;
     if (running && !options_.offline)
-        ticker_->start();
+        ticker_.startEvery(tickMs);
     else
-        ticker_->stop();
+        ticker_.stop();
     emit isRunningChanged();
 }
 
 bool DJEngine::start() {
     if (isRunning_)
         return true;
-    toneRelease_->stop();
+    toneRelease_.stop();
     streamForTone_ = false;
     rebuildGraph(true);
     if (!options_.offline && !stream_ && !openStream())
@@ -473,7 +469,7 @@ void DJEngine::applyReserve() {
 void DJEngine::startTestTone(RoutingTone::Target target) {
     if (options_.offline)
         return;
-    toneRelease_->stop();
+    toneRelease_.stop();
     if (!isRunning_) {
         if (!stream_) {
             rebuildGraph(true);
@@ -481,7 +477,7 @@ void DJEngine::startTestTone(RoutingTone::Target target) {
             if (!openStream())
                 return;
         }
-        toneRelease_->start();
+        toneRelease_.start(testToneMs);
     }
     double rate = stream_ ? stream_->sampleRate() : sampleRate_;
     if (!(rate >= 8000))

@@ -10,6 +10,7 @@
 #include "audio/engine/EngineStatus.h"
 #include "audio/engine/MixControls.h"
 #include "audio/midi/ControllerProfile.h"
+#include "platform/work/ClockTimer.h"
 #include "audio/output/AudioOutputDevice.h"
 #include "audio/output/AudioReserve.h"
 #include "audio/output/CueLink.h"
@@ -20,7 +21,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -33,6 +33,8 @@ namespace marovelle {
 
 class AudioHardware;
 class AudioOutputStream;
+class BackgroundWork;
+class Clock;
 class DJDeck;
 class DJSettings;
 
@@ -60,9 +62,11 @@ public:
         std::function<std::vector<ControllerProfile>()> profiles;
     };
 
-    // A live engine on the machine's hardware, following the shared DJ settings.
-    explicit DJEngine(QObject* parent = nullptr);
-    explicit DJEngine(const Options& options, QObject* parent = nullptr);
+    // A live engine on the machine's hardware, following the shared DJ settings. The decks
+    // open their tracks as work of `work`; the display tick and the test tone's end run on
+    // `clock`.
+    DJEngine(BackgroundWork& work, Clock& clock, QObject* parent = nullptr);
+    DJEngine(BackgroundWork& work, Clock& clock, const Options& options, QObject* parent = nullptr);
     ~DJEngine() override;
 
     // The engine in use, program-wide; none while the DJ mode is closed.
@@ -97,6 +101,10 @@ public:
     void stop();
     void restart(bool forceStart = false);
     void applyReserve();
+    // A stopped engine plays the tone on its own stream for this long.
+    static constexpr int testToneMs = 1300;
+    // The display tick while running.
+    static constexpr int tickMs = 16;
     void startTestTone(RoutingTone::Target target);
 
     std::array<B2BAudioCapture*, 3> b2bCaptures() const;
@@ -156,8 +164,8 @@ private:
     std::optional<CueLink::Device> cueLink_;
     OutputChannelPlan channelPlan_;
     int outputChannels_ = 2;
-    QTimer* toneRelease_ = nullptr;
-    QTimer* ticker_ = nullptr;
+    ClockTimer toneRelease_;
+    ClockTimer ticker_;
     struct Fade {
         double from = 0, to = 0, start = 0, length = 0;
     };

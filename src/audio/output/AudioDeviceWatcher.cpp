@@ -5,12 +5,8 @@
 
 namespace marovelle {
 
-AudioDeviceWatcher::AudioDeviceWatcher(AudioHardware& hardware, QObject* parent)
-    : QObject(parent), hardware_(hardware) {
-    pending_.setSingleShot(true);
-    pending_.setInterval(debounceMilliseconds);
-    connect(&pending_, &QTimer::timeout, this, &AudioDeviceWatcher::refresh);
-}
+AudioDeviceWatcher::AudioDeviceWatcher(AudioHardware& hardware, Clock& clock, QObject* parent)
+    : QObject(parent), hardware_(hardware), pending_(clock, [this] { refresh(); }) {}
 
 AudioDeviceWatcher::~AudioDeviceWatcher() {
     for (const auto token : tokens_)
@@ -20,8 +16,11 @@ AudioDeviceWatcher::~AudioDeviceWatcher() {
 AudioDeviceWatcher& AudioDeviceWatcher::shared() {
     // Lives as long as the application's event loop it works on.
     static QPointer<AudioDeviceWatcher> watcher;
-    if (!watcher)
-        watcher = new AudioDeviceWatcher(AudioHardware::shared(), QCoreApplication::instance());
+    if (!watcher) {
+        // Its own clock until the application builds the watcher.
+        static Clock* clock = Clock::system().release();
+        watcher = new AudioDeviceWatcher(AudioHardware::shared(), *clock, QCoreApplication::instance());
+    }
     return *watcher;
 }
 
@@ -41,7 +40,7 @@ void AudioDeviceWatcher::start() {
 
 void AudioDeviceWatcher::scheduleRefresh() {
     // A new notification pushes the pending refresh back.
-    pending_.start();
+    pending_.start(debounceMilliseconds);
 }
 
 void AudioDeviceWatcher::refresh() {

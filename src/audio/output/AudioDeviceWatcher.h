@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "audio/output/AudioOutputDevice.h"
+#include "platform/work/ClockTimer.h"
 
 namespace marovelle {
 
@@ -17,7 +17,7 @@ class AudioDeviceWatcher : public QObject {
     Q_OBJECT
 
 public:
-    explicit AudioDeviceWatcher(AudioHardware& hardware, QObject* parent = nullptr);
+    AudioDeviceWatcher(AudioHardware& hardware, Clock& clock, QObject* parent = nullptr);
     ~AudioDeviceWatcher() override;
 
     static AudioDeviceWatcher& shared();
@@ -42,7 +42,7 @@ private:
     std::vector<AudioOutputDevice> outputs_;
     std::optional<std::uint32_t> defaultID_;
     bool listening_ = false;
-    QTimer pending_;
+    ClockTimer pending_;
     std::vector<AudioHardware::ListenerToken> tokens_;
 };
 

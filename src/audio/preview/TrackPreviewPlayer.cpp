@@ -7,13 +7,13 @@
 #include "audio/preview/CuePreviewAudio.h"
 #include "audio/preview/DevicePreviewAudio.h"
 #include "platform/audio/AudioHardware.h"
+#include "platform/work/BackgroundWork.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace marovelle {
 
@@ -27,28 +27,13 @@ double storedVolume(const QSettings& defaults) {
     return std::clamp(value, 0.0, 1.0);
 }
 
-// Runs `work` off the main thread and hands its result back to `receiver`'s thread.
-template <typename Work, typename Done>
-void runInBackground(QObject* receiver, Work work, Done done) {
-    QPointer<QObject> guard(receiver);
-    std::thread([guard, work = std::move(work), done = std::move(done)]() mutable {
-        auto result = work();
-        if (!guard)
-            return;
-        QMetaObject::invokeMethod(
-            guard.data(),
-            [result = std::make_shared<decltype(result)>(std::move(result)), done = std::move(done)]() mutable {
-                done(std::move(*result));
-            },
-            Qt::QueuedConnection);
-    }).detach();
-}
-
 } // namespace
 
-TrackPreviewPlayer::TrackPreviewPlayer(AudioHardware& hardware, QSettings* defaults, QObject* parent)
+TrackPreviewPlayer::TrackPreviewPlayer(AudioHardware& hardware, BackgroundWork& work, QSettings* defaults,
+                                       QObject* parent)
     : QObject(parent),
       hardware_(hardware),
+      work_(work),
       ownDefaults_(defaults ? nullptr : std::make_unique<QSettings>()),
       defaults_(defaults ? defaults : ownDefaults_.get()),
       standardDefaults_(defaults == nullptr) {
@@ -389,15 +374,16 @@ void TrackPreviewPlayer::sendProgress() {
 void TrackPreviewPlayer::openDefault(const QString& path, const QString& outputID,
                                      std::function<void(OpenResult)> done) {
     using Opened = std::expected<std::shared_ptr<TrackAudio>, AudioFileError>;
-    runInBackground(
-        this, [path]() -> Opened { return TrackAudio::open(path); },
+    work_.run(
+        BackgroundWork::Priority::normal, [path]() -> Opened { return TrackAudio::open(path); }, this,
         [this, outputID, done = std::move(done)](Opened opened) {
             if (!opened) {
                 done(std::unexpected(description(opened.error())));
                 return;
             }
             std::shared_ptr<TrackAudio> track = *opened;
-            std::thread([track] { track->decode(); }).detach();
+            // Cancelled when the preview ends; the pool is joined at quit.
+            work_.run(BackgroundWork::Priority::normal, [track] { track->decode(); });
             if (outputID == kCuePreviewOutputID) {
                 const auto path = standardDefaults_ && cuePath ? cuePath() : std::nullopt;
                 if (!path) {

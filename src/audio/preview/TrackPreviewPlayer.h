@@ -22,6 +22,7 @@
 namespace marovelle {
 
 class AudioHardware;
+class BackgroundWork;
 
 // Pre-listens one library track at a time on an output other than the one the set plays on:
 // a device the user chose, or the DJ headphone path. Main thread only.
@@ -48,7 +49,8 @@ public:
 
     // Without a store the program's settings are used; a player on any other store never reaches
     // into the DJ mode (no shared headphones, no headphone path).
-    explicit TrackPreviewPlayer(AudioHardware& hardware, QSettings* defaults = nullptr, QObject* parent = nullptr);
+    TrackPreviewPlayer(AudioHardware& hardware, BackgroundWork& work, QSettings* defaults = nullptr,
+                       QObject* parent = nullptr);
     ~TrackPreviewPlayer() override;
 
     // State.
@@ -108,6 +110,7 @@ private:
     void openDefault(const QString& path, const QString& outputID, std::function<void(OpenResult)> done);
 
     AudioHardware& hardware_;
+    BackgroundWork& work_;
     std::unique_ptr<QSettings> ownDefaults_;
     QSettings* defaults_;
     bool standardDefaults_;

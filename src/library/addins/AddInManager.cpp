@@ -5,12 +5,11 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QPromise>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
-#include <QThreadPool>
-#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -26,7 +25,6 @@
 #include "library/addins/LinkExtraction.h"
 #include "library/addins/SourceURL.h"
 #include "library/model/Coding.h"
-#include "library/model/RunDetached.h"
 #include "library/model/UnicodeText.h"
 #include "library/settings/AppSettings.h"
 #include "platform/crypto/Sha256.h"
@@ -34,6 +32,8 @@
 #include "platform/files/FileStatus.h"
 #include "platform/files/FileSystem.h"
 #include "platform/process/ChildSignal.h"
+#include "platform/work/BackgroundWork.h"
+#include "platform/work/Clock.h"
 
 namespace marovelle {
 
@@ -215,9 +215,9 @@ struct AddInManager::ImportRun {
     bool keepFolder = false;
     bool ended = false;
     bool progressCapability = false;
-    std::chrono::steady_clock::duration runningTime{};
-    std::chrono::steady_clock::duration sinceProgress{};
-    std::chrono::steady_clock::time_point lastTick;
+    std::chrono::milliseconds runningTime{};
+    std::chrono::milliseconds sinceProgress{};
+    std::chrono::milliseconds lastTick{};
     std::optional<AddInDownloadProgress> lastProgress;
 
     bool taskCancelled() const { return promise->isCanceled(); }
@@ -234,13 +234,14 @@ struct AddInManager::QueryRun {
     // The awaiting task's cancellation, and where the answer goes.
     std::function<bool()> cancelled;
     std::function<void(const QueryAnswer&)> done;
-    std::chrono::steady_clock::time_point deadline;
+    std::chrono::milliseconds deadline{};
     bool folderCreated = false;
     bool registered = false;
     bool ended = false;
 };
 
-AddInManager::AddInManager(const QString& root, QObject* parent) : QObject(parent), m_root(withoutTrailingSlash(root)) {
+AddInManager::AddInManager(const QString& root, BackgroundWork& work, Clock& clock, QObject* parent)
+    : QObject(parent), m_work(work), m_clock(clock), m_root(withoutTrailingSlash(root)) {
     loadRegistry();
 }
 
@@ -251,9 +252,20 @@ AddInManager::~AddInManager() {
         killAndWait(child);
 }
 
-AddInManager& AddInManager::shared() {
-    static AddInManager* manager = new AddInManager(AppSettings::dataFolder() + QStringLiteral("/AddIns"));
-    return *manager;
+QString AddInManager::standardRoot() {
+    return AppSettings::dataFolder() + QStringLiteral("/AddIns");
+}
+
+std::chrono::milliseconds AddInManager::now() const {
+    return std::chrono::milliseconds(m_clock.now());
+}
+
+void AddInManager::later(std::chrono::milliseconds delay, std::function<void()> task) {
+    // The clock may outlive this manager; a poll due after its end does nothing.
+    m_clock.after(int(delay.count()), [self = QPointer(this), task = std::move(task)] {
+        if (self)
+            task();
+    });
 }
 
 QString AddInManager::requestFolder(const QUuid& requestID) const {
@@ -516,7 +528,8 @@ AddInManager::Inspection AddInManager::verifyBundle(const QString& bundlePath, b
 }
 
 QFuture<AddInManager::Inspection> AddInManager::inspect(const QString& bundlePath, bool allowLocal) const {
-    return runDetached([bundlePath, allowLocal] { return verifyBundle(bundlePath, allowLocal); });
+    return m_work.run(BackgroundWork::Priority::normal,
+                      [bundlePath, allowLocal] { return verifyBundle(bundlePath, allowLocal); });
 }
 
 QFuture<AddInManager::Outcome> AddInManager::install(const AddInCandidate& candidate) {
@@ -549,7 +562,7 @@ QFuture<AddInManager::Outcome> AddInManager::install(const AddInCandidate& candi
     };
 
     const QString source = withoutTrailingSlash(candidate.url);
-    runDetached([source, destination]() -> Outcome {
+    m_work.run(BackgroundWork::Priority::normal, [source, destination]() -> Outcome {
         if (auto copied = copyTree(QFile::encodeName(source), QFile::encodeName(destination)); !copied)
             return copied;
         const QString signature = AddInSignature::pathFor(source);
@@ -652,7 +665,7 @@ void AddInManager::continueImport(const std::shared_ptr<ImportRun>& run, const I
         return;
     }
 
-    Child child{ProcessStreamer::create(), {}};
+    Child child{ProcessStreamer::create(m_work), {}};
     run->registered = true;
     run->keepFolder = false;
     child.exit = launchAddIn(*child.streamer, *executable, QStringLiteral("--marovelle-request"), run->folder, {});
@@ -666,7 +679,7 @@ void AddInManager::continueImport(const std::shared_ptr<ImportRun>& run, const I
         signalChild(*child.streamer, SIGSTOP);
     run->runningTime = {};
     run->sinceProgress = {};
-    run->lastTick = std::chrono::steady_clock::now();
+    run->lastTick = now();
     run->lastProgress.reset();
     run->progressCapability = run->entry.manifest.hasCapability(addInCapability::importProgress);
     pollImport(run);
@@ -685,12 +698,12 @@ void AddInManager::pollImport(const std::shared_ptr<ImportRun>& run) {
         readAnswer(run, child.exit.result().status);
         return;
     }
-    const auto now = std::chrono::steady_clock::now();
+    const auto tick = now();
     if (!m_paused) {
-        run->runningTime += now - run->lastTick;
-        run->sinceProgress += now - run->lastTick;
+        run->runningTime += tick - run->lastTick;
+        run->sinceProgress += tick - run->lastTick;
     }
-    run->lastTick = now;
+    run->lastTick = tick;
 
     if (run->taskCancelled() || m_cancelled.contains(run->jobID)) {
         killAndWait(child);
@@ -722,7 +735,7 @@ void AddInManager::pollImport(const std::shared_ptr<ImportRun>& run) {
             }
         }
     }
-    QTimer::singleShot(m_limits.pollInterval, Qt::PreciseTimer, this, [this, run] { pollImport(run); });
+    later(m_limits.pollInterval, [this, run] { pollImport(run); });
 }
 
 void AddInManager::readAnswer(const std::shared_ptr<ImportRun>& run, int status) {
@@ -773,7 +786,7 @@ void AddInManager::readAnswer(const std::shared_ptr<ImportRun>& run, int status)
     for (const AddInResponse::AcceptedFile& file : *accepted)
         pairs.emplace_back(file.location, file.sourceURL);
     // Tagging reads and rewrites whole files: off the main thread, awaited by the run.
-    runDetached([pairs] { return tagSourceURLs(pairs); }).then(this, [this, run, pairs](const Outcome& tagged) {
+    m_work.run(BackgroundWork::Priority::background, [pairs] { return tagSourceURLs(pairs); }).then(this, [this, run, pairs](const Outcome& tagged) {
         if (run->ended)
             return;
         if (!tagged) {
@@ -891,7 +904,7 @@ void AddInManager::continueQuery(const std::shared_ptr<QueryRun>& run, const Ins
         return;
     }
 
-    Child child{ProcessStreamer::create(), {}};
+    Child child{ProcessStreamer::create(m_work), {}};
     child.exit = launchAddIn(*child.streamer, *executable, QStringLiteral("--marovelle-discover"), run->folder,
                              {{QStringLiteral("HOME"), QDir::homePath()}});
     m_queryProcesses[run->requestID] = child;
@@ -902,7 +915,7 @@ void AddInManager::continueQuery(const std::shared_ptr<QueryRun>& run, const Ins
         return;
     }
     const bool longLimit = run->action == addInCapability::authorizeImport || run->query.contains(u'\n');
-    run->deadline = std::chrono::steady_clock::now() + (longLimit ? m_limits.queryLongTime : m_limits.queryTime);
+    run->deadline = now() + (longLimit ? m_limits.queryLongTime : m_limits.queryTime);
     pollQuery(run);
 }
 
@@ -922,11 +935,11 @@ void AddInManager::pollQuery(const std::shared_ptr<QueryRun>& run) {
         endQuery(run, std::unexpected(AddInFailure::cancellation()));
         return;
     }
-    if (std::chrono::steady_clock::now() >= run->deadline) {
+    if (now() >= run->deadline) {
         endQuery(run, std::unexpected(failure(MV_TEXT("Die Anfrage an das Add-in hat zu lange gedauert."))));
         return;
     }
-    QTimer::singleShot(m_limits.queryPollInterval, Qt::PreciseTimer, this, [this, run] { pollQuery(run); });
+    later(m_limits.queryPollInterval, [this, run] { pollQuery(run); });
 }
 
 void AddInManager::readQueryAnswer(const std::shared_ptr<QueryRun>& run) {

@@ -24,9 +24,13 @@
 
 namespace marovelle {
 
+class BackgroundWork;
+class Clock;
+
 // The one owner of the installed add-ins: "registry.json" and the bundles beside it in
 // the add-ins folder, verification and installation, and the child processes the
-// add-ins run as. Main thread only; slow file work runs on the thread pool.
+// add-ins run as. Main thread only; slow file work runs as background work, and the runs
+// are watched on the clock.
 //
 // An add-in is a folder bundle "<name>.app" with "Contents/Info.json" (the keys
 // "CFBundleIdentifier" and "CFBundleExecutable"), its executable in "Contents/MacOS/"
@@ -73,11 +77,11 @@ public:
     static constexpr std::size_t maxAuthorizationLinks = 100;
 
     // Loads "registry.json" from `root`; a missing or broken registry gives no add-ins.
-    explicit AddInManager(const QString& root, QObject* parent = nullptr);
+    AddInManager(const QString& root, BackgroundWork& work, Clock& clock, QObject* parent = nullptr);
     ~AddInManager() override;
 
-    // The application's manager, on the add-ins folder of the data folder.
-    static AddInManager& shared();
+    // The application's add-ins folder in the data folder.
+    static QString standardRoot();
 
     const std::vector<InstalledAddIn>& installed() const { return m_installed; }
     bool busy() const { return m_busy; }
@@ -112,7 +116,7 @@ public:
     void storeGrant(const QUuid& requestID, const QUuid& grant) { m_grants[requestID] = grant; }
     std::optional<QUuid> grant(const QUuid& requestID) const;
 
-    // Verification on the thread pool; the result arrives on this object's thread.
+    // Verification as background work; continuations given this object run on its thread.
     QFuture<Inspection> inspect(const QString& bundlePath, bool allowLocal) const;
     // The checks themselves; slow, never on the main thread.
     static Inspection verifyBundle(const QString& bundlePath, bool allowLocal);
@@ -158,6 +162,9 @@ private:
     struct ImportRun;
     struct QueryRun;
 
+    std::chrono::milliseconds now() const;
+    // Runs `task` after `delay` on the clock, unless this manager is gone by then.
+    void later(std::chrono::milliseconds delay, std::function<void()> task);
     void loadRegistry();
     void setInstalled(std::vector<InstalledAddIn> list);
     void setBusy(bool busy);
@@ -178,6 +185,8 @@ private:
     void readQueryAnswer(const std::shared_ptr<QueryRun>& run);
     void endQuery(const std::shared_ptr<QueryRun>& run, const QueryAnswer& answer);
 
+    BackgroundWork& m_work;
+    Clock& m_clock;
     QString m_root;
     std::vector<InstalledAddIn> m_installed;
     bool m_busy = false;

@@ -1,22 +1,17 @@
 #include "library/analysis/FfmpegAnalysisPass.h"
 
 #include "library/analysis/BeatAnalyzer.h"
-#include "platform/process/BackgroundThrottle.h"
 #include "platform/process/LineCollector.h"
 #include "platform/process/ProcessDataCollector.h"
+#include "platform/work/BackgroundWork.h"
 
 #include <QFileInfo>
-#include <QPromise>
 #include <QRegularExpression>
-
-#include <pthread.h>
-#include <sched.h>
 
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 namespace marovelle {
 
@@ -31,21 +26,6 @@ namespace {
 
 // Pause and cancel are looked at once per this many samples, not per sample.
 constexpr qsizetype controlInterval = 8192;
-
-// Runs `work` on a thread of its own. While background work is held back it runs at
-// idle scheduling, which an unprivileged thread could not leave again, so no pooled
-// thread may carry it.
-template <typename T, typename Work>
-void runDetached(std::shared_ptr<QPromise<T>> promise, Work work) {
-    std::thread([promise, work = std::move(work), idle = backgroundThrottled.load(std::memory_order_relaxed)] {
-        if (idle) {
-            const sched_param parameters{};
-            ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &parameters);
-        }
-        promise->addResult(work());
-        promise->finish();
-    }).detach();
-}
 
 // The whole capture as a number; "-inf" is the only non-numeric text accepted.
 std::optional<double> capturedNumber(const QString& text) {
@@ -147,11 +127,9 @@ std::optional<double> tempoFromPCM(const ProcessDataCollector& collector, int sa
 
 QFuture<std::optional<double>> startTempoFromPCM(std::shared_ptr<ProcessDataCollector> collector, int sampleRate,
                                                  std::shared_ptr<ProcessStreamer> streamer) {
-    auto promise = std::make_shared<QPromise<std::optional<double>>>();
-    QFuture<std::optional<double>> future = promise->future();
-    promise->start();
-    runDetached(promise, [collector, sampleRate, streamer] { return tempoFromPCM(*collector, sampleRate, *streamer); });
-    return future;
+    BackgroundWork& work = streamer->work();
+    return work.run(BackgroundWork::Priority::background,
+                    [collector, sampleRate, streamer] { return tempoFromPCM(*collector, sampleRate, *streamer); });
 }
 
 QFuture<std::optional<double>> fileTempo(const QString& ffmpeg, const QString& file,
@@ -162,23 +140,15 @@ QFuture<std::optional<double>> fileTempo(const QString& ffmpeg, const QString& f
         QStringLiteral("1"), QStringLiteral("-ar"), QString::number(analysisSampleRate), QStringLiteral("-f"),
         QStringLiteral("f32le"), QStringLiteral("-")};
     auto collector = std::make_shared<ProcessDataCollector>();
-    auto promise = std::make_shared<QPromise<std::optional<double>>>();
-    QFuture<std::optional<double>> future = promise->future();
-    promise->start();
-    streamer
+    return streamer
         ->run(ffmpeg, arguments, {}, [collector](const QByteArray& chunk) { collector->append(chunk); },
               [](const QString&) {})
-        .then([promise, collector, streamer](const ProcessResult& result) {
-            if (result.status != 0) {
-                promise->addResult(std::optional<double>());
-                promise->finish();
-                return;
-            }
-            runDetached(promise, [collector, streamer] {
-                return tempoFromPCM(*collector, analysisSampleRate, *streamer);
-            });
-        });
-    return future;
+        .then([collector, streamer](const ProcessResult& result) {
+            if (result.status != 0)
+                return QtFuture::makeReadyFuture(std::optional<double>());
+            return startTempoFromPCM(collector, analysisSampleRate, streamer);
+        })
+        .unwrap();
 }
 
 QFuture<AnalysisPassResult> runAnalysisPass(const QString& ffmpeg, const QString& file, double noiseThreshold,

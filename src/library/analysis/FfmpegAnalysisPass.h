@@ -35,7 +35,7 @@ AudioMeasurement parseAnalysisOutput(const QString& text);
 std::optional<double> tempoFromPCM(const ProcessDataCollector& collector, int sampleRate,
                                    ProcessStreamer& streamer);
 
-// tempoFromPCM on a thread of its own, at idle priority while background work is held back.
+// tempoFromPCM as background work of the streamer's service.
 QFuture<std::optional<double>> startTempoFromPCM(std::shared_ptr<ProcessDataCollector> collector,
                                                  int sampleRate, std::shared_ptr<ProcessStreamer> streamer);
 

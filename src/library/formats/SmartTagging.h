@@ -13,6 +13,7 @@
 namespace marovelle {
 
 struct Job;
+class BackgroundWork;
 class LanguageModel;
 
 // Clean artist and title from file names and untidy old tags, offline: an ordered pipeline
@@ -97,8 +98,9 @@ bool wordsCovered(const QString& artist, const QString& title, const QStringList
 // generates: call it off the main thread, or use `askModel`. Every failure is no reading.
 std::optional<Reading> askModelNow(const QString& fileName, const std::optional<TrackTagValues>& tags,
                                    const std::shared_ptr<LanguageModel>& model = {});
-// The same on the global thread pool.
-QFuture<std::optional<Reading>> askModel(const QString& fileName, const std::optional<TrackTagValues>& tags,
+// The same as work of `work`.
+QFuture<std::optional<Reading>> askModel(BackgroundWork& work, const QString& fileName,
+                                         const std::optional<TrackTagValues>& tags,
                                          const std::shared_ptr<LanguageModel>& model = {});
 
 }  // namespace SmartTagging

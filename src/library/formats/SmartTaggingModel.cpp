@@ -1,15 +1,14 @@
 // The language-model side of smart tagging: prompt, request and the checks of the answer.
-#include <QPromise>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
-#include <QThreadPool>
 
 #include "library/formats/SmartTagging.h"
 #include "library/formats/SmartTaggingGuess.h"
 #include "library/model/UnicodeText.h"
 #include "platform/lm/LanguageModelSession.h"
 #include "platform/lm/SystemLanguageModel.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle::SmartTagging {
 
@@ -135,16 +134,11 @@ std::optional<Reading> askModelNow(const QString& fileName, const std::optional<
     return cleaned;
 }
 
-QFuture<std::optional<Reading>> askModel(const QString& fileName, const std::optional<TrackTagValues>& tags,
+QFuture<std::optional<Reading>> askModel(BackgroundWork& work, const QString& fileName,
+                                         const std::optional<TrackTagValues>& tags,
                                          const std::shared_ptr<LanguageModel>& model) {
-    auto promise = std::make_shared<QPromise<std::optional<Reading>>>();
-    QFuture<std::optional<Reading>> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, fileName, tags, model] {
-        promise->addResult(askModelNow(fileName, tags, model));
-        promise->finish();
-    });
-    return future;
+    return work.run(BackgroundWork::Priority::normal,
+                    [fileName, tags, model] { return askModelNow(fileName, tags, model); });
 }
 
 }  // namespace marovelle::SmartTagging

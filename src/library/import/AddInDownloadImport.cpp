@@ -1,11 +1,9 @@
 #include "library/import/AddInDownloadImport.h"
-#include "library/model/RunDetached.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <cmath>
@@ -19,6 +17,7 @@
 #include "library/model/Formatting.h"
 #include "library/settings/AppSettings.h"
 #include "platform/files/FileSystem.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 
@@ -87,8 +86,8 @@ struct AddInDownloadImport::Run {
 };
 
 AddInDownloadImport::AddInDownloadImport(ImportQueue& queue, ImportTracks& tracks, AddInManager& addIns,
-                                         Pipeline pipeline, QObject* parent)
-    : QObject(parent), m_queue(&queue), m_tracks(tracks), m_addIns(addIns), m_pipeline(std::move(pipeline)) {}
+                                         BackgroundWork& work, Pipeline pipeline, QObject* parent)
+    : QObject(parent), m_queue(&queue), m_tracks(tracks), m_addIns(addIns), m_work(work), m_pipeline(std::move(pipeline)) {}
 
 QString AddInDownloadImport::stagingFolder(const QUuid& jobID) {
     return AppSettings::dataFolder() + QStringLiteral("/AddInImports/") + coding::uuidText(jobID);
@@ -232,7 +231,7 @@ QFuture<void> AddInDownloadImport::importThroughAddIn(const Job& job, const QStr
                           moves.push_back({files[i], stagingFolder(job.id) + u'/' + delivered.fileName()});
                           run->jobs.push_back(std::move(job));
                       }
-                      runDetached([moves] { return stage(moves); }).then(this, [this, run](const Staging& staging) {
+                      m_work.run(BackgroundWork::Priority::background, [moves] { return stage(moves); }).then(this, [this, run](const Staging& staging) {
                           run->staged = staging.staged;
                           if (staging.error) {
                               m_addIns.finish(run->id);

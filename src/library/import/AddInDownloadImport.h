@@ -18,6 +18,7 @@
 
 namespace marovelle {
 
+class BackgroundWork;
 class ImportQueue;
 class ImportTracks;
 
@@ -54,7 +55,8 @@ public:
     // Open live imports (placeholders and the jobs they became) at any time.
     static constexpr int liveLimit = 4;
 
-    AddInDownloadImport(ImportQueue& queue, ImportTracks& tracks, AddInManager& addIns, Pipeline pipeline,
+    AddInDownloadImport(ImportQueue& queue, ImportTracks& tracks, AddInManager& addIns, BackgroundWork& work,
+                        Pipeline pipeline,
                         QObject* parent = nullptr);
 
     // Queues one placeholder per item, all or nothing; the number queued (0 for any refusal).
@@ -86,6 +88,7 @@ private:
     QPointer<ImportQueue> m_queue;
     ImportTracks& m_tracks;
     AddInManager& m_addIns;
+    BackgroundWork& m_work;
     Pipeline m_pipeline;
 };
 

@@ -9,17 +9,11 @@
 #include <QPointer>
 #include <QUrl>
 
-#include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "text/TextLookup.h"
 #include "library/analysis/AudioIdentityComputation.h"
 #include "library/formats/Id3Tags.h"
 #include "library/model/Coding.h"
 #include "library/settings/AppSettings.h"
-#include "platform/process/BackgroundThrottle.h"
 #include "platform/process/ProcessStreamer.h"
 #include "platform/process/ToolDiscovery.h"
 
@@ -43,20 +37,21 @@ QString stagingRoot() {
 
 // ---------------------------------------------------------------- set-up
 
-ImportPipeline::ImportPipeline(ImportQueue& queue, ImportTracks& tracks, AppSettings& settings, Services services,
-                               QObject* parent)
+ImportPipeline::ImportPipeline(ImportQueue& queue, ImportTracks& tracks, AppSettings& settings, BackgroundWork& work,
+                               Services services, QObject* parent)
     : QObject(parent),
       m_queue(queue),
       m_tracks(tracks),
       m_settings(settings),
+      m_work(work),
       m_services(std::move(services)),
       m_runRefresh(queue.clock(), [this] { refreshRun(); }),
       m_pulseRefresh(queue.clock(), [this] { refreshPulse(); }) {
     if (!m_services.findTool)
         m_services.findTool = [](const QString& name) { return findExecutable(name); };
     if (!m_services.readTrackInfo) {
-        m_services.readTrackInfo = [](const QString& file, const QString& cover, const QUuid& track) {
-            return TrackInfoReader::installed().read(file, cover, track);
+        m_services.readTrackInfo = [work = &m_work](const QString& file, const QString& cover, const QUuid& track) {
+            return TrackInfoReader::installed(*work).read(file, cover, track);
         };
     }
     if (!m_services.preparationForIdentity) {
@@ -66,7 +61,7 @@ ImportPipeline::ImportPipeline(ImportQueue& queue, ImportTracks& tracks, AppSett
     }
 
     // Placeholders of links run through the add-in download import unless the caller brings its own.
-    if (!m_services.importThroughAddIn) {
+    if (!m_services.importThroughAddIn && m_queue.addIns()) {
         AddInDownloadImport::Pipeline steps;
         steps.finishJob = [this](const QUuid& id, const Job::State& state) { finishJob(id, state); };
         steps.shouldPublishProgress = [this](const QUuid& id, bool force) { return shouldPublishProgress(id, force); };
@@ -75,7 +70,7 @@ ImportPipeline::ImportPipeline(ImportQueue& queue, ImportTracks& tracks, AppSett
         steps.replaceLiveRequest = [this](const QUuid& placeholder, const std::vector<QUuid>& jobs) {
             takeOverLiveRequest(placeholder, jobs);
         };
-        auto* addIns = new AddInDownloadImport(m_queue, m_tracks, AddInManager::shared(), std::move(steps), this);
+        auto* addIns = new AddInDownloadImport(m_queue, m_tracks, *m_queue.addIns(), m_work, std::move(steps), this);
         m_services.importThroughAddIn = [addIns](const Job& placeholder, bool live, Done ended) {
             addIns->importThroughAddIn(placeholder, placeholder.url, live).then(addIns, [ended] { ended(); });
         };
@@ -95,18 +90,6 @@ ImportPipeline::ImportPipeline(ImportQueue& queue, ImportTracks& tracks, AppSett
 
 ImportPipeline::~ImportPipeline() {
     m_queue.hooks().runImport = nullptr;
-}
-
-bool ImportPipeline::throttled() {
-    return backgroundThrottled.load(std::memory_order_relaxed);
-}
-
-void ImportPipeline::lowerPriority(bool idle) {
-    if (idle) {
-        // An unprivileged thread never leaves idle scheduling: such threads are never reused.
-        const sched_param parameters{};
-        ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &parameters);
-    }
 }
 
 bool ImportPipeline::isCancelled(const QUuid& jobID) const {
@@ -275,21 +258,14 @@ void ImportPipeline::runNextDeckAnalysis() {
             continue;
         m_deckAnalysisRunning = true;
         const std::optional<double> known = track->analysis ? track->analysis->bpm : std::nullopt;
-        QPointer<ImportPipeline> self(this);
-        std::thread([self, analyze = m_services.analyzeForDecks, id, file = *track->outputPath, known] {
-            // Background work: never in the way of the interface or the audio.
-            ::setpriority(PRIO_PROCESS, ::gettid(), 10);
-            analyze(id, file, known);
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (!self)
-                        return;
-                    self->m_deckAnalysisRunning = false;
-                    self->runNextDeckAnalysis();
-                },
-                Qt::QueuedConnection);
-        }).detach();
+        // Never in the way of the interface or the audio.
+        m_work.run(
+            BackgroundWork::Priority::idle,
+            [analyze = m_services.analyzeForDecks, id, file = *track->outputPath, known] { analyze(id, file, known); },
+            this, [this] {
+                m_deckAnalysisRunning = false;
+                runNextDeckAnalysis();
+            });
     }
 }
 
@@ -340,7 +316,7 @@ void ImportPipeline::detectKey(const QString& ffmpeg, const QString& file, const
             done(std::nullopt);
             return;
         }
-        auto streamer = ProcessStreamer::create();
+        auto streamer = ProcessStreamer::create(m_work);
         m_queue.registerRunner(streamer, jobID);
         m_services.detectKey(ffmpeg, file, streamer)
             .then(this, [this, jobID, streamer, done = std::move(done)](std::optional<int> key) {

@@ -2,7 +2,6 @@
 
 #include <QFuture>
 #include <QObject>
-#include <QPromise>
 #include <QString>
 #include <QHash>
 #include <QUuid>
@@ -10,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +24,7 @@
 #include "library/model/TrackPreparation.h"
 #include "library/model/TrackTagValues.h"
 #include "library/settings/ProcessingOptions.h"
+#include "platform/work/BackgroundWork.h"
 #include "platform/work/ClockTimer.h"
 
 namespace marovelle {
@@ -37,7 +36,7 @@ class ProcessStreamer;
 // measured, then copied or converted into the music folder; a link placeholder goes to the
 // add-in import. Every road ends in `finishJob`, every task in the queue's `importEnded`.
 // The jobs are the library's, changed through `ImportTracks`. Main thread; tools and file
-// work run on threads of their own; its timers run on the queue's clock.
+// work run as background work; its timers run on the queue's clock.
 class ImportPipeline : public QObject {
     Q_OBJECT
 public:
@@ -64,12 +63,13 @@ public:
         std::function<std::optional<TrackPreparation>(const AudioIdentity&)> preparationForIdentity;
         // Default: findExecutable.
         std::function<std::optional<QString>(const QString& name)> findTool;
-        // Blocking; default: TrackInfoReader::installed().
+        // Blocking; default: the installed TrackInfoReader.
         std::function<TrackInfo(const QString& file, const QString& coverPath, const QUuid& track)> readTrackInfo;
     };
 
     // Takes over the queue's `runImport` hook.
-    ImportPipeline(ImportQueue& queue, ImportTracks& tracks, AppSettings& settings, Services services = {},
+    ImportPipeline(ImportQueue& queue, ImportTracks& tracks, AppSettings& settings, BackgroundWork& work,
+                   Services services = {},
                    QObject* parent = nullptr);
     ~ImportPipeline() override;
 
@@ -112,26 +112,15 @@ public:
     // Blocking: identity and MP3 tag values of a file; both none for other files or on failure.
     static IdentityAndTags identityAndTagsOfFile(const QString& path);
 
-    // Runs `work` on a thread of its own (idle scheduling while background work is held back).
-    template <typename T>
-    static QFuture<T> inBackground(std::function<T()> work) {
-        auto promise = std::make_shared<QPromise<T>>();
-        promise->start();
-        QFuture<T> future = promise->future();
-        std::thread([promise, work = std::move(work), idle = throttled()] {
-            lowerPriority(idle);
-            promise->addResult(work());
-            promise->finish();
-        }).detach();
-        return future;
-    }
-
 private:
     struct TrackRun;
     struct Conversion;
 
-    static bool throttled();
-    static void lowerPriority(bool idle);
+    // File and tag work of a run.
+    template <typename T>
+    QFuture<T> inBackground(std::function<T()> work) {
+        return m_work.run(BackgroundWork::Priority::background, std::move(work));
+    }
 
     void endRun(const Job& job);
     bool isCancelled(const QUuid& jobID) const;
@@ -160,6 +149,7 @@ private:
     ImportQueue& m_queue;
     ImportTracks& m_tracks;
     AppSettings& m_settings;
+    BackgroundWork& m_work;
     Services m_services;
     ImportRun m_run;
     ImportPulse m_pulse;

@@ -93,7 +93,7 @@ void ImportPipeline::convertTrack(const QUuid& jobID, const QString& source, con
             return;
         }
         m_tracks.markAnalysingLoudnessAndSilence(c->id);
-        auto streamer = ProcessStreamer::create();
+        auto streamer = ProcessStreamer::create(m_work);
         m_queue.registerRunner(streamer, c->id);
         runAnalysisPass(c->ffmpeg, c->source, c->options.silenceThreshold, streamer)
             .then(this, [this, c, streamer](const AnalysisPassResult& pass) {
@@ -174,7 +174,7 @@ void ImportPipeline::encode(const std::shared_ptr<Conversion>& c) {
         // Written under a scratch name beside its place and renamed when done, so that no
         // other track's file is ever overwritten.
         c->temporary = FileTakeOver::temporaryPath(c->folder, c->extension);
-        auto streamer = ProcessStreamer::create();
+        auto streamer = ProcessStreamer::create(m_work);
         m_queue.registerRunner(streamer, c->id);
         QPointer<ImportPipeline> self(this);
         const QUuid id = c->id;

@@ -223,7 +223,7 @@ void ImportPipeline::readTags(const std::shared_ptr<TrackRun>& run) {
 void ImportPipeline::measure(const std::shared_ptr<TrackRun>& run) {
     const QUuid id = run->job.id;
     m_tracks.markAnalysingLoudness(id);
-    auto streamer = ProcessStreamer::create();
+    auto streamer = ProcessStreamer::create(m_work);
     m_queue.registerRunner(streamer, id);
     const ProcessingOptions options = m_settings.processingOptions();
     runAnalysisPass(run->ffmpeg, run->file, options.silenceThreshold, streamer)

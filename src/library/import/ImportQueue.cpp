@@ -12,8 +12,8 @@
 #include "library/addins/AddInManager.h"
 #include "library/model/ComposedMessage.h"
 #include "library/settings/AppSettings.h"
-#include "platform/process/BackgroundThrottle.h"
 #include "platform/process/ProcessStreamer.h"
+#include "platform/work/BackgroundWork.h"
 #include "text/TextLookup.h"
 
 namespace marovelle {
@@ -48,11 +48,13 @@ std::optional<size_t> behindLastOpen(const List& jobs) {
 
 }  // namespace
 
-ImportQueue::ImportQueue(ImportTracks& tracks, AppSettings& settings, Hooks& hooks, Clock& clock,
-                         bool automaticallyStart, QObject* parent)
+ImportQueue::ImportQueue(ImportTracks& tracks, AppSettings& settings, BackgroundWork& work, AddInManager* addIns,
+                         Hooks& hooks, Clock& clock, bool automaticallyStart, QObject* parent)
     : QObject(parent),
       m_tracks(tracks),
       m_settings(settings),
+      m_work(work),
+      m_addIns(addIns),
       m_hooks(hooks),
       m_clock(clock),
       m_automaticallyStart(automaticallyStart) {
@@ -63,6 +65,10 @@ ImportQueue::ImportQueue(ImportTracks& tracks, AppSettings& settings, Hooks& hoo
                 last = m_settings.maxConcurrent();
                 QMetaObject::invokeMethod(this, &ImportQueue::startQueuedJobs, Qt::QueuedConnection);
             });
+    // Throttling runs one import at a time; its end lets the others start.
+    connect(&m_work, &BackgroundWork::throttledChanged, this, [this] {
+        QMetaObject::invokeMethod(this, &ImportQueue::startQueuedJobs, Qt::QueuedConnection);
+    });
 }
 
 // ---------------------------------------------------------------- pump
@@ -70,7 +76,7 @@ ImportQueue::ImportQueue(ImportTracks& tracks, AppSettings& settings, Hooks& hoo
 void ImportQueue::startQueuedJobs() {
     if (!m_automaticallyStart || m_paused || m_stopped || !m_hooks.runImport)
         return;
-    const qint64 limit = backgroundThrottled.load() ? 1 : std::max<qint64>(1, m_settings.maxConcurrent());
+    const qint64 limit = m_work.throttled() ? 1 : std::max<qint64>(1, m_settings.maxConcurrent());
     const qint64 running = m_inFlight.size();
     std::vector<QUuid> started;
     m_tracks.writeJobs([&](JobList::Draft& draft) {
@@ -137,7 +143,8 @@ void ImportQueue::cancel(const QSet<QUuid>& ids) {
                 m_cancelledIDs.insert(j.id);
                 if (const auto runner = m_runners.find(j.id); runner != m_runners.end())
                     runner->second->cancel();
-                AddInManager::shared().cancel(j.id);
+                if (m_addIns)
+                    m_addIns->cancel(j.id);
                 if (auto waiter = m_pauseWaiters.extract(j.id))
                     waiters.push_back(std::move(waiter.mapped()));
             }
@@ -195,7 +202,8 @@ void ImportQueue::pause() {
         return;
     for (auto& [id, runner] : m_runners)
         runner->pause();
-    AddInManager::shared().pauseAll();
+    if (m_addIns)
+        m_addIns->pauseAll();
     setPaused(true);
 }
 
@@ -204,7 +212,8 @@ void ImportQueue::resume() {
         return;
     for (auto& [id, runner] : m_runners)
         runner->resume();
-    AddInManager::shared().resumeAll();
+    if (m_addIns)
+        m_addIns->resumeAll();
     setPaused(false);
     auto waiters = std::exchange(m_pauseWaiters, {});
     for (auto& [id, waiter] : waiters)
@@ -244,7 +253,8 @@ std::vector<std::function<void()>> ImportQueue::withdraw(const QSet<QUuid>& ids)
             m_cancelledIDs.insert(id);
             if (const auto runner = m_runners.find(id); runner != m_runners.end())
                 runner->second->cancel();
-            AddInManager::shared().cancel(id);
+            if (m_addIns)
+                m_addIns->cancel(id);
             if (auto waiter = m_pauseWaiters.extract(id))
                 waiters.push_back(std::move(waiter.mapped()));
         }

@@ -17,7 +17,9 @@
 
 namespace marovelle {
 
+class AddInManager;
 class AppSettings;
+class BackgroundWork;
 class ProcessStreamer;
 
 // The import queue: which jobs run, which wait, which were cancelled or postponed while
@@ -40,12 +42,14 @@ public:
     };
 
     // `hooks` must outlive the queue; the import pipeline fills in `runImport`. The pipeline's
-    // timers and the progress gate run on `clock`.
-    ImportQueue(ImportTracks& tracks, AppSettings& settings, Hooks& hooks, Clock& clock, bool automaticallyStart,
-                QObject* parent = nullptr);
+    // timers and the progress gate run on `clock`. While `work` is throttled one import runs at
+    // a time. `addIns` (may be none) has its runs paused and cancelled with their jobs.
+    ImportQueue(ImportTracks& tracks, AppSettings& settings, BackgroundWork& work, AddInManager* addIns, Hooks& hooks,
+                Clock& clock, bool automaticallyStart, QObject* parent = nullptr);
 
     Hooks& hooks() { return m_hooks; }
     Clock& clock() { return m_clock; }
+    AddInManager* addIns() const { return m_addIns; }
     bool automaticallyStart() const { return m_automaticallyStart; }
 
     // --- the pump
@@ -121,6 +125,8 @@ signals:
 private:
     ImportTracks& m_tracks;
     AppSettings& m_settings;
+    BackgroundWork& m_work;
+    AddInManager* m_addIns;
     Hooks& m_hooks;
     Clock& m_clock;
     const bool m_automaticallyStart;

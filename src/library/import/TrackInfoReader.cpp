@@ -62,25 +62,25 @@ std::optional<int> attachedPictureStream(const QJsonObject& probe) {
     return std::nullopt;
 }
 
-std::optional<QByteArray> runTool(const QString& tool, const QStringList& arguments) {
-    auto streamer = ProcessStreamer::create();
+}  // namespace
+
+TrackInfoReader::TrackInfoReader(BackgroundWork& work, std::optional<QString> ffprobePath,
+                                 std::optional<QString> ffmpegPath, QString dataFolder)
+    : work_(&work), ffprobe_(std::move(ffprobePath)), ffmpeg_(std::move(ffmpegPath)), dataFolder_(std::move(dataFolder)) {}
+
+TrackInfoReader TrackInfoReader::installed(BackgroundWork& work) {
+    return TrackInfoReader(work, findExecutable(QStringLiteral("ffprobe")), findExecutable(QStringLiteral("ffmpeg")),
+                           AppSettings::dataFolder());
+}
+
+std::optional<QByteArray> TrackInfoReader::runTool(const QString& tool, const QStringList& arguments) const {
+    auto streamer = ProcessStreamer::create(*work_);
     ProcessDataCollector output;
     const ProcessResult result =
         streamer->run(tool, arguments, {}, [&output](const QByteArray& chunk) { output.append(chunk); }).result();
     if (result.status != 0)
         return std::nullopt;
     return output.buffer();
-}
-
-}  // namespace
-
-TrackInfoReader::TrackInfoReader(std::optional<QString> ffprobePath, std::optional<QString> ffmpegPath,
-                                 QString dataFolder)
-    : ffprobe_(std::move(ffprobePath)), ffmpeg_(std::move(ffmpegPath)), dataFolder_(std::move(dataFolder)) {}
-
-TrackInfoReader TrackInfoReader::installed() {
-    return TrackInfoReader(findExecutable(QStringLiteral("ffprobe")), findExecutable(QStringLiteral("ffmpeg")),
-                           AppSettings::dataFolder());
 }
 
 TrackInfo TrackInfoReader::tagsFromProbe(const QJsonObject& probe) {

@@ -9,6 +9,8 @@
 
 namespace marovelle {
 
+class BackgroundWork;
+
 // What an audio file says about itself before it is imported.
 struct TrackInfo {
     std::optional<QString> title;
@@ -29,9 +31,10 @@ struct TrackInfo {
 class TrackInfoReader {
 public:
     // Without ffprobe nothing is read from the file itself; without ffmpeg no artwork.
-    TrackInfoReader(std::optional<QString> ffprobePath, std::optional<QString> ffmpegPath, QString dataFolder);
+    TrackInfoReader(BackgroundWork& work, std::optional<QString> ffprobePath, std::optional<QString> ffmpegPath,
+                    QString dataFolder);
     // The installed tools and the application's data folder.
-    static TrackInfoReader installed();
+    static TrackInfoReader installed(BackgroundWork& work);
 
     TrackInfo read(const QString& audioPath, const QString& coverPath, const QUuid& trackID) const;
 
@@ -44,8 +47,10 @@ public:
 private:
     std::optional<QJsonObject> probe(const QString& audioPath) const;
     std::optional<QByteArray> artwork(const QString& audioPath, int streamIndex) const;
+    std::optional<QByteArray> runTool(const QString& tool, const QStringList& arguments) const;
     void storeArtwork(TrackInfo& info, const QByteArray& bytes, const QString& coverPath, const QUuid& trackID) const;
 
+    BackgroundWork* work_;
     std::optional<QString> ffprobe_;
     std::optional<QString> ffmpeg_;
     QString dataFolder_;

@@ -8,6 +8,7 @@
 #include "library/model/CommunityTrack.h"
 #include "library/settings/AppSettings.h"
 #include "platform/process/ProcessStreamer.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 
@@ -21,18 +22,21 @@ bool hasOwnGrid(const Job& job) {
 
 }  // namespace
 
-LibraryManager::LibraryManager(AppSettings& settings, QObject* parent) : LibraryManager(settings, Options(), parent) {}
+LibraryManager::LibraryManager(AppSettings& settings, BackgroundWork& work, QObject* parent)
+    : LibraryManager(settings, work, Options(), parent) {}
 
-LibraryManager::LibraryManager(AppSettings& settings, Options options, QObject* parent)
+LibraryManager::LibraryManager(AppSettings& settings, BackgroundWork& work, Options options, QObject* parent)
     : QObject(parent),
       m_settings(settings),
+      m_work(work),
       m_hooks(std::move(options.hooks)),
+      m_addIns(options.addIns),
       m_ownClock(options.clock ? nullptr : Clock::system()),
       m_clock(options.clock ? *options.clock : *m_ownClock),
       m_automaticallyStart(options.automaticallyStart),
       m_tracks([this] { jobsDidChange(); }),
       m_lists(m_tracks, m_hooks, [this] { saveSoon(); }),
-      m_queue(*this, settings, m_hooks, m_clock, m_automaticallyStart),
+      m_queue(*this, settings, work, m_addIns, m_hooks, m_clock, m_automaticallyStart),
       m_document(options.libraryPath.value_or(QDir(AppSettings::dataFolder()).filePath(QStringLiteral("library.json"))),
                  m_hooks, m_clock, [this] { saveLibrary(false); }),
       m_memoryWork(m_clock, [this] { flushMemoryWork(); }),

@@ -51,7 +51,9 @@
 
 namespace marovelle {
 
+class AddInManager;
 class AppSettings;
+class BackgroundWork;
 class ProcessStreamer;
 
 // The one owner of the library: tracks and import jobs, playlists, folders, smart
@@ -122,19 +124,23 @@ public:
         std::optional<QString> libraryPath;  // none: the data folder's "library.json"
         bool automaticallyStart = true;
         Hooks hooks;
+        // The add-ins whose runs the queue pauses and cancels; none: no add-in runs.
+        AddInManager* addIns = nullptr;
         // The timers' clock; none: the event loop's own, held by the store.
         Clock* clock = nullptr;
     };
 
     // Loads the library at once (see `loadLibrary`).
-    explicit LibraryManager(AppSettings& settings, QObject* parent = nullptr);
-    LibraryManager(AppSettings& settings, Options options, QObject* parent = nullptr);
+    LibraryManager(AppSettings& settings, BackgroundWork& work, QObject* parent = nullptr);
+    LibraryManager(AppSettings& settings, BackgroundWork& work, Options options, QObject* parent = nullptr);
     ~LibraryManager() override;
 
     // The most recently built store, for services that are not handed one.
     static LibraryManager* current();
 
     Hooks& hooks() { return m_hooks; }
+    BackgroundWork& work() const { return m_work; }
+    AddInManager* addIns() const { return m_addIns; }
     // Fills the backup hooks with `backups`, which must outlive the store's use of them.
     void attachBackups(LibraryBackups& backups);
 
@@ -530,7 +536,9 @@ private:
     QString playlistAccountKey(const UserPlaylist& playlist) const;
 
     AppSettings& m_settings;
+    BackgroundWork& m_work;
     Hooks m_hooks;
+    AddInManager* m_addIns = nullptr;
     std::unique_ptr<Clock> m_ownClock;
     Clock& m_clock;
     bool m_automaticallyStart = true;
@@ -616,7 +624,7 @@ public:
         int count = 0;  // `added` only
         bool operator==(const LiveAddResult&) const = default;
     };
-    // The add-ins pasted links are matched against; default: the shared add-in manager's.
+    // The add-ins pasted links are matched against; default: the add-in manager's.
     void setAddInProviders(std::function<std::vector<InstalledAddIn>()> providers);
     // Number of links queued; 0 and a message when not every link has exactly one add-in.
     int addLinks(const QString& text);
@@ -624,6 +632,7 @@ public:
     void importViaAddIn(const std::vector<QString>& links, bool live);
 
 private:
+    std::vector<InstalledAddIn> installedAddIns() const;
     std::optional<QString> analysisTool() const;
     bool preparationAllowed() const;
     void setAnalyzing(bool analyzing);

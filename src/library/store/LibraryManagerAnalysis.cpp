@@ -3,21 +3,16 @@
 // runs the pass again when it ends, so the steps walk the library one track at a time.
 
 #include <QFutureWatcher>
-#include <QPromise>
 #include <QTimer>
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <cmath>
-#include <thread>
 
 #include "library/analysis/FfmpegAnalysisPass.h"
 #include "library/model/Coding.h"
 #include "library/store/LibraryManager.h"
-#include "platform/process/BackgroundThrottle.h"
 #include "platform/process/ProcessStreamer.h"
 #include "platform/process/ToolDiscovery.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 
@@ -179,15 +174,15 @@ void LibraryManager::endAnalysisStep(int pauseMs) {
 void LibraryManager::runKeyTempoStep(const QString& ffmpeg, const QString& file, bool tempoNeeded, const Job& track) {
     // Runners of their own: the import queue's pause does not reach the analysis.
     QFuture<std::optional<int>> key = m_analysisTools.detectKey
-                                          ? m_analysisTools.detectKey(ffmpeg, file, ProcessStreamer::create())
+                                          ? m_analysisTools.detectKey(ffmpeg, file, ProcessStreamer::create(m_work))
                                           : QtFuture::makeReadyFuture(std::optional<int>());
     QFuture<std::optional<double>> tempo;
     if (!tempoNeeded)
         tempo = QtFuture::makeReadyFuture(std::optional<double>());
     else if (m_analysisTools.estimateTempo)
-        tempo = m_analysisTools.estimateTempo(ffmpeg, file, ProcessStreamer::create());
+        tempo = m_analysisTools.estimateTempo(ffmpeg, file, ProcessStreamer::create(m_work));
     else
-        tempo = fileTempo(ffmpeg, file, ProcessStreamer::create());
+        tempo = fileTempo(ffmpeg, file, ProcessStreamer::create(m_work));
 
     const QUuid id = track.id;
     whenFinished(this, key, [this, tempo, id, file](std::optional<int> foundKey) {
@@ -208,19 +203,9 @@ void LibraryManager::runGridStep(const QString& file, double tempoHint, const QS
     auto detect = m_analysisTools.detectGrid;
     if (!detect)
         detect = [](const QString& path, double hint) { return BeatGrid::detectInFile(path, hint); };
-    auto promise = std::make_shared<QPromise<std::optional<BeatGrid::Result>>>();
-    const QFuture<std::optional<BeatGrid::Result>> result = promise->future();
-    promise->start();
-    // A thread of its own: idle scheduling cannot be left again, so no pooled thread may carry it.
-    std::thread([promise, detect = std::move(detect), file, tempoHint,
-                 idle = backgroundThrottled.load(std::memory_order_relaxed)] {
-        if (idle) {
-            const sched_param parameters{};
-            ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &parameters);
-        }
-        promise->addResult(detect(file, tempoHint));
-        promise->finish();
-    }).detach();
+    const QFuture<std::optional<BeatGrid::Result>> result =
+        m_work.run(BackgroundWork::Priority::background,
+                   [detect = std::move(detect), file, tempoHint] { return detect(file, tempoHint); });
 
     const QUuid id = track.id;
     whenFinished(this, result, [this, id, file, account](std::optional<BeatGrid::Result> grid) {

@@ -20,9 +20,15 @@ void LibraryManager::setAddInProviders(std::function<std::vector<InstalledAddIn>
     m_addInProviders = std::move(providers);
 }
 
+std::vector<InstalledAddIn> LibraryManager::installedAddIns() const {
+    if (m_addInProviders)
+        return m_addInProviders();
+    return m_addIns ? m_addIns->installed() : std::vector<InstalledAddIn>();
+}
+
 int LibraryManager::addLinks(const QString& text) {
     const auto resolved =
-        AddInManager::resolveLinks(text, m_addInProviders ? m_addInProviders() : AddInManager::shared().installed());
+        AddInManager::resolveLinks(text, installedAddIns());
     const size_t count = resolved.links.size();
     if (count >= 1 && count <= maxLinksPerPaste && resolved.unmatched.empty()) {
         importViaAddIn(resolved.links, false);
@@ -36,7 +42,7 @@ int LibraryManager::addLinks(const QString& text) {
 
 LibraryManager::LiveAddResult LibraryManager::liveAdd(const QString& text) {
     const auto resolved =
-        AddInManager::resolveLinks(text, m_addInProviders ? m_addInProviders() : AddInManager::shared().installed());
+        AddInManager::resolveLinks(text, installedAddIns());
     const size_t count = resolved.links.size();
     if (count == 0)
         return {LiveAddResult::noLink};

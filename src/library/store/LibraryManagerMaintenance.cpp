@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -11,6 +10,7 @@
 #include "library/model/Coding.h"
 #include "library/model/CommunityTrack.h"
 #include "library/store/LibraryManager.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 
@@ -55,7 +55,7 @@ struct IdentityRun : std::enable_shared_from_this<IdentityRun> {
             ++next;
         }
         const auto [id, path] = work[next++];
-        QThreadPool::globalInstance()->start([self = shared_from_this(), id, path] {
+        store->work().run(BackgroundWork::Priority::background, [self = shared_from_this(), id, path] {
             std::optional<AudioIdentity> identity;
             if (self->passCancel) {
                 const auto cancel = self->cancel;
@@ -133,9 +133,9 @@ void LibraryManager::relinkVerdict(const QString& path, const QUuid& trackID,
         if (j.id != trackID && j.outputPath)
             others.emplace_back(*j.outputPath, j.title);
     }
-    QThreadPool::globalInstance()->start([self = QPointer(this), path, others = std::move(others),
-                                          expected = track->duration, own = track->audioIdentity,
-                                          done = std::move(done)] {
+    m_work.run(BackgroundWork::Priority::normal, [self = QPointer(this), path, others = std::move(others),
+                                                 expected = track->duration, own = track->audioIdentity,
+                                                 done = std::move(done)] {
         LibraryRelink::Verdict verdict;
         verdict.expected = expected;
         const QString name = path.section(u'/', -1);

@@ -4,11 +4,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
-#include <QThreadPool>
 
 #include "library/analysis/AudioIdentityComputation.h"
 #include "library/formats/Id3Tags.h"
 #include "library/store/LibraryManager.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 
@@ -84,7 +84,7 @@ void LibraryManager::stepIdentityScan(const std::shared_ptr<IdentityScanRun>& ru
     }
     const Job& candidate = run->candidates[run->next];
     // One file at a time: the next one starts only when this one's values were taken.
-    QThreadPool::globalInstance()->start(
+    m_work.run(BackgroundWork::Priority::background,
         [self = QPointer(this), run, id = candidate.id, path = *candidate.outputPath, cancel = run->cancel] {
             auto [identity, imported] = readIdentityAndTags(path, [cancel] { return cancel->load(); });
             onMainThread([self, run, id, identity = std::move(identity), imported = std::move(imported)] {
@@ -180,7 +180,7 @@ void LibraryManager::refreshMissingFiles(std::function<void(int restored)> done)
         done(0);
         return;
     }
-    QThreadPool::globalInstance()->start([self = QPointer(this), checked = std::move(checked), done = std::move(done)] {
+    m_work.run(BackgroundWork::Priority::normal, [self = QPointer(this), checked = std::move(checked), done = std::move(done)] {
         QHash<QString, bool> present;
         for (const auto& [id, path] : checked) {
             if (path && !present.contains(*path))

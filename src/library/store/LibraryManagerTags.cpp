@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QThreadPool>
 
 #include "text/TextLookup.h"
 #include "library/store/LibraryManager.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 
@@ -59,9 +59,9 @@ void LibraryManager::saveTags(const QUuid& trackID, const MP3Tags::Document& doc
     }
     const QString dataFolder = QFileInfo(libraryPath()).absolutePath();
 
-    QThreadPool::globalInstance()->start([self = QPointer(this), file, key, ids, document, values, cover, coverChanged,
-                                          trackID, dataFolder, services = m_tagSaveServices,
-                                          done = std::move(done)] {
+    m_work.run(BackgroundWork::Priority::normal, [self = QPointer(this), file, key, ids, document, values, cover,
+                                                 coverChanged, trackID, dataFolder, services = m_tagSaveServices,
+                                                 done = std::move(done)] {
         TagSaveResult result = writeTagsInBackground(file, ids, document, values, cover, coverChanged, trackID,
                                                      dataFolder, services);
         // Through the application object: the store may be gone when the write ends.

@@ -2,38 +2,16 @@
 
 #include <QFileInfo>
 #include <QSet>
-#include <QThreadPool>
 
 #include "text/TextLookup.h"
 #include "library/analysis/AudioIdentityComputation.h"
 #include "library/store/LibraryManager.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 
-namespace {
-
-// Runs `work` in the pool and hands its result to `done` on the receiver's thread;
-// nothing arrives once the receiver is gone.
-template <class Work, class Done>
-void inBackground(QObject* receiver, Work work, Done done) {
-    QPointer<QObject> guard(receiver);
-    QThreadPool::globalInstance()->start([guard, work = std::move(work), done = std::move(done)]() mutable {
-        auto result = work();
-        if (!guard)
-            return;
-        QMetaObject::invokeMethod(
-            guard.data(), [guard, done = std::move(done), result = std::move(result)]() mutable {
-                if (guard)
-                    done(std::move(result));
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-}  // namespace
-
-PlaylistFileResolver::PlaylistFileResolver(Services services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)) {
+PlaylistFileResolver::PlaylistFileResolver(BackgroundWork& work, Services services, QObject* parent)
+    : QObject(parent), m_work(work), m_services(std::move(services)) {
     if (!m_services.computeIdentity) {
         m_services.computeIdentity = [](const QString& path, const Cancelled& cancelled) -> std::optional<AudioIdentity> {
             auto identity = computeAudioIdentity(path, cancelled);
@@ -82,8 +60,8 @@ void PlaylistFileResolver::start(const std::vector<QString>& locations, const Us
     m_search = search;
 
     const auto collect = m_services.collectAudioFiles;
-    inBackground(
-        this,
+    m_work.run(
+        BackgroundWork::Priority::normal,
         [search, collect]() {
             const Cancelled cancelled = [search] { return search->cancelled.load(); };
             std::vector<QString> files;
@@ -107,7 +85,7 @@ void PlaylistFileResolver::start(const std::vector<QString>& locations, const Us
             }
             return files;
         },
-        [this, search](std::vector<QString> files) {
+        this, [this, search](std::vector<QString> files) {
             if (search->cancelled)
                 return endSilently(search);
             search->overLimit = files.size() > size_t(fileLimit);
@@ -139,11 +117,9 @@ void PlaylistFileResolver::examine(const std::shared_ptr<Search>& search, size_t
 
     const QString path = search->files[index];
     const auto compute = m_services.computeIdentity;
-    inBackground(
-        this,
-        [search, compute, path]() {
-            return compute(path, [search] { return search->cancelled.load(); });
-        },
+    m_work.run(
+        BackgroundWork::Priority::normal,
+        [search, compute, path]() { return compute(path, [search] { return search->cancelled.load(); }); }, this,
         [this, search, index](std::optional<AudioIdentity> identity) { identified(search, index, identity); });
 }
 

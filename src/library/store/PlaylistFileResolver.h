@@ -16,12 +16,13 @@
 
 namespace marovelle {
 
+class BackgroundWork;
 class LibraryManager;
 
 // Finds the music files of a received playlist in folders the user picks: every MP3
 // whose audio is exactly that of a reference track, whatever it is called, is linked to
 // it through the library store. One search at a time; main thread only, the file work
-// runs in the thread pool.
+// runs as background work.
 class PlaylistFileResolver : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
@@ -41,7 +42,7 @@ public:
 
     static constexpr int fileLimit = 20'000;
 
-    explicit PlaylistFileResolver(Services services, QObject* parent = nullptr);
+    PlaylistFileResolver(BackgroundWork& work, Services services, QObject* parent = nullptr);
     ~PlaylistFileResolver() override;
 
     bool running() const { return m_running; }
@@ -80,6 +81,7 @@ private:
     void setRunning(bool running);
     void setMessage(const std::optional<QString>& message);
 
+    BackgroundWork& m_work;
     Services m_services;
     bool m_running = false;
     int m_checked = 0;

@@ -9,8 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <system_error>
-#include <thread>
+#include <latch>
 #include <vector>
 
 #include <fcntl.h>
@@ -23,8 +22,8 @@
 #include <unistd.h>
 
 #include "text/TextLookup.h"
-#include "platform/process/BackgroundThrottle.h"
 #include "platform/process/ToolDiscovery.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 
@@ -119,8 +118,8 @@ struct ProcessStreamer::RunSetup {
     QPromise<ProcessResult> promise;
 };
 
-std::shared_ptr<ProcessStreamer> ProcessStreamer::create() {
-    return std::shared_ptr<ProcessStreamer>(new ProcessStreamer());
+std::shared_ptr<ProcessStreamer> ProcessStreamer::create(BackgroundWork& work) {
+    return std::shared_ptr<ProcessStreamer>(new ProcessStreamer(work));
 }
 
 ProcessStreamer::~ProcessStreamer() = default;
@@ -143,12 +142,21 @@ QFuture<ProcessResult> ProcessStreamer::run(const QString& executable, const QSt
     }
     onOutput_ = std::move(onOutput);
     onLine_ = std::move(onLine);
-    // Shared, so that the promise survives a thread that cannot be created.
+    // Shared, so that the promise survives work the lane refuses.
     auto shared = std::make_shared<RunSetup>(std::move(setup));
-    try {
-        std::thread([self = shared_from_this(), shared] { self->launch(std::move(*shared)); }).detach();
-    } catch (const std::system_error&) {
-        shared->promise.addResult(ProcessResult{launchFailedStatus, systemErrorText(EAGAIN)});
+    const bool started = work_.runBlocking([self = shared_from_this(), shared] { self->launch(std::move(*shared)); },
+                                           [weak = weak_from_this()] {
+                                               if (auto self = weak.lock())
+                                                   self->cancel();
+                                           });
+    if (!started) {
+        // The application is quitting: the run ends before its start.
+        {
+            std::lock_guard control(controlLock_);
+            cancelled_ = true;
+        }
+        claimResult();
+        shared->promise.addResult(ProcessResult{cancelledStatus, localizedText(QStringLiteral("Abgebrochen"))});
         shared->promise.finish();
     }
     return future;
@@ -266,7 +274,7 @@ void ProcessStreamer::launch(RunSetup setup) {
         pid_ = pid;
         const pid_t group = ::getpgid(pid);
         signalTarget_ = (group == pid && group != ::getpgrp()) ? -pid : pid;
-        if (backgroundThrottled.load(std::memory_order_relaxed))
+        if (work_.throttled())
             ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), ::getpriority(PRIO_PROCESS, 0) + 10);
     }
     if (readsStreams) {
@@ -315,11 +323,11 @@ void ProcessStreamer::readOutputs(pid_t pid, int outFd, int errFd) {
     for (int fd : {outFd, errFd})
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 
-    // Readable once the child has ended. Without pidfds a waiter thread marks the end
-    // through a pipe; it waits with WNOWAIT, so the child stays unreaped until below.
+    // Readable once the child has ended. Without pidfds a waiter marks the end through a
+    // pipe; it waits with WNOWAIT, so the child stays unreaped until below.
     FdGuard exitFds;
-    std::thread waiter;
-    int exitFd = detail::processStreamerUsesPidFd.load() ? openPidFd(pid) : -1;
+    std::shared_ptr<std::latch> waiter;
+    int exitFd = usesPidFd.load() ? openPidFd(pid) : -1;
     if (exitFd >= 0) {
         exitFds.fds.push_back(exitFd);
     } else {
@@ -329,42 +337,48 @@ void ProcessStreamer::readOutputs(pid_t pid, int outFd, int errFd) {
         }
         exitFds.fds = {notify[0], notify[1]};
         exitFd = notify[0];
-        try {
-            waiter = std::thread([pid, writeFd = notify[1]] {
-                siginfo_t info{};
-                while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-                }
-                const char byte = 1;
-                if (writeFd >= 0)
-                    (void)!::write(writeFd, &byte, 1);
-            });
-        } catch (const std::system_error&) {
+        waiter = onLane([pid, writeFd = notify[1]] {
+            siginfo_t info{};
+            while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+            }
+            const char byte = 1;
+            if (writeFd >= 0)
+                (void)!::write(writeFd, &byte, 1);
+        });
+        if (!waiter)
             exitFd = -1;  // the readers then stop at the end of their streams
-        }
     }
 
-    std::thread errorReader;
-    try {
-        errorReader = std::thread([this, fd = errFd, exitFd] { readStream(fd, exitFd, Stream::error); });
-    } catch (const std::system_error&) {
+    const std::shared_ptr<std::latch> errorReader =
+        onLane([this, fd = errFd, exitFd] { readStream(fd, exitFd, Stream::error); });
+    if (!errorReader) {
         // Without a second reader a program could block on a full error pipe while
         // its output is read: end it, then read both streams here.
         std::lock_guard control(controlLock_);
         sendSignalLocked(SIGKILL);
     }
     readStream(outFd, exitFd, Stream::output);
-    if (errorReader.joinable())
-        errorReader.join();
+    if (errorReader)
+        errorReader->wait();
     else
         readStream(errFd, exitFd, Stream::error);
 
     // The waiter ends with the child; the end is waited for here so it can be joined.
-    if (waiter.joinable()) {
+    if (waiter) {
         siginfo_t info{};
         while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
         }
-        waiter.join();
+        waiter->wait();
     }
+}
+
+std::shared_ptr<std::latch> ProcessStreamer::onLane(std::function<void()> task) {
+    auto done = std::make_shared<std::latch>(1);
+    const bool started = work_.runBlocking([task = std::move(task), done] {
+        task();
+        done->count_down();
+    });
+    return started ? done : nullptr;
 }
 
 bool ProcessStreamer::claimResult() {
@@ -468,7 +482,7 @@ void ProcessStreamer::cancel() {
 }
 
 void ProcessStreamer::scheduleForceKill() {
-    std::thread([weak = weak_from_this()] {
+    const bool scheduled = work_.runBlocking([weak = weak_from_this()] {
         auto self = weak.lock();
         if (!self)
             return;
@@ -476,7 +490,12 @@ void ProcessStreamer::scheduleForceKill() {
         if (!self->controlChanged_.wait_for(control, std::chrono::milliseconds(forceKillDelayMs),
                                             [&] { return self->exited_; }))
             self->sendSignalLocked(SIGKILL);
-    }).detach();
+    });
+    if (!scheduled) {
+        // The application is quitting and waits for this child: no grace period.
+        std::lock_guard control(controlLock_);
+        sendSignalLocked(SIGKILL);
+    }
 }
 
 void ProcessStreamer::pause() {

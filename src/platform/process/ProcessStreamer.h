@@ -11,17 +11,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 namespace marovelle {
 
-namespace detail {
-// Off: the end of a child is watched by a waiting thread instead of a pidfd, as on
-// systems whose sandbox refuses pidfds. Switched by tests only.
-inline std::atomic<bool> processStreamerUsesPidFd{true};
-}  // namespace detail
+class BackgroundWork;
 
 // What a child process left behind: its status and the text to show or inspect.
 struct ProcessResult {
@@ -46,7 +43,7 @@ struct ProcessLaunchOptions {
 
 // Runs one external program (never through a shell) and streams its output.
 //
-// Both streams are read on the runner's own threads as soon as bytes arrive, so the
+// Both streams are read on the runner's lane threads as soon as bytes arrive, so the
 // callbacks run off the caller's thread and must hand UI work to the main thread
 // themselves. Each stream's callbacks are called one at a time, with no lock of the
 // streamer held.
@@ -54,6 +51,9 @@ struct ProcessLaunchOptions {
 // One streamer serves one run. It is always owned by a shared_ptr (create()); the run
 // keeps it alive until its result is delivered, so dropping the last outside
 // reference never leaves a caller waiting.
+//
+// Its threads come from the blocking lane of the background work, which cancels the run
+// at shutdown; while the work is throttled, children start at background priority.
 //
 // The child is reaped only under the control lock, after it has been marked as ended,
 // so pause, resume and cancel can never signal a recycled process id.
@@ -68,17 +68,20 @@ public:
     static constexpr int keptErrorLines = 200;
     // Time between SIGTERM and SIGKILL after a cancel.
     static constexpr int forceKillDelayMs = 2000;
+    // Off: the end of a child is watched by a waiting thread instead of a pidfd, as on
+    // systems whose sandbox refuses pidfds. Switched by tests only.
+    static inline std::atomic<bool> usesPidFd{true};
 
     using LaunchOptions = ProcessLaunchOptions;
 
 
-    static std::shared_ptr<ProcessStreamer> create();
+    static std::shared_ptr<ProcessStreamer> create(BackgroundWork& work);
     ~ProcessStreamer();
     ProcessStreamer(const ProcessStreamer&) = delete;
     ProcessStreamer& operator=(const ProcessStreamer&) = delete;
 
-    // Starts `executable` (an absolute path) with `arguments` on a thread of its own
-    // and returns at once. `environment` is added to the inherited environment after
+    // Starts `executable` (an absolute path) with `arguments` on the blocking lane and
+    // returns at once; after shutdown the run ends as cancelled before its start. `environment` is added to the inherited environment after
     // LC_ALL, PYTHONIOENCODING and PATH, so it can override them. With `onOutput`,
     // standard output goes there as raw chunks; otherwise its lines go to `onLine`,
     // like those of standard error. The future never ends without a result.
@@ -101,16 +104,21 @@ public:
     // The child's process id while it has not been reaped, else 0.
     pid_t processId() const;
 
+    // The service the run's threads come from; work that follows the run belongs there too.
+    BackgroundWork& work() const { return work_; }
+
 private:
     enum class Stream { output, error };
     struct RunSetup;
 
-    ProcessStreamer() = default;
+    explicit ProcessStreamer(BackgroundWork& work) : work_(work) {}
 
     void launch(RunSetup setup);
     // Streams both pipes to the handlers until the child has ended.
     void readOutputs(pid_t pid, int outFd, int errFd);
     void readStream(int fd, int exitFd, Stream stream);
+    // Runs `task` on the blocking lane; the latch opens when it is done. None when refused.
+    std::shared_ptr<std::latch> onLane(std::function<void()> task);
     void handleChunk(Stream stream, const QByteArray& chunk);
     void flushRemainders();
     void sendSignalLocked(int signal);
@@ -138,6 +146,7 @@ private:
 
     OutputHandler onOutput_;
     LineHandler onLine_;
+    BackgroundWork& work_;
 };
 
 }  // namespace marovelle

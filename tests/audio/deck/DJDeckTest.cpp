@@ -1,6 +1,8 @@
 #include "audio/deck/DJDeck.h"
 #include "audio/deck/TestWave.h"
 #include "audio/engine/DJEngine.h"
+#include "platform/work/BackgroundWork.h"
+#include "platform/work/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -37,7 +39,7 @@ protected:
         DJEngine::Options options;
         options.offline = true;
         options.sampleRate = kRate;
-        engine = std::make_unique<DJEngine>(options);
+        engine = std::make_unique<DJEngine>(work, clock, options);
         deck = engine->deckA();
         deck->runInBackground = [this](std::function<void()> work) { pending.push_back(std::move(work)); };
     }
@@ -83,6 +85,8 @@ protected:
 
     QTemporaryDir dir;
     QString path;
+    BackgroundWork work;
+    ManualClock clock;
     std::unique_ptr<DJEngine> engine;
     DJDeck* deck = nullptr;
     std::deque<std::function<void()>> pending;

@@ -8,6 +8,8 @@
 #include "audio/midi/DJSettings.h"
 #include "audio/preview/TrackPreviewPlayer.h"
 #include "library/settings/StoredValue.h"
+#include "platform/work/BackgroundWork.h"
+#include "platform/work/ManualClock.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -84,10 +86,12 @@ double peak(const std::vector<float>& interleaved, int channels, int channel) {
 }
 
 TEST(DJEngineTest, TheLastCreatedEngineIsRegisteredWeakly) {
-    auto first = std::make_unique<DJEngine>(offline());
+    BackgroundWork work;
+    ManualClock clock;
+    auto first = std::make_unique<DJEngine>(work, clock, offline());
     EXPECT_EQ(DJEngine::registered(), first.get());
     {
-        DJEngine second(offline());
+        DJEngine second(work, clock, offline());
         EXPECT_EQ(DJEngine::registered(), &second);
     }
     EXPECT_EQ(DJEngine::registered(), nullptr) << "closed DJ mode";
@@ -97,7 +101,9 @@ TEST(DJEngineTest, TheLastCreatedEngineIsRegisteredWeakly) {
 }
 
 TEST(DJEngineTest, OfflineEngineStartsMasterOnlyAndOffersNoDevicePath) {
-    DJEngine engine(offline());
+    BackgroundWork work;
+    ManualClock clock;
+    DJEngine engine(work, clock, offline());
     EXPECT_TRUE(engine.isOffline());
     EXPECT_EQ(engine.channelPlan(), OutputChannelPlan::masterOnly(2, 0, 0, true));
     EXPECT_TRUE(engine.start());
@@ -108,7 +114,9 @@ TEST(DJEngineTest, OfflineEngineStartsMasterOnlyAndOffersNoDevicePath) {
 }
 
 TEST(DJEngineTest, CrossfaderAndCueControlsReachTheCells) {
-    DJEngine engine(offline());
+    BackgroundWork work;
+    ManualClock clock;
+    DJEngine engine(work, clock, offline());
     engine.mix()->setCrossfader(1);
     EXPECT_NEAR(engine.deckA()->core()->parameters.masterGain.load(), 0.0, 1e-12);
     EXPECT_DOUBLE_EQ(engine.deckB()->core()->parameters.masterGain.load(), 1.0);
@@ -148,7 +156,9 @@ TEST(DJEngineTest, TransitionBeats) {
 }
 
 TEST(DJEngineTest, B2BCapturesAreDeckADeckBMasterAndSwitchTogether) {
-    DJEngine engine(offline(48000));
+    BackgroundWork work;
+    ManualClock clock;
+    DJEngine engine(work, clock, offline(48000));
     const auto captures = engine.b2bCaptures();
     EXPECT_EQ(captures[0], &engine.deckA()->core()->b2bCapture);
     EXPECT_EQ(captures[1], &engine.deckB()->core()->b2bCapture);
@@ -176,10 +186,12 @@ TEST(DJEngineTest, B2BCapturesAreDeckADeckBMasterAndSwitchTogether) {
 }
 
 TEST(DJEngineTest, BothDecksMixIntoTheMasterAndTheMasterCaptureHearsIt) {
+    BackgroundWork work;
+    ManualClock clock;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tone.wav"));
     ASSERT_TRUE(test::writeQuietThenTone(path, 44100, 2.0, 0.0));
-    DJEngine engine(offline());
+    DJEngine engine(work, clock, offline());
     int done = 0;
     engine.deckA()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
     engine.deckB()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
@@ -205,6 +217,8 @@ TEST(DJEngineTest, BothDecksMixIntoTheMasterAndTheMasterCaptureHearsIt) {
 }
 
 TEST(DJEngineTest, SplitRoutingPansTheMasterLeftAndTheCueRight) {
+    BackgroundWork work;
+    ManualClock clock;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tone.wav"));
     ASSERT_TRUE(test::writeQuietThenTone(path, 44100, 2.0, 0.0));
@@ -212,7 +226,7 @@ TEST(DJEngineTest, SplitRoutingPansTheMasterLeftAndTheCueRight) {
     DJSettings settings;
     DJEngine::Options options = offline();
     options.settings = &settings;
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     settings.setHeadphoneRouting(HeadphoneRouting::split);
     stored::userDefaults().clear();
     EXPECT_EQ(engine.activeRouting(), HeadphoneRouting::split);
@@ -253,11 +267,13 @@ protected:
     std::unique_ptr<DJSettings> settings;
     std::vector<ControllerProfile> profiles;
     StreamingHardware hardware;
+    BackgroundWork work;
+    ManualClock clock;
     DJEngine::Options options;
 };
 
 TEST_F(LiveEngineTest, PlaysOnTheChosenDeviceOrTheSystemOutput) {
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     EXPECT_DOUBLE_EQ(engine.sampleRate(), 48000);
     ASSERT_TRUE(engine.start());
     EXPECT_EQ(hardware.openedOn, 1u);
@@ -286,7 +302,7 @@ TEST_F(LiveEngineTest, TheDeviceCallbackStaysRealtimeSafe) {
     ASSERT_TRUE(test::writeQuietThenTone(path, 44100, 4.0, 0.0));
     settings->setOutputDeviceUID(QStringLiteral("controller"));
     settings->setHeadphoneRouting(HeadphoneRouting::channels);
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     int done = 0;
     engine.deckA()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
     engine.deckB()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
@@ -319,7 +335,7 @@ TEST_F(LiveEngineTest, ChannelsRoutingRendersFourChannelsOntoTheDevicePairs) {
     settings->setOutputDeviceUID(QStringLiteral("controller"));
     settings->setHeadphoneRouting(HeadphoneRouting::channels);
     settings->setHeadphoneChannel(2);
-    DJEngine engine(options);  // takes the settings as they stand
+    DJEngine engine(work, clock, options);  // takes the settings as they stand
     ASSERT_TRUE(engine.start());
     EXPECT_EQ(engine.channelPlan().renderChannels, 4);
     EXPECT_EQ(engine.channelPlan().channelMap, (std::vector<std::int32_t>{0, 1, 2, 3}));
@@ -342,7 +358,7 @@ TEST_F(LiveEngineTest, ChannelsRoutingRendersFourChannelsOntoTheDevicePairs) {
 }
 
 TEST_F(LiveEngineTest, ChannelsRoutingWithoutAPhonesPairFallsBackToMasterOnly) {
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     settings->setHeadphoneRouting(HeadphoneRouting::channels);  // the stereo system output
     ASSERT_TRUE(engine.start());
     EXPECT_EQ(engine.status()->phones().state, PhonesStatus::State::missing);
@@ -352,7 +368,7 @@ TEST_F(LiveEngineTest, ChannelsRoutingWithoutAPhonesPairFallsBackToMasterOnly) {
 }
 
 TEST_F(LiveEngineTest, MasterPairOnLaterChannelsUsesAChannelMap) {
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     settings->setOutputDeviceUID(QStringLiteral("controller"));
     settings->setMasterChannel(2);
     ASSERT_TRUE(engine.start());
@@ -366,7 +382,7 @@ TEST_F(LiveEngineTest, MasterPairOnLaterChannelsUsesAChannelMap) {
 TEST_F(LiveEngineTest, DeviceRoutingBuildsACueLinkOnlyForARunningEngine) {
     hardware.add(3, QStringLiteral("phones"), 2);
     hardware.linkChannelsPerRead = {4};
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     settings->setHeadphoneDeviceUID(QStringLiteral("phones"));
     settings->setHeadphoneRouting(HeadphoneRouting::device);
     EXPECT_FALSE(engine.cueLink()) << "not started: no link";
@@ -386,7 +402,7 @@ TEST_F(LiveEngineTest, DeviceRoutingBuildsACueLinkOnlyForARunningEngine) {
 
 TEST_F(LiveEngineTest, ReserveChangeWaitsForBothDecksToStop) {
     hardware.find(1)->range = std::pair<double, double>{64, 4096};
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     engine.applyReserve();
     EXPECT_FALSE(engine.status()->reservePending());
     ASSERT_TRUE(engine.start());
@@ -416,7 +432,7 @@ TEST_F(LiveEngineTest, ReserveChangeWaitsForBothDecksToStop) {
 
 TEST_F(LiveEngineTest, OutputChangesRestartOnceAndABatchOnceAtItsEnd) {
     settings->setOutputDeviceUID(QStringLiteral("controller"));
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     ASSERT_TRUE(engine.start());
     EXPECT_EQ(hardware.openedOn, 2u);
     const int opens = hardware.opened;
@@ -453,7 +469,7 @@ TEST_F(LiveEngineTest, ASharpnessChangeReappliesTheChannelVolumes) {
     o.settings = settings.get();
     settings->setCrossfaderSharpness(1);
     {
-        DJEngine engine(o);
+        DJEngine engine(work, clock, o);
         engine.mix()->setCrossfader(0.5);
         EXPECT_DOUBLE_EQ(engine.deckA()->core()->parameters.masterGain.load(), 1.0) << "sharp: full until the edge";
         settings->setCrossfaderSharpness(0);
@@ -471,7 +487,7 @@ TEST_F(LiveEngineTest, TheHeadphonePairOnASecondDeviceFollowsItsControllerLayout
     hardware.linkChannelsPerRead = {6};
     settings->setHeadphoneDeviceUID(QStringLiteral("controller"));
     settings->setHeadphoneRouting(HeadphoneRouting::device);
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     ASSERT_TRUE(engine.start());
     ASSERT_TRUE(engine.cueLink());
     EXPECT_EQ(engine.status()->phones().pair, 2) << "the saved pair 1/2 would be the controller's master";
@@ -489,26 +505,29 @@ TEST_F(LiveEngineTest, TheHeadphonePairOnASecondDeviceFollowsItsControllerLayout
 }
 
 TEST_F(LiveEngineTest, TestToneStartsTheAudioForAMomentWhenTheDJModeIsStopped) {
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     engine.startTestTone(RoutingTone::Target::master);
     ASSERT_NE(hardware.open, nullptr);
     EXPECT_FALSE(engine.isRunning());
     EXPECT_GT(peak(hardware.pull(4800), 2, 0), 0.05);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hardware.open == nullptr; }, 3000));
+    clock.advance(DJEngine::testToneMs - 1);
+    EXPECT_NE(hardware.open, nullptr);
+    clock.advance(1);
+    EXPECT_EQ(hardware.open, nullptr);
 }
 
 TEST_F(LiveEngineTest, ThePreviewPlayerFollowsTheRegisteredEngineAndTheSharedHeadphones) {
-    TrackPreviewPlayer player(hardware);
+    TrackPreviewPlayer player(hardware, work);
     EXPECT_FALSE(player.actualMainDevice());
     EXPECT_FALSE(player.cuePath());
 
     {
-        DJEngine offlineEngine(offline());
+        DJEngine offlineEngine(work, clock, offline());
         ASSERT_TRUE(offlineEngine.start());
         EXPECT_FALSE(player.actualMainDevice()) << "an offline engine has no main device";
     }
 
-    DJEngine engine(options);
+    DJEngine engine(work, clock, options);
     settings->setOutputDeviceUID(QStringLiteral("controller"));
     settings->setHeadphoneRouting(HeadphoneRouting::split);
     EXPECT_EQ(player.actualMainDevice(), 2u);

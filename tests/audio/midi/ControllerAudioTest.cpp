@@ -11,6 +11,7 @@
 #include "audio/midi/MIDIController.h"
 #include "audio/output/AudioDeviceWatcher.h"
 #include "library/settings/StoredValue.h"
+#include "platform/work/ManualClock.h"
 
 namespace marovelle {
 namespace {
@@ -157,7 +158,8 @@ TEST(ControllerAudioTest, AdvisorAdoptsDismissesAndFollowsChanges) {
     card.name = QStringLiteral("DDJ-FLX4");
     hw.add(2, QStringLiteral("builtin"), 2);
     hw.defaultDevice = 2;
-    AudioDeviceWatcher watcher(hw);
+    ManualClock clock;
+    AudioDeviceWatcher watcher(hw, clock);
     DJSettings settings;
     MIDIController midi;
     ControllerAudioAdvisor advisor(settings, midi, watcher);

@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <vector>
-
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QSignalSpy>
-#include <QTest>
 
 #include "platform/audio/FakeAudioHardware.h"
+#include "platform/work/ManualClock.h"
 
 namespace marovelle {
 namespace {
@@ -17,10 +14,11 @@ namespace {
 using Change = AudioHardware::Change;
 
 TEST(AudioDeviceWatcherTest, StartFillsAtOnceAndListensOnce) {
+    ManualClock clock;
     test::FakeAudioHardware hw;
     hw.add(1, QStringLiteral("a"));
     hw.defaultDevice = 1;
-    AudioDeviceWatcher watcher(hw);
+    AudioDeviceWatcher watcher(hw, clock);
     QSignalSpy outputs(&watcher, &AudioDeviceWatcher::outputsChanged);
     EXPECT_TRUE(watcher.outputs().empty());
     EXPECT_FALSE(watcher.defaultID());
@@ -40,42 +38,34 @@ TEST(AudioDeviceWatcherTest, StartFillsAtOnceAndListensOnce) {
 TEST(AudioDeviceWatcherTest, BurstOfNotificationsGivesOneRefreshAfterTheLast) {
     test::FakeAudioHardware hw;
     hw.add(1, QStringLiteral("a"));
-    AudioDeviceWatcher watcher(hw);
+    ManualClock clock;
+    AudioDeviceWatcher watcher(hw, clock);
     watcher.start();
     QSignalSpy outputs(&watcher, &AudioDeviceWatcher::outputsChanged);
 
     hw.add(2, QStringLiteral("b"));
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<qint64> published;
-    QObject::connect(&watcher, &AudioDeviceWatcher::outputsChanged, [&] { published.push_back(clock.elapsed()); });
-    // Times are taken where things happen, so a slow machine cannot fake a short wait.
-    qint64 lastFire = 0;
-    qint64 longestGap = 0;
     for (int i = 0; i < 3; ++i) {
-        const qint64 now = clock.elapsed();
-        if (i > 0)
-            longestGap = std::max(longestGap, now - lastFire);
         hw.fire(i == 1 ? Change::defaultOutput : Change::devices);
-        lastFire = now;
-        QTest::qWait(100);
+        QCoreApplication::processEvents();  // the notice arrives queued
+        clock.advance(100);
     }
-    ASSERT_TRUE(!published.empty() || outputs.wait(2000));
-    QTest::qWait(450);
-    // 0.35 s after the last notification; Qt's coarse timers may fire up to 5 % early.
-    EXPECT_GE(published.back() - lastFire, 330);
-    if (longestGap < 300) {  // the burst really was one burst
-        EXPECT_EQ(published.size(), 1u);
-    }
+    // 0.35 s after the last notification, once.
+    clock.advance(AudioDeviceWatcher::debounceMilliseconds - 100 - 1);
+    EXPECT_EQ(outputs.count(), 0);
+    clock.advance(1);
+    EXPECT_EQ(outputs.count(), 1);
     EXPECT_EQ(watcher.outputs().size(), 2u);
+    clock.advance(1000);
+    EXPECT_EQ(outputs.count(), 1);
 }
 
 TEST(AudioDeviceWatcherTest, PublishesOnlyWhatChanged) {
+    ManualClock clock;
     test::FakeAudioHardware hw;
     auto& a = hw.add(1, QStringLiteral("a"));
     a.transport = std::nullopt;
     hw.defaultDevice = 1;
-    AudioDeviceWatcher watcher(hw);
+    AudioDeviceWatcher watcher(hw, clock);
     watcher.start();
     QSignalSpy outputs(&watcher, &AudioDeviceWatcher::outputsChanged);
     QSignalSpy defaults(&watcher, &AudioDeviceWatcher::defaultIDChanged);

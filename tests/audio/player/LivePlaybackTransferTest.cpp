@@ -8,6 +8,7 @@
 #include "audio/deck/DJDeck.h"
 #include "audio/player/LivePlaybackTransfer.h"
 #include "platform/audio/GeneratedAudio.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 namespace {
@@ -26,7 +27,7 @@ protected:
         ASSERT_FALSE(path.isEmpty());
         song = fileTrack(path, "Song");
         other = fileTrack(path, "Other");
-        deck = std::make_unique<DJDeck>(Side::a);
+        deck = std::make_unique<DJDeck>(Side::a, work);
         deck->attach(44100, nullptr);
         player.play(song, {song, other}, {Player::QueueSource::library, {}}, QStringLiteral("Alle Titel"));
     }
@@ -40,6 +41,7 @@ protected:
     }
 
     Player player;
+    BackgroundWork work;
     std::unique_ptr<DJDeck> deck;
     LivePlaybackTransfer transfer;
     Player::Track song, other;

@@ -2,6 +2,7 @@
 
 #include "audio/preview/CuePreviewAudio.h"
 #include "platform/audio/FakeAudioHardware.h"
+#include "platform/work/BackgroundWork.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    BackgroundWork work;
     StreamingHardware hardware;
     std::unique_ptr<QSettings> settings;
     bool deferOpens = false;
@@ -119,7 +121,7 @@ TEST(TrackPreviewPlayerSeekTest, SeekTimeCases) {
 TEST_F(TrackPreviewPlayerTest, StoredSettingsAreReadClampedAndWritten) {
     settings->setValue(TrackPreviewPlayer::kVolumeKey, 1.7);
     settings->setValue(TrackPreviewPlayer::kOutputKey, QStringLiteral("phones-uid"));
-    TrackPreviewPlayer player(hardware, settings.get());
+    TrackPreviewPlayer player(hardware, work, settings.get());
     EXPECT_EQ(player.volume(), 1.0);
     EXPECT_EQ(player.outputUID(), QStringLiteral("phones-uid"));
     player.setVolume(std::numeric_limits<double>::quiet_NaN());
@@ -131,11 +133,11 @@ TEST_F(TrackPreviewPlayerTest, StoredSettingsAreReadClampedAndWritten) {
     EXPECT_EQ(settings->value(TrackPreviewPlayer::kOutputKey).toString(), QString());
 
     settings->setValue(TrackPreviewPlayer::kVolumeKey, QStringLiteral("nan"));
-    EXPECT_EQ(TrackPreviewPlayer(hardware, settings.get()).volume(), 0.65);
+    EXPECT_EQ(TrackPreviewPlayer(hardware, work, settings.get()).volume(), 0.65);
 }
 
 TEST_F(TrackPreviewPlayerTest, NeverOffersTheSetsOwnOutput) {
-    TrackPreviewPlayer player(hardware, settings.get());
+    TrackPreviewPlayer player(hardware, work, settings.get());
     fakeOpen(player);
     player.attach(QStringLiteral("master-uid"));
     player.setOutputUID(QStringLiteral("master-uid"));
@@ -160,7 +162,7 @@ TEST_F(TrackPreviewPlayerTest, NeverOffersTheSetsOwnOutput) {
 }
 
 TEST_F(TrackPreviewPlayerTest, MissingFileIsReported) {
-    TrackPreviewPlayer player(hardware, settings.get());
+    TrackPreviewPlayer player(hardware, work, settings.get());
     fakeOpen(player);
     player.attach(QStringLiteral("master-uid"));
     player.setOutputUID(QStringLiteral("phones-uid"));
@@ -174,7 +176,7 @@ TEST_F(TrackPreviewPlayerTest, MissingFileIsReported) {
 }
 
 TEST_F(TrackPreviewPlayerTest, ToggleStopsWhileLoadingPausesWhilePlayingAndRestartsAtTheEnd) {
-    TrackPreviewPlayer player(hardware, settings.get());
+    TrackPreviewPlayer player(hardware, work, settings.get());
     fakeOpen(player);
     player.attach(QStringLiteral("master-uid"));
     player.setOutputUID(QStringLiteral("phones-uid"));
@@ -210,7 +212,7 @@ TEST_F(TrackPreviewPlayerTest, ToggleStopsWhileLoadingPausesWhilePlayingAndResta
 }
 
 TEST_F(TrackPreviewPlayerTest, ASecondStartDiscardsTheFirstOpen) {
-    TrackPreviewPlayer player(hardware, settings.get());
+    TrackPreviewPlayer player(hardware, work, settings.get());
     fakeOpen(player);
     player.attach(QStringLiteral("master-uid"));
     player.setOutputUID(QStringLiteral("phones-uid"));
@@ -228,7 +230,7 @@ TEST_F(TrackPreviewPlayerTest, ASecondStartDiscardsTheFirstOpen) {
 }
 
 TEST_F(TrackPreviewPlayerTest, OpenFailuresAndRefusedPlayCarryTheirMessages) {
-    TrackPreviewPlayer player(hardware, settings.get());
+    TrackPreviewPlayer player(hardware, work, settings.get());
     player.attach(QStringLiteral("master-uid"));
     player.setOutputUID(QStringLiteral("phones-uid"));
     player.openAudio = [](const QString&, const QString&, std::function<void(TrackPreviewPlayer::OpenResult)> done) {
@@ -257,7 +259,7 @@ TEST_F(TrackPreviewPlayerTest, OpenFailuresAndRefusedPlayCarryTheirMessages) {
 }
 
 TEST_F(TrackPreviewPlayerTest, UnpluggingTheOutputStopsWithAMessageAndNewDevicesStartNothing) {
-    TrackPreviewPlayer player(hardware, settings.get());
+    TrackPreviewPlayer player(hardware, work, settings.get());
     fakeOpen(player);
     player.attach(QStringLiteral("master-uid"));
     EXPECT_EQ(hardware.listeners.size(), 2u);
@@ -284,12 +286,12 @@ TEST_F(TrackPreviewPlayerTest, UnpluggingTheOutputStopsWithAMessageAndNewDevices
 }
 
 TEST_F(TrackPreviewPlayerTest, FollowsTheDJHeadphonesOnlyOnTheProgramsOwnSettings) {
-    TrackPreviewPlayer other(hardware, settings.get());
+    TrackPreviewPlayer other(hardware, work, settings.get());
     other.sharedHeadphones = [] { return QStringLiteral("phones-uid"); };
     EXPECT_FALSE(other.followsHeadphones());
     EXPECT_EQ(other.effectiveOutputUID(), QString());
 
-    TrackPreviewPlayer player(hardware);
+    TrackPreviewPlayer player(hardware, work);
     player.setOutputUID(QString());
     fakeOpen(player);
     player.attach(QStringLiteral("master-uid"));
@@ -342,7 +344,7 @@ void writeWave(const QString& path, int frames, int rate) {
 }
 
 TEST_F(TrackPreviewPlayerTest, DefaultOpenPlaysTheFileOnTheChosenDeviceNeverOnTheMaster) {
-    TrackPreviewPlayer player(hardware, settings.get());
+    TrackPreviewPlayer player(hardware, work, settings.get());
     player.attach(QStringLiteral("master-uid"));
     player.setOutputUID(QStringLiteral("phones-uid"));
     Job job = Job::make(QStringLiteral("source"), QStringLiteral("Song"));

@@ -17,12 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 #include <sys/types.h>
 
 #include "library/addins/AddInSignature.h"
 #include "platform/crypto/Ed25519.h"
+#include "platform/work/ManualClock.h"
 
 // Readable texts in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -31,12 +33,25 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace marovelle::test {
 
-// Lets the event loop run for `ms` milliseconds.
-inline void spin(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
+// Runs the event loop until `done` holds; false after `timeoutMs` of real time. With a
+// clock, the clock follows real time meanwhile, so the manager's polls keep looking at
+// the real child they watch.
+inline bool waitUntil(const std::function<bool()>& done, ManualClock* clock = nullptr, int timeoutMs = 30000) {
+    QDeadlineTimer deadline(timeoutMs);
+    QElapsedTimer real;
+    real.start();
+    qint64 followed = 0;
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (clock) {
+            const qint64 now = real.elapsed();
+            clock->advance(now - followed);
+            followed = now;
+        }
+    }
+    return true;
 }
 
 // A process's state letter from /proc: running, stopped or gone; a zombie counts as gone.
@@ -105,13 +120,10 @@ inline void sign(const QString& bundle, const Ed25519::KeyPair& key) {
     ASSERT_TRUE(signedBundle) << signedBundle.error().message.toStdString();
 }
 
-// Runs the event loop until the future has its result.
+// Runs the event loop until the future has its result (see waitUntil for the clock).
 template <class T>
-T await(QFuture<T> future, int timeoutMs = 30000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!future.isFinished() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(future.isFinished()) << "timed out";
+T await(QFuture<T> future, ManualClock* clock = nullptr, int timeoutMs = 30000) {
+    EXPECT_TRUE(waitUntil([&] { return future.isFinished(); }, clock, timeoutMs)) << "timed out";
     return future.result();
 }
 

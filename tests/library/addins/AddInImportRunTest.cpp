@@ -11,6 +11,8 @@
 #include "library/addins/AddInManager.h"
 #include "library/addins/SourceURL.h"
 #include "library/model/Coding.h"
+#include "platform/work/BackgroundWork.h"
+#include "platform/work/ManualClock.h"
 
 namespace marovelle {
 namespace {
@@ -30,6 +32,8 @@ const QByteArray kDeliver =
 class AddInImportRunTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    BackgroundWork work;
+    ManualClock clock;
     std::unique_ptr<AddInManager> manager;
     QUuid job = QUuid::createUuid();
 
@@ -41,7 +45,7 @@ protected:
     void install(const QByteArray& script, const QStringList& capabilities = {QStringLiteral("import-audio")},
                  const std::optional<Ed25519::KeyPair>& key = std::nullopt) {
         ++installs;
-        manager = std::make_unique<AddInManager>(root());
+        manager = std::make_unique<AddInManager>(root(), work, clock);
         AddInManager::RunLimits limits;
         limits.pollInterval = std::chrono::milliseconds(20);
         manager->setRunLimits(limits);
@@ -66,7 +70,12 @@ protected:
         return root() + u'/' + manager->installed().at(0).folder + QStringLiteral("/Extension.app");
     }
     AddInManager::DeliveredFiles run(AddInManager::ProgressHandler progress = {}) {
-        return test::await(manager->runImport(kSource, job, std::move(progress)));
+        return test::await(manager->runImport(kSource, job, std::move(progress)), &clock);
+    }
+    // Waits until the child has written `name` into its request folder.
+    bool childWrote(const QString& name, const QFuture<AddInManager::DeliveredFiles>& future) {
+        const QString path = manager->requestFolder(job) + u'/' + name;
+        return test::waitUntil([&] { return QFileInfo::exists(path) || future.isFinished(); }) && !future.isFinished();
     }
     QString failure(AddInManager::ProgressHandler progress = {}) {
         const auto result = run(std::move(progress));
@@ -190,27 +199,27 @@ TEST_F(AddInImportRunTest, RefusesAnswersThatEscapeTheFolderOrAreTooLarge) {
 }
 
 TEST_F(AddInImportRunTest, KillsAChildThatRunsTooLongEvenWhenItIgnoresSignals) {
-    install("trap '' TERM INT HUP\nexec sleep 30\n");
+    install("trap '' TERM INT HUP\ntouch ready\nexec sleep 30\n");
     setLimits(400);
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(failure(), QStringLiteral("Das Add-in hat das Zeitlimit für einen Auftrag überschritten."));
-    EXPECT_LT(timer.elapsed(), 10000);
+    auto future = manager->runImport(kSource, job);
+    ASSERT_TRUE(childWrote(QStringLiteral("ready"), future));
+    clock.advance(390);
+    EXPECT_FALSE(future.isFinished());
+    clock.advance(40);
+    const auto result = test::await(future);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, QStringLiteral("Das Add-in hat das Zeitlimit für einen Auftrag überschritten."));
     EXPECT_FALSE(folderExists());
     EXPECT_FALSE(manager->hasProcess(job));
 }
 
 TEST_F(AddInImportRunTest, CancellingKillsTheChildAtOnce) {
-    install("trap '' TERM INT HUP\nexec sleep 30\n");
+    install("trap '' TERM INT HUP\ntouch ready\nexec sleep 30\n");
     auto future = manager->runImport(kSource, job);
-    while (!manager->hasProcess(job) && !future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    test::spin(100);
-    QElapsedTimer timer;
-    timer.start();
+    ASSERT_TRUE(childWrote(QStringLiteral("ready"), future));
     manager->cancel(job);
-    const auto result = test::await(future);
-    EXPECT_LT(timer.elapsed(), 5000);
+    // Well before the child's own end.
+    const auto result = test::await(future, &clock, 10000);
     ASSERT_FALSE(result);
     EXPECT_FALSE(folderExists());
     EXPECT_FALSE(manager->isCancelled(job));
@@ -221,8 +230,7 @@ TEST_F(AddInImportRunTest, CancellingKillsTheChildAtOnce) {
     while (!manager->hasProcess(second) && !other.isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     other.cancel();
-    while (manager->hasProcess(second))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(test::waitUntil([&] { return !manager->hasProcess(second); }, &clock, 10000));
     EXPECT_FALSE(QFileInfo::exists(manager->requestFolder(second)));
 }
 
@@ -239,43 +247,34 @@ TEST_F(AddInImportRunTest, AChildThatLeadsItsOwnGroupIsSignalledWithItsGroup) {
     }
     const pid_t helper = pid_t(pidText.toInt());
     ASSERT_GT(helper, 0);
-    test::spin(100);
 
     manager->pauseAll();
-    test::spin(100);
-    EXPECT_EQ(test::processState(helper), 'T');
+    EXPECT_TRUE(test::waitUntil([&] { return test::processState(helper) == 'T'; }, nullptr, 5000));
     manager->resumeAll();
-    test::spin(100);
-    EXPECT_NE(test::processState(helper), 'T');
+    EXPECT_TRUE(test::waitUntil([&] { return test::processState(helper) != 'T'; }, nullptr, 5000));
 
     manager->cancel(job);
-    EXPECT_FALSE(test::await(future));
-    QElapsedTimer timer;
-    timer.start();
-    while (test::processState(helper) != 0 && timer.elapsed() < 5000)
-        QThread::msleep(10);
-    EXPECT_EQ(test::processState(helper), 0);
+    EXPECT_FALSE(test::await(future, &clock));
+    EXPECT_TRUE(test::waitUntil([&] { return test::processState(helper) == 0; }, nullptr, 5000));
 }
 
 TEST_F(AddInImportRunTest, APausedChildStopsAndItsTimeDoesNotCount) {
-    install("i=0\nwhile [ $i -lt 8 ]; do i=$((i+1)); echo $i > count.txt; sleep 0.1; done\n" + kDeliver);
+    install("echo $$ > pid.txt\ni=0\nwhile [ $i -lt 8 ]; do i=$((i+1)); echo $i > count.txt; sleep 0.1; done\n" +
+            kDeliver);
     setLimits(3000);
     auto future = manager->runImport(kSource, job);
-    const QString count = manager->requestFolder(job) + QStringLiteral("/count.txt");
-    while (!QFileInfo::exists(count) && !future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(childWrote(QStringLiteral("count.txt"), future));
+    QFile pidFile(manager->requestFolder(job) + QStringLiteral("/pid.txt"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t child = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(child, 0);
     manager->pauseAll();
-    test::spin(300);
-    const auto read = [&] {
-        QFile f(count);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    const QByteArray before = read();
-    test::spin(3500);
-    EXPECT_EQ(read(), before);
+    EXPECT_TRUE(test::waitUntil([&] { return test::processState(child) == 'T'; }, nullptr, 5000));
+    // Longer than the limit, all of it paused.
+    clock.advance(3500);
     EXPECT_FALSE(future.isFinished());
     manager->resumeAll();
-    const auto files = test::await(future);
+    const auto files = test::await(future, &clock);
     EXPECT_TRUE(files) << (files ? std::string() : files.error().message.toStdString());
 }
 
@@ -305,9 +304,19 @@ TEST_F(AddInImportRunTest, ReportsChangedProgressAndEndsAStalledRun) {
     install("report() {\n" + progress + "}\nwhile :; do report downloading 0.5; sleep 0.1; done\n",
             {QStringLiteral("import-audio"), QStringLiteral("import-progress")});
     setLimits(60000, 600);
-    EXPECT_EQ(
-        failure(),
-        QStringLiteral("Das Add-in meldet seit fünf Minuten keinen Fortschritt mehr. Der Auftrag wurde beendet."));
+    std::vector<AddInDownloadProgress> repeated;
+    auto stalled = manager->runImport(kSource, job, [&](const AddInDownloadProgress& p) { repeated.push_back(p); });
+    ASSERT_TRUE(childWrote(QStringLiteral("progress.json"), stalled));
+    clock.advance(20);
+    EXPECT_EQ(repeated.size(), 1u);
+    clock.advance(590);
+    EXPECT_FALSE(stalled.isFinished());
+    clock.advance(40);
+    const auto result = test::await(stalled);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message,
+              QStringLiteral("Das Add-in meldet seit fünf Minuten keinen Fortschritt mehr. Der Auftrag wurde beendet."));
+    EXPECT_EQ(repeated.size(), 1u);
 }
 
 TEST_F(AddInImportRunTest, WithoutTheProgressCapabilityProgressIsNeverRead) {

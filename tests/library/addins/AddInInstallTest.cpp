@@ -11,6 +11,8 @@
 #include "library/addins/AddInManager.h"
 #include "library/addins/BundleFingerprint.h"
 #include "platform/crypto/Sha256.h"
+#include "platform/work/BackgroundWork.h"
+#include "platform/work/ManualClock.h"
 
 namespace marovelle {
 namespace {
@@ -126,6 +128,8 @@ TEST_F(AddInVerifyTest, TheManifestMustBeInsideSmallAndMatchTheBundle) {
 class AddInInstallTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    BackgroundWork work;
+    ManualClock clock;
     QString root() const { return dir.path() + QStringLiteral("/data/AddIns"); }
     QString source() const { return dir.path() + QStringLiteral("/src"); }
     Ed25519::KeyPair key = test::newKeyPair();
@@ -136,7 +140,7 @@ protected:
 TEST_F(AddInInstallTest, InstallsACopyAndRecordsThePublisherKey) {
     const QString bundle = test::makeBundle(source(), kID);
     test::sign(bundle, key);
-    AddInManager manager(root());
+    AddInManager manager(root(), work, clock);
     const auto candidate = test::await(manager.inspect(bundle, false));
     ASSERT_TRUE(candidate) << candidate.error().message.toStdString();
     const auto installed = test::await(manager.install(*candidate));
@@ -152,7 +156,7 @@ TEST_F(AddInInstallTest, InstallsACopyAndRecordsThePublisherKey) {
     const QString copy = root() + u'/' + entry.folder + QStringLiteral("/Extension.app");
     EXPECT_TRUE(AddInManager::verifyBundle(copy, false));
     EXPECT_TRUE(QFileInfo(copy + QStringLiteral("/Contents/MacOS/fetch")).isExecutable());
-    EXPECT_EQ(AddInManager(root()).installed(), manager.installed());
+    EXPECT_EQ(AddInManager(root(), work, clock).installed(), manager.installed());
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(root()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -166,7 +170,7 @@ TEST_F(AddInInstallTest, InstallsACopyAndRecordsThePublisherKey) {
 
 TEST_F(AddInInstallTest, ALocalAddInKeepsItsFingerprint) {
     const QString bundle = test::makeBundle(source(), kID);
-    AddInManager manager(root());
+    AddInManager manager(root(), work, clock);
     const auto candidate = test::await(manager.inspect(bundle, true));
     ASSERT_TRUE(candidate);
     ASSERT_TRUE(test::await(manager.install(*candidate)));
@@ -177,7 +181,7 @@ TEST_F(AddInInstallTest, ALocalAddInKeepsItsFingerprint) {
 TEST_F(AddInInstallTest, ABundleChangedAfterVerificationLeavesNothingBehind) {
     const QString bundle = test::makeBundle(source(), kID);
     test::sign(bundle, key);
-    AddInManager manager(root());
+    AddInManager manager(root(), work, clock);
     const auto candidate = test::await(manager.inspect(bundle, false));
     ASSERT_TRUE(candidate);
 
@@ -193,7 +197,7 @@ TEST_F(AddInInstallTest, ABundleChangedAfterVerificationLeavesNothingBehind) {
 
 TEST_F(AddInInstallTest, AFailedRegistrySaveLeavesNoFolder) {
     const QString bundle = test::makeBundle(source(), kID);
-    AddInManager manager(root());
+    AddInManager manager(root(), work, clock);
     const auto candidate = test::await(manager.inspect(bundle, true));
     ASSERT_TRUE(candidate);
     QDir().mkpath(root() + QStringLiteral("/registry.json"));

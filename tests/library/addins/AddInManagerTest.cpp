@@ -12,6 +12,8 @@
 #include "library/addins/AddInFixture.h"
 #include "library/addins/AddInManager.h"
 #include "library/model/Coding.h"
+#include "platform/work/BackgroundWork.h"
+#include "platform/work/ManualClock.h"
 
 namespace marovelle {
 namespace {
@@ -38,6 +40,8 @@ InstalledAddIn entry(const QString& id, const QStringList& hosts, bool enabled =
 class AddInRegistryTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    BackgroundWork work;
+    ManualClock clock;
     QString root() const { return dir.path() + QStringLiteral("/AddIns"); }
     void writeRegistry(const QJsonArray& entries) {
         test::writeFile(root() + QStringLiteral("/registry.json"), QJsonDocument(entries).toJson());
@@ -56,7 +60,7 @@ TEST_F(AddInRegistryTest, LoadsCompleteEntriesAndDropsInconsistentOnes) {
                        test::manifestObject(QStringLiteral("com.example.e"), {QStringLiteral("nohost")}));
     writeRegistry({entryObject(QStringLiteral("com.example.a")), badFolder, otherID, withHash, badManifest});
 
-    AddInManager manager(root());
+    AddInManager manager(root(), work, clock);
     ASSERT_EQ(manager.installed().size(), 2u);
     EXPECT_EQ(manager.installed()[0].id, QStringLiteral("com.example.a"));
     EXPECT_FALSE(manager.installed()[0].localBundleHash);
@@ -78,7 +82,7 @@ TEST_F(AddInRegistryTest, OneIncompleteEntrySpoilsTheWholeRegistry) {
     QJsonObject incomplete = entryObject(QStringLiteral("com.example.b"));
     incomplete.remove(QStringLiteral("enabled"));
     writeRegistry({entryObject(QStringLiteral("com.example.a")), incomplete});
-    AddInManager manager(root());
+    AddInManager manager(root(), work, clock);
     EXPECT_TRUE(manager.installed().empty());
     // Nothing is rewritten on load.
     QFile file(root() + QStringLiteral("/registry.json"));
@@ -89,7 +93,7 @@ TEST_F(AddInRegistryTest, OneIncompleteEntrySpoilsTheWholeRegistry) {
 TEST_F(AddInRegistryTest, SwitchingAndRemovingSaveFirst) {
     QJsonObject twice = entryObject(QStringLiteral("com.example.a"));
     writeRegistry({entryObject(QStringLiteral("com.example.a")), entryObject(QStringLiteral("com.example.b")), twice});
-    AddInManager manager(root());
+    AddInManager manager(root(), work, clock);
     ASSERT_EQ(manager.installed().size(), 3u);
     const QString firstFolder = manager.installed()[0].folder;
     const QString otherFolder = manager.installed()[2].folder;
@@ -98,7 +102,7 @@ TEST_F(AddInRegistryTest, SwitchingAndRemovingSaveFirst) {
 
     manager.setEnabled(QStringLiteral("com.example.b"), false);
     EXPECT_FALSE(manager.installed()[1].enabled);
-    EXPECT_FALSE(AddInManager(root()).installed()[1].enabled);
+    EXPECT_FALSE(AddInManager(root(), work, clock).installed()[1].enabled);
     manager.setEnabled(QStringLiteral("com.example.none"), false);
     EXPECT_FALSE(manager.message());
 
@@ -107,12 +111,12 @@ TEST_F(AddInRegistryTest, SwitchingAndRemovingSaveFirst) {
     EXPECT_EQ(manager.installed()[0].id, QStringLiteral("com.example.b"));
     EXPECT_FALSE(QFileInfo::exists(root() + u'/' + firstFolder));
     EXPECT_TRUE(QFileInfo::exists(root() + u'/' + otherFolder));
-    EXPECT_EQ(AddInManager(root()).installed().size(), 1u);
+    EXPECT_EQ(AddInManager(root(), work, clock).installed().size(), 1u);
 }
 
 TEST_F(AddInRegistryTest, AFailedSaveChangesNothing) {
     writeRegistry({entryObject(QStringLiteral("com.example.a"))});
-    AddInManager manager(root());
+    AddInManager manager(root(), work, clock);
     // A folder where the registry's temporary file would go makes the save fail.
     QFile::remove(root() + QStringLiteral("/registry.json"));
     QDir().mkpath(root() + QStringLiteral("/registry.json"));
@@ -153,7 +157,7 @@ TEST(AddInLinks, FindsLinksAndTheirOneProvider) {
 TEST_F(AddInRegistryTest, ProviderNeedsExactlyOneEnabledAddIn) {
     writeRegistry({entryObject(QStringLiteral("com.example.a"), {QStringLiteral("shared.example.com")}),
                    entryObject(QStringLiteral("com.example.b"), {QStringLiteral("shared.example.com")})});
-    AddInManager manager(root());
+    AddInManager manager(root(), work, clock);
     EXPECT_FALSE(manager.provider(QStringLiteral("https://shared.example.com/x")));
     manager.setEnabled(QStringLiteral("com.example.b"), false);
     const auto provider = manager.provider(QStringLiteral("https://Shared.Example.com/x"));
@@ -163,7 +167,7 @@ TEST_F(AddInRegistryTest, ProviderNeedsExactlyOneEnabledAddIn) {
 }
 
 TEST_F(AddInRegistryTest, PauseWithoutProcessesOnlySetsTheFlagAndFinishForgetsCancellation) {
-    AddInManager manager(root());
+    AddInManager manager(root(), work, clock);
     manager.pauseAll();
     EXPECT_TRUE(manager.isPaused());
     manager.resumeAll();

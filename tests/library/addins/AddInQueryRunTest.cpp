@@ -9,6 +9,8 @@
 #include "library/addins/AddInFixture.h"
 #include "library/addins/AddInManager.h"
 #include "library/model/Coding.h"
+#include "platform/work/BackgroundWork.h"
+#include "platform/work/ManualClock.h"
 
 namespace marovelle {
 namespace {
@@ -29,6 +31,8 @@ const QByteArray kGrant = "printf '{\"requestID\":\"%s\",\"grant\":\"11111111-22
 class AddInQueryRunTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    BackgroundWork work;
+    ManualClock clock;
     std::unique_ptr<AddInManager> manager;
     int installs = 0;
 
@@ -40,7 +44,7 @@ protected:
     void install(const QByteArray& script, const QStringList& capabilities = kBoth) {
         ++installs;
         QDir().mkpath(dir.path() + QStringLiteral("/seen"));
-        manager = std::make_unique<AddInManager>(root());
+        manager = std::make_unique<AddInManager>(root(), work, clock);
         setLimits(45000, 600000);
         const QString bundle =
             test::makeBundle(dir.path() + QStringLiteral("/src"), kID, kPrelude + script,
@@ -60,7 +64,7 @@ protected:
     const InstalledAddIn& provider() const { return manager->installed().at(0); }
 
     QString discoverFailure(const QString& query = QStringLiteral("daft punk")) {
-        const auto result = test::await(manager->discover(query, provider()));
+        const auto result = test::await(manager->discover(query, provider()), &clock);
         EXPECT_FALSE(result);
         return result ? QString() : result.error().message;
     }
@@ -79,7 +83,7 @@ TEST_F(AddInQueryRunTest, DiscoversThroughAChildWithTheQueryContract) {
     install("tr '\\0' '\\n' < /proc/$$/environ > " + seenPath("env.txt") + "\npwd > " + seenPath("pwd.txt") +
             "\nprintf '%s|' \"$@\" > " + seenPath("args.txt") + "\ncp \"$2\" " + seenPath("request.json") + "\n" +
             kCatalog);
-    const auto catalog = test::await(manager->discover(QStringLiteral("daft punk"), provider()));
+    const auto catalog = test::await(manager->discover(QStringLiteral("daft punk"), provider()), &clock);
     ASSERT_TRUE(catalog) << catalog.error().message.toStdString();
     ASSERT_EQ(catalog->items.size(), 1u);
     EXPECT_EQ(catalog->items[0].title, QStringLiteral("Eins"));
@@ -106,7 +110,7 @@ TEST_F(AddInQueryRunTest, DiscoversThroughAChildWithTheQueryContract) {
               QStringLiteral("--marovelle-discover|") + folder + QStringLiteral("/request.json|"));
 
     // Each run has a request id of its own.
-    ASSERT_TRUE(test::await(manager->discover(QStringLiteral("again"), provider())));
+    ASSERT_TRUE(test::await(manager->discover(QStringLiteral("again"), provider()), &clock));
     const auto second = parseJson(read(seen(QStringLiteral("request.json"))));
     EXPECT_NE(second->toObject().value(QStringLiteral("requestID")).toString(), id);
 }
@@ -120,12 +124,12 @@ TEST_F(AddInQueryRunTest, RefusesUnfitRunsBeforeStartingAnything) {
     EXPECT_EQ(discoverFailure(QString(16385, u'a')), unsupported);
     EXPECT_FALSE(QFileInfo::exists(started));
     // Without "authorize-import" the add-in is never asked.
-    const auto notCapable = test::await(manager->authorize({kLink}, provider()));
+    const auto notCapable = test::await(manager->authorize({kLink}, provider()), &clock);
     EXPECT_EQ(notCapable.error().message, unsupported);
     EXPECT_FALSE(QFileInfo::exists(started));
 
     // A query at the limit runs.
-    EXPECT_TRUE(test::await(manager->discover(QString(16384, u'a'), provider())));
+    EXPECT_TRUE(test::await(manager->discover(QString(16384, u'a'), provider()), &clock));
     EXPECT_TRUE(QFileInfo::exists(started));
     QFile::remove(started);
 
@@ -144,7 +148,7 @@ TEST_F(AddInQueryRunTest, RefusesUnfitRunsBeforeStartingAnything) {
         {"not https", {QStringLiteral("http://music.example.com/t/1")}},
     };
     for (const Case& c : cases) {
-        const auto result = test::await(manager->authorize(c.links, provider()));
+        const auto result = test::await(manager->authorize(c.links, provider()), &clock);
         ASSERT_FALSE(result) << c.what;
         EXPECT_EQ(result.error().message, badSelection) << c.what;
     }
@@ -153,7 +157,7 @@ TEST_F(AddInQueryRunTest, RefusesUnfitRunsBeforeStartingAnything) {
     // A provider switched off after the explorer showed it.
     const InstalledAddIn shown = provider();
     manager->setEnabled(kID, false);
-    EXPECT_EQ(test::await(manager->discover(QStringLiteral("x"), shown)).error().message, unsupported);
+    EXPECT_EQ(test::await(manager->discover(QStringLiteral("x"), shown), &clock).error().message, unsupported);
     EXPECT_FALSE(QFileInfo::exists(started));
     expectCleanedUp();
 }
@@ -162,7 +166,7 @@ TEST_F(AddInQueryRunTest, OnlyAPlainSmallResponseCountsWhateverTheExitStatus) {
     const QString invalid = QStringLiteral("Das Add-in hat keine gültige Antwort geliefert.");
     // The status is not consulted.
     install(kCatalog + "exit 7\n");
-    EXPECT_TRUE(test::await(manager->discover(QStringLiteral("x"), provider())));
+    EXPECT_TRUE(test::await(manager->discover(QStringLiteral("x"), provider()), &clock));
 
     struct Case {
         const char* what;
@@ -183,7 +187,7 @@ TEST_F(AddInQueryRunTest, OnlyAPlainSmallResponseCountsWhateverTheExitStatus) {
 
     install(kCatalog + "size=$(wc -c < response.json)\n"
                        "head -c $((262144 - size)) /dev/zero | tr '\\0' ' ' >> response.json\n");
-    EXPECT_TRUE(test::await(manager->discover(QStringLiteral("x"), provider())));
+    EXPECT_TRUE(test::await(manager->discover(QStringLiteral("x"), provider()), &clock));
 
     // A catalog that breaks the rules.
     install("printf '{\"apiVersion\":1,\"requestID\":\"%s\",\"title\":\"T\",\"items\":[{\"sourceURL\":"
@@ -195,36 +199,43 @@ TEST_F(AddInQueryRunTest, OnlyAPlainSmallResponseCountsWhateverTheExitStatus) {
 
 TEST_F(AddInQueryRunTest, ASearchEndsAtItsTimeLimitAndCancellingKillsTheChild) {
     install("echo $$ > " + seenPath("pid") + "\ntrap '' TERM INT HUP\nexec sleep 30\n");
+    // The child's process id once it has written it.
+    const auto childOf = [&](const QFuture<AddInManager::Discovery>& future) {
+        QByteArray pidText;
+        test::waitUntil([&] {
+            pidText = read(seen(QStringLiteral("pid"))).trimmed();
+            return !pidText.isEmpty() || future.isFinished();
+        });
+        QFile::remove(seen(QStringLiteral("pid")));
+        return pid_t(pidText.toInt());
+    };
     setLimits(400, 60000);
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(discoverFailure(), QStringLiteral("Die Anfrage an das Add-in hat zu lange gedauert."));
-    EXPECT_LT(timer.elapsed(), 10000);
+    auto limited = manager->discover(QStringLiteral("daft punk"), provider());
+    ASSERT_GT(childOf(limited), 0);
+    clock.advance(390);
+    EXPECT_FALSE(limited.isFinished());
+    clock.advance(20);
+    const auto result = test::await(limited);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, QStringLiteral("Die Anfrage an das Add-in hat zu lange gedauert."));
     expectCleanedUp();
 
     // Several lines get the long limit; pausing imports leaves the child running, and
     // cancelling the awaiting task kills it.
-    QFile::remove(seen(QStringLiteral("pid")));
     auto future = manager->discover(QStringLiteral("one\ntwo"), provider());
-    QByteArray pidText;
-    while (pidText.isEmpty() && !future.isFinished()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        pidText = read(seen(QStringLiteral("pid"))).trimmed();
-    }
-    const pid_t child = pid_t(pidText.toInt());
+    const pid_t child = childOf(future);
     ASSERT_GT(child, 0);
     EXPECT_EQ(manager->queryProcessCount(), 1u);
     manager->pauseAll();
-    test::spin(800);
+    clock.advance(800);
     EXPECT_FALSE(future.isFinished());
     EXPECT_NE(test::processState(child), 'T');
     EXPECT_NE(test::processState(child), 0);
     manager->resumeAll();
 
     future.cancel();
-    timer.restart();
-    while (manager->queryProcessCount() > 0 && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    clock.advance(20);
+    EXPECT_EQ(manager->queryProcessCount(), 0u);
     EXPECT_EQ(test::processState(child), 0);
     expectCleanedUp();
 }
@@ -236,7 +247,7 @@ TEST_F(AddInQueryRunTest, AnAuthorisationGivesTheGrantOfItsOwnRequest) {
     std::vector<QString> links;
     for (int i = 0; i < 100; ++i)
         links.push_back(QStringLiteral("https://Music.Example.com/t/%1").arg(i));
-    const auto grant = test::await(manager->authorize(links, provider()));
+    const auto grant = test::await(manager->authorize(links, provider()), &clock);
     ASSERT_TRUE(grant) << grant.error().message.toStdString();
     EXPECT_EQ(*grant, QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555")));
     const QJsonObject request = parseJson(read(seen(QStringLiteral("request.json"))))->toObject();
@@ -261,14 +272,14 @@ TEST_F(AddInQueryRunTest, AnAuthorisationGivesTheGrantOfItsOwnRequest) {
     };
     for (const Case& c : cases) {
         install(c.answer);
-        const auto refused = test::await(manager->authorize({kLink}, provider()));
+        const auto refused = test::await(manager->authorize({kLink}, provider()), &clock);
         ASSERT_FALSE(refused) << c.what;
         EXPECT_EQ(refused.error().message, c.message) << c.what;
         expectCleanedUp();
     }
     // Not decodable: the decoder's own error.
     install("printf '{\"grant\":1}' > response.json\n");
-    const auto broken = test::await(manager->authorize({kLink}, provider()));
+    const auto broken = test::await(manager->authorize({kLink}, provider()), &clock);
     ASSERT_FALSE(broken);
     EXPECT_FALSE(broken.error().message.isEmpty());
 }

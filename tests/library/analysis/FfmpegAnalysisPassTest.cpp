@@ -5,6 +5,7 @@
 #include "platform/process/ProcessDataCollector.h"
 #include "platform/process/ToolDiscovery.h"
 #include "support/TestSupport.h"
+#include "platform/work/BackgroundWork.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,6 +142,7 @@ protected:
 
     QString ffmpeg;
     QString folder;
+    BackgroundWork work;
 };
 
 TEST_F(FfmpegRunTest, MeasuresLoudnessPeakSilencesAndDeliversPCM) {
@@ -151,7 +153,7 @@ TEST_F(FfmpegRunTest, MeasuresLoudnessPeakSilencesAndDeliversPCM) {
     for (const Level level : {Level{0.5, -6.02}, Level{0.1, -20.0}}) {
         SCOPED_TRACE(level.peak);
         const QString file = toneBetweenSilences(QStringLiteral("tone%1.wav").arg(level.amplitude), 1, 6, 2, level.amplitude);
-        const AnalysisPassResult pass = runAnalysisPass(ffmpeg, file, -45.0, ProcessStreamer::create()).result();
+        const AnalysisPassResult pass = runAnalysisPass(ffmpeg, file, -45.0, ProcessStreamer::create(work)).result();
         ASSERT_EQ(pass.result.status, 0) << pass.result.errorText.toStdString();
         ASSERT_TRUE(pass.measurement);
         const AudioMeasurement& m = *pass.measurement;
@@ -179,14 +181,15 @@ TEST_F(FfmpegRunTest, MeasuresLoudnessPeakSilencesAndDeliversPCM) {
 
 TEST_F(FfmpegRunTest, AFailedPassGivesNoMeasurement) {
     const AnalysisPassResult pass =
-        runAnalysisPass(ffmpeg, folder + QStringLiteral("/missing.wav"), -45.0, ProcessStreamer::create()).result();
+        runAnalysisPass(ffmpeg, folder + QStringLiteral("/missing.wav"), -45.0, ProcessStreamer::create(work)).result();
     EXPECT_NE(pass.result.status, 0);
     EXPECT_FALSE(pass.measurement);
     EXPECT_TRUE(pass.result.errorText.contains(QStringLiteral("No such file")));
 }
 
 TEST(FfmpegTempoTest, NeedsMoreThanEightSecondsOfPCM) {
-    auto streamer = ProcessStreamer::create();
+    BackgroundWork work;
+    auto streamer = ProcessStreamer::create(work);
     ProcessDataCollector exactly;
     exactly.append(QByteArray(32 * analysisSampleRate, '\0'));
     EXPECT_FALSE(tempoFromPCM(exactly, analysisSampleRate, *streamer));
@@ -197,13 +200,14 @@ TEST(FfmpegTempoTest, NeedsMoreThanEightSecondsOfPCM) {
 }
 
 TEST(FfmpegTempoTest, FindsTheTempoAndHonoursPauseAndCancel) {
+    BackgroundWork work;
     const auto pcm = clickPCM(124, 30);
-    auto streamer = ProcessStreamer::create();
+    auto streamer = ProcessStreamer::create(work);
     const auto tempo = tempoFromPCM(*pcm, analysisSampleRate, *streamer);
     ASSERT_TRUE(tempo);
     EXPECT_NEAR(*tempo, 124, 0.5);
 
-    auto paused = ProcessStreamer::create();
+    auto paused = ProcessStreamer::create(work);
     paused->pause();
     QFuture<std::optional<double>> held = startTempoFromPCM(pcm, analysisSampleRate, paused);
     QThread::msleep(300);
@@ -211,7 +215,7 @@ TEST(FfmpegTempoTest, FindsTheTempoAndHonoursPauseAndCancel) {
     paused->resume();
     EXPECT_EQ(held.result(), tempo);
 
-    auto cancelled = ProcessStreamer::create();
+    auto cancelled = ProcessStreamer::create(work);
     cancelled->pause();
     QFuture<std::optional<double>> dropped = startTempoFromPCM(pcm, analysisSampleRate, cancelled);
     QThread::msleep(50);
@@ -224,13 +228,13 @@ TEST_F(FfmpegRunTest, FileTempoDecodesAndEstimates) {
     track.bpm = 96;
     track.seconds = 30;
     const QString file = writeRaw(QStringLiteral("clicks96.wav"), track.render(), int(track.sampleRate));
-    const auto tempo = fileTempo(ffmpeg, file, ProcessStreamer::create()).result();
+    const auto tempo = fileTempo(ffmpeg, file, ProcessStreamer::create(work)).result();
     ASSERT_TRUE(tempo);
     EXPECT_NEAR(*tempo, 96, 0.5);
 
-    EXPECT_FALSE(fileTempo(ffmpeg, folder + QStringLiteral("/missing.wav"), ProcessStreamer::create()).result());
+    EXPECT_FALSE(fileTempo(ffmpeg, folder + QStringLiteral("/missing.wav"), ProcessStreamer::create(work)).result());
     const QString shortFile = sox(QStringLiteral("short.wav"), {"synth", "8", "square", "2", "vol", "0.5"});
-    EXPECT_FALSE(fileTempo(ffmpeg, shortFile, ProcessStreamer::create()).result());
+    EXPECT_FALSE(fileTempo(ffmpeg, shortFile, ProcessStreamer::create(work)).result());
 }
 
 }  // namespace

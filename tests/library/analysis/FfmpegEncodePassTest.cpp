@@ -4,6 +4,7 @@
 #include "library/analysis/FfmpegEncodePass.h"
 #include "platform/process/ToolDiscovery.h"
 #include "support/TestSupport.h"
+#include "platform/work/BackgroundWork.h"
 
 #include <QDir>
 #include <QFile>
@@ -188,6 +189,7 @@ protected:
 
     QString ffmpeg;
     QString folder;
+    BackgroundWork work;
 };
 
 TEST_F(FfmpegEncodeRunTest, ConvertsWithCutsGainTagsAndCover) {
@@ -199,7 +201,7 @@ TEST_F(FfmpegEncodeRunTest, ConvertsWithCutsGainTagsAndCover) {
     const QString cover = folder + QStringLiteral("/cover.png");
     run(ffmpeg, {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=300x200", "-frames:v", "1", cover});
 
-    const AnalysisPassResult pass = runAnalysisPass(ffmpeg, source, -45.0, ProcessStreamer::create()).result();
+    const AnalysisPassResult pass = runAnalysisPass(ffmpeg, source, -45.0, ProcessStreamer::create(work)).result();
     ASSERT_TRUE(pass.measurement) << pass.result.errorText.toStdString();
     const auto [plan, analysis] = pass.measurement->processingPlan(ProcessingOptions{});
     ASSERT_TRUE(plan.trimEnd);
@@ -211,7 +213,7 @@ TEST_F(FfmpegEncodeRunTest, ConvertsWithCutsGainTagsAndCover) {
     TrackTags tags{QStringLiteral("Prüfton"), QStringLiteral("Marovelle"), std::nullopt, QStringLiteral("2026"), 1, 2,
                    std::nullopt, 120.4};
     const ProcessResult result = encodeTrack(ffmpeg, source, cover, output, tags, plan, pass.measurement->duration,
-                                             ProcessingOptions{}, ProcessStreamer::create(),
+                                             ProcessingOptions{}, ProcessStreamer::create(work),
                                              [&](double f) {
                                                  std::lock_guard guard(lock);
                                                  fractions.push_back(f);
@@ -222,7 +224,7 @@ TEST_F(FfmpegEncodeRunTest, ConvertsWithCutsGainTagsAndCover) {
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
     EXPECT_EQ(fractions.back(), 1.0);
 
-    const AnalysisPassResult encoded = runAnalysisPass(ffmpeg, output, -45.0, ProcessStreamer::create()).result();
+    const AnalysisPassResult encoded = runAnalysisPass(ffmpeg, output, -45.0, ProcessStreamer::create(work)).result();
     ASSERT_TRUE(encoded.measurement);
     EXPECT_NEAR(encoded.measurement->duration, *plan.trimEnd - plan.trimStart, 0.06);
     ASSERT_TRUE(encoded.measurement->loudness);
@@ -249,7 +251,7 @@ TEST_F(FfmpegEncodeRunTest, ConvertsWithCutsGainTagsAndCover) {
 TEST_F(FfmpegEncodeRunTest, AFailedRunReturnsTheToolsStatusAndText) {
     const ProcessResult result =
         encodeTrack(ffmpeg, folder + QStringLiteral("/missing.wav"), std::nullopt, folder + QStringLiteral("/x.mp3"), {}, {},
-                    10, ProcessingOptions{}, ProcessStreamer::create(), {})
+                    10, ProcessingOptions{}, ProcessStreamer::create(work), {})
             .result();
     EXPECT_NE(result.status, 0);
     EXPECT_TRUE(result.errorText.contains(QStringLiteral("No such file"))) << result.errorText.toStdString();

@@ -15,6 +15,7 @@
 #include "platform/process/ProcessStreamer.h"
 #include "platform/process/ToolDiscovery.h"
 #include "support/TestSupport.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 namespace {
@@ -151,11 +152,12 @@ protected:
     }
 
     TrackAnalysis extract(const QString& file, int points, std::shared_ptr<ProcessStreamer> runner = nullptr) {
-        return WaveformExtraction::extract(ffmpeg, file, points, runner ? runner : ProcessStreamer::create()).result();
+        return WaveformExtraction::extract(ffmpeg, file, points, runner ? runner : ProcessStreamer::create(work)).result();
     }
 
     QString ffmpeg;
     QString folder;
+    BackgroundWork work;
 };
 
 TEST_F(WaveformExtractTest, ReadsAFileIntoPointsAtItsOwnRate) {
@@ -208,7 +210,7 @@ TEST_F(WaveformExtractTest, NothingWithoutAudioOrAfterCancel) {
                                                              QStringLiteral("sine"), QStringLiteral("440")});
     // Cancelled before the start, and while it runs.
     for (bool started : {false, true}) {
-        auto runner = ProcessStreamer::create();
+        auto runner = ProcessStreamer::create(work);
         if (!started)
             runner->cancel();
         auto future = WaveformExtraction::extract(ffmpeg, file, 480, runner);

@@ -8,6 +8,7 @@
 #include "library/formats/SmartTaggingGuess.h"
 #include "platform/lm/LanguageModel.h"
 #include "platform/lm/SystemLanguageModel.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 namespace {
@@ -147,10 +148,11 @@ TEST(SmartTaggingModel, WordCoverage) {
     EXPECT_FALSE(SmartTagging::wordsCovered(u"A"_qs, u"E"_qs, {u"A B"_qs}));
 }
 
-TEST(SmartTaggingModel, AsksOnTheThreadPool) {
+TEST(SmartTaggingModel, AsksAsBackgroundWork) {
+    BackgroundWork work;
     auto model = std::make_shared<FakeModel>();
     model->answerWith(u"Artist"_qs, u"Track"_qs);
-    auto future = SmartTagging::askModel(u"Artist - Track"_qs, std::nullopt, model);
+    auto future = SmartTagging::askModel(work, u"Artist - Track"_qs, std::nullopt, model);
     future.waitForFinished();
     ASSERT_EQ(future.resultCount(), 1);
     EXPECT_EQ(future.result(), (Reading{u"Artist"_qs, u"Track"_qs, 0.7}));

@@ -7,6 +7,7 @@
 #include "library/addins/SourceURL.h"
 #include "library/import/AddInDownloadImport.h"
 #include "library/store/StoreFixture.h"
+#include "platform/work/ManualClock.h"
 
 namespace marovelle::test {
 namespace {
@@ -41,7 +42,7 @@ class AddInDownloadImportTest : public StoreFixture {
 protected:
     void SetUp() override {
         StoreFixture::SetUp();
-        addIns = std::make_unique<AddInManager>(QDir(folder).filePath(QStringLiteral("AddIns")));
+        addIns = std::make_unique<AddInManager>(QDir(folder).filePath(QStringLiteral("AddIns")), work, clock);
         open();
         installed = {provider()};
     }
@@ -66,7 +67,7 @@ protected:
         };
         pipeline.importFromAddIn = std::move(deliver);
         pipeline.addInProviders = [this] { return installed; };
-        importer = std::make_unique<AddInDownloadImport>(store->importQueue(), *store, *addIns, std::move(pipeline));
+        importer = std::make_unique<AddInDownloadImport>(store->importQueue(), *store, *addIns, work, std::move(pipeline));
         return *importer;
     }
     // Delivered files inside the job's request folder, as an add-in leaves them.
@@ -80,12 +81,8 @@ protected:
         }
         return files;
     }
-    void awaitRun(QFuture<void> run) {
-        QDeadlineTimer deadline(10000);
-        while (!run.isFinished() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        EXPECT_TRUE(run.isFinished());
-    }
+    // The clock follows real time meanwhile, for the polls of a real add-in's run.
+    void awaitRun(QFuture<void> run) { EXPECT_TRUE(waitUntil([&] { return run.isFinished(); }, &clock, 10000)); }
     Job placeholder() {
         AddInCatalog catalog;
         catalog.collectionID = QStringLiteral("list-7");
@@ -95,6 +92,7 @@ protected:
         return store->jobs().back();
     }
 
+    ManualClock clock;
     std::unique_ptr<AddInManager> addIns;
     std::unique_ptr<AddInDownloadImport> importer;
     std::vector<InstalledAddIn> installed;

@@ -10,6 +10,7 @@
 #include "platform/process/ProcessStreamer.h"
 #include "platform/process/ToolDiscovery.h"
 #include "support/TestSupport.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 namespace {
@@ -62,10 +63,10 @@ TEST(FfmpegFailureMessageTest, SentencesHaveEnglishTexts) {
 }
 
 // The error text the runner makes of a stderr capture, CR-drawn progress lines included.
-QString errorTextOf(const QString& fixture) {
+QString errorTextOf(BackgroundWork& work, const QString& fixture) {
     const QString path = test::sourcePath(QStringLiteral("tests/fixtures/ffmpeg/") + fixture);
     EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
-    auto streamer = ProcessStreamer::create();
+    auto streamer = ProcessStreamer::create(work);
     return streamer->run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("cat \"$1\" >&2"), QStringLiteral("sh"), path})
         .result()
         .errorText;
@@ -73,10 +74,11 @@ QString errorTextOf(const QString& fixture) {
 
 // Captured from this system's ffmpeg 5.1 (Debian 12), see tests/fixtures/ffmpeg.
 TEST(FfmpegFailureMessageTest, CapturedFfmpegOutput) {
-    EXPECT_EQ(ffmpegFailureMessage(errorTextOf(QStringLiteral("missing-input.txt"))), fileGone);
-    EXPECT_EQ(ffmpegFailureMessage(errorTextOf(QStringLiteral("no-space-left.txt"))), noSpace);
-    EXPECT_EQ(ffmpegFailureMessage(errorTextOf(QStringLiteral("permission-denied.txt"))), noPermission);
-    EXPECT_EQ(ffmpegFailureMessage(errorTextOf(QStringLiteral("invalid-input.txt"))),
+    BackgroundWork work;
+    EXPECT_EQ(ffmpegFailureMessage(errorTextOf(work, QStringLiteral("missing-input.txt"))), fileGone);
+    EXPECT_EQ(ffmpegFailureMessage(errorTextOf(work, QStringLiteral("no-space-left.txt"))), noSpace);
+    EXPECT_EQ(ffmpegFailureMessage(errorTextOf(work, QStringLiteral("permission-denied.txt"))), noPermission);
+    EXPECT_EQ(ffmpegFailureMessage(errorTextOf(work, QStringLiteral("invalid-input.txt"))),
               QStringLiteral("ffmpeg: garbage.mp3: Invalid argument"));
 }
 
@@ -84,8 +86,9 @@ TEST(FfmpegFailureMessageTest, CapturedFfmpegOutput) {
 TEST(FfmpegFailureMessageTest, InstalledFfmpegFailures) {
     const auto ffmpeg = findExecutable(QStringLiteral("ffmpeg"));
     ASSERT_TRUE(ffmpeg);
+    BackgroundWork work;
     auto run = [&](const QStringList& arguments) {
-        auto streamer = ProcessStreamer::create();
+        auto streamer = ProcessStreamer::create(work);
         return streamer->run(*ffmpeg, QStringList{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner")} + arguments)
             .result();
     };

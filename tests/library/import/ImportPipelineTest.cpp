@@ -21,7 +21,7 @@
 #include "library/import/ImportPipeline.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
-#include "platform/work/ManualClock.h"
+#include "platform/work/BackgroundWork.h"
 #include "platform/work/ManualClock.h"
 
 namespace marovelle {
@@ -89,8 +89,8 @@ protected:
         options.libraryPath = QDir(folder).filePath(QStringLiteral("library.json"));
         options.automaticallyStart = start;
         options.clock = &clock;
-        store = std::make_unique<LibraryManager>(settings, std::move(options));
-        pipeline = std::make_unique<ImportPipeline>(store->importQueue(), *store, settings, std::move(services));
+        store = std::make_unique<LibraryManager>(settings, work, std::move(options));
+        pipeline = std::make_unique<ImportPipeline>(store->importQueue(), *store, settings, work, std::move(services));
     }
 
     QString source(const QString& name) const { return QDir(sources).filePath(name); }
@@ -129,6 +129,7 @@ protected:
 
     ManualClock clock;
     AppSettings settings;
+    BackgroundWork work;
     QString folder, music, sources;
     std::unique_ptr<LibraryManager> store;
     std::unique_ptr<ImportPipeline> pipeline;

@@ -7,6 +7,7 @@
 #include "ImportFixtures.h"
 #include "library/import/TrackInfoReader.h"
 #include "platform/process/ToolDiscovery.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 namespace {
@@ -25,8 +26,9 @@ protected:
         return QDir(data).filePath(QStringLiteral("Cover/") + id.toString(QUuid::WithoutBraces).toUpper() +
                                    QStringLiteral(".jpg"));
     }
-    TrackInfoReader reader() const { return TrackInfoReader(ffprobe, ffmpeg, data); }
+    TrackInfoReader reader() { return TrackInfoReader(work, ffprobe, ffmpeg, data); }
 
+    BackgroundWork work;
     QString folder, data;
     std::optional<QString> ffprobe, ffmpeg;
 };
@@ -103,7 +105,7 @@ TEST_F(TrackInfoReaderTest, UntaggedOrUnreadableFilesAreNamedFromTheFileName) {
     EXPECT_EQ(notAudio, (TrackInfo{QStringLiteral("Read me"), QStringLiteral("-notes"), {}, {}, {}, {}}));
 
     const TrackInfo noTools =
-        TrackInfoReader(std::nullopt, std::nullopt, data).read(wav, path(QStringLiteral("c3.jpg")), QUuid::createUuid());
+        TrackInfoReader(work, std::nullopt, std::nullopt, data).read(wav, path(QStringLiteral("c3.jpg")), QUuid::createUuid());
     EXPECT_EQ(noTools, (TrackInfo{QStringLiteral("One - More"), QStringLiteral("Artist"), {}, {}, {}, {}}));
 }
 

@@ -32,7 +32,7 @@ protected:
         options.libraryPath = path;
         options.automaticallyStart = automaticallyStart;
         options.hooks.signedInUser = [this] { return user; };
-        store = std::make_unique<LibraryManager>(settings, std::move(options));
+        store = std::make_unique<LibraryManager>(settings, work, std::move(options));
         auto& tools = store->analysisTools();
         tools.findFFmpeg = [this] { return ffmpeg; };
         tools.allowsPreparation = [this] { return allowed; };

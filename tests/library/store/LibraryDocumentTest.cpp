@@ -25,7 +25,7 @@ TEST_F(LibraryDocumentTest, MissingDocumentStartsEmptyAndTheFirstChangeWritesIt)
 }
 
 TEST_F(LibraryDocumentTest, DefaultPathIsTheDataFolder) {
-    LibraryManager s(settings);
+    LibraryManager s(settings, work);
     EXPECT_EQ(s.libraryPath(), QDir(AppSettings::dataFolder()).filePath(QStringLiteral("library.json")));
     EXPECT_EQ(LibraryManager::current(), &s);
 }

@@ -32,7 +32,7 @@ protected:
         options.libraryPath = path;
         options.automaticallyStart = automaticallyStart;
         options.hooks.runImport = [this](const QUuid& id) { runs.push_back(id); };
-        store = std::make_unique<LibraryManager>(settings, std::move(options));
+        store = std::make_unique<LibraryManager>(settings, work, std::move(options));
         store->setAddInProviders([] {
             return std::vector<InstalledAddIn>{addIn(QStringLiteral("a"), {QStringLiteral("audio.example")}),
                                                addIn(QStringLiteral("off"), {QStringLiteral("off.example")}, false),

@@ -1,7 +1,6 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
-#include "platform/process/BackgroundThrottle.h"
 #include "platform/process/ProcessStreamer.h"
 #include "StoreFixture.h"
 
@@ -19,7 +18,8 @@ protected:
         LibraryManager::Options options;
         options.libraryPath = path;
         options.hooks.runImport = [this](const QUuid& id) { runs.push_back(id); };
-        store = std::make_unique<LibraryManager>(settings, std::move(options));
+        options.clock = &clock;
+        store = std::make_unique<LibraryManager>(settings, work, std::move(options));
         store->setJobs(std::move(jobs));
         return *store;
     }
@@ -86,12 +86,14 @@ TEST_F(QueueTest, PumpRunsOneAtATimeWhenLimitedOrThrottled) {
         EXPECT_EQ(runs.size(), 1u);
     }
     runs.clear();
-    backgroundThrottled = true;
+    work.setThrottled(true);
     auto& s = openQueue({queued("a"), queued("b")}, 3);
     s.startQueuedJobs();
     settle();
-    backgroundThrottled = false;
     EXPECT_EQ(runs.size(), 1u);
+    // The end of throttling lets the queue fill up again.
+    work.setThrottled(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs.size() == 2u; }));
 }
 
 TEST_F(QueueTest, PumpResolvesPlaceholdersAndHoldsWhilePausedOrWithoutPipeline) {
@@ -185,12 +187,12 @@ TEST_F(QueueTest, RunnersArePausedResumedAndCancelled) {
     settle();
     const QUuid a = s.jobs()[0].id, b = s.jobs()[1].id;
 
-    auto running = ProcessStreamer::create();
+    auto running = ProcessStreamer::create(work);
     auto future = running.get()->run(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
     s.registerRunner(running, a);
     s.pauseQueue();
     EXPECT_TRUE(running->isPaused());
-    auto late = ProcessStreamer::create();
+    auto late = ProcessStreamer::create(work);
     s.registerRunner(late, b);  // registered while paused: held at once
     EXPECT_TRUE(late->isPaused());
     s.resumeQueue();
@@ -199,7 +201,7 @@ TEST_F(QueueTest, RunnersArePausedResumedAndCancelled) {
     s.cancelJobs({a});
     EXPECT_TRUE(running->isCancelled());
     future.waitForFinished();
-    auto afterCancel = ProcessStreamer::create();
+    auto afterCancel = ProcessStreamer::create(work);
     s.registerRunner(afterCancel, a);  // a cancelled job's next process never runs
     EXPECT_TRUE(afterCancel->isCancelled());
     s.cancelAllImports();
@@ -210,7 +212,7 @@ TEST_F(QueueTest, TerminationStopsRunsReleasesHeldImportsAndStartsNothing) {
     s.startQueuedJobs();
     settle();
     const QUuid a = s.jobs()[0].id, b = s.jobs()[1].id;
-    auto runner = ProcessStreamer::create();
+    auto runner = ProcessStreamer::create(work);
     s.registerRunner(runner, b);
     s.pauseQueue();
     std::optional<bool> held;
@@ -345,7 +347,7 @@ TEST_F(QueueTest, RemovingARunningImportStopsItAndUndoBringsItBackCancelled) {
     s.startQueuedJobs();
     settle();
     const QUuid a = s.jobs()[0].id;
-    auto runner = ProcessStreamer::create();
+    auto runner = ProcessStreamer::create(work);
     s.registerRunner(runner, a);
     s.removeFromLibrary({a});
     EXPECT_TRUE(runner->isCancelled());

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QDirIterator>
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ TEST_F(PlaylistFileResolverTest, FindsCopiesUnderOtherNames) {
     file(QStringLiteral("music/b/other.mp3"), "different");
     file(QStringLiteral("music/b/not-mp3.flac"), "two");
     file(QStringLiteral("music/c/broken.mp3"), "broken");
-    PlaylistFileResolver resolver({walk, contentIdentity});
+    PlaylistFileResolver resolver(work, {walk, contentIdentity});
     resolver.start({QDir(folder).filePath(QStringLiteral("music"))}, playlist, library);
     EXPECT_TRUE(resolver.running());
     ASSERT_TRUE(waitUntilIdle(resolver));
@@ -82,7 +83,7 @@ TEST_F(PlaylistFileResolverTest, EndsEarlyWhenEverythingIsFoundAndExaminesAFileO
     const UserPlaylist playlist = received(library, {"one"});
     const QString found = file(QStringLiteral("music/a.mp3"), "one");
     file(QStringLiteral("music/b.mp3"), "unrelated");
-    PlaylistFileResolver resolver({walk, contentIdentity});
+    PlaylistFileResolver resolver(work, {walk, contentIdentity});
     resolver.start({found, found}, playlist, library);
     ASSERT_TRUE(waitUntilIdle(resolver));
     EXPECT_EQ(resolver.checked(), 1);
@@ -93,7 +94,7 @@ TEST_F(PlaylistFileResolverTest, LiveModeAndCancel) {
     LibraryManager& library = open();
     const UserPlaylist playlist = received(library, {"one"});
     file(QStringLiteral("music/x.m4a"), "one");
-    PlaylistFileResolver resolver({walk, contentIdentity});
+    PlaylistFileResolver resolver(work, {walk, contentIdentity});
     library.setLiveMode(true);
     resolver.start({folder}, playlist, library);
     EXPECT_FALSE(resolver.running());
@@ -109,8 +110,9 @@ TEST_F(PlaylistFileResolverTest, LiveModeAndCancel) {
     resolver.cancel();
     EXPECT_FALSE(resolver.running());
     EXPECT_FALSE(resolver.message());
-    QTest::qWait(100);
-    EXPECT_FALSE(resolver.message());  // the cancelled search sets nothing
+    work.shutdown();  // the cancelled search's file work has ended
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(resolver.message());  // and sets nothing
 }
 
 }  // namespace

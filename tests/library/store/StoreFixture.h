@@ -16,6 +16,7 @@
 #include "library/model/Coding.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
+#include "platform/work/BackgroundWork.h"
 #include "platform/work/ManualClock.h"
 #include "support/TestSupport.h"
 
@@ -41,7 +42,7 @@ protected:
         options.automaticallyStart = automaticallyStart;
         options.hooks = std::move(hooks);
         options.clock = &clock;
-        store = std::make_unique<LibraryManager>(settings, std::move(options));
+        store = std::make_unique<LibraryManager>(settings, work, std::move(options));
         return *store;
     }
 
@@ -79,6 +80,7 @@ protected:
 
     ManualClock clock;
     AppSettings settings;
+    BackgroundWork work;
     QString folder;
     QString path;
     std::unique_ptr<LibraryManager> store;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "platform/process/ProcessDataCollector.h"
 #include "platform/process/ProcessStreamer.h"
 #include "platform/process/ToolDiscovery.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 namespace {
@@ -58,16 +60,29 @@ char processState(pid_t pid) {
     return close >= 0 && close + 2 < stat.size() ? stat.at(close + 2) : '?';
 }
 
-ProcessResult runScript(const QString& script, Lines* lines = nullptr,
-                        const QHash<QString, QString>& environment = {}) {
-    auto streamer = ProcessStreamer::create();
-    return streamer
-        ->run(shell, {QStringLiteral("-c"), script}, environment, {},
-              lines ? lines->handler() : ProcessStreamer::LineHandler{})
-        .result();
-}
+class ProcessStreamerTest : public ::testing::Test {
+protected:
+    ProcessResult runScript(const QString& script, Lines* lines = nullptr,
+                            const QHash<QString, QString>& environment = {}) {
+        return ProcessStreamer::create(work)
+            ->run(shell, {QStringLiteral("-c"), script}, environment, {},
+                  lines ? lines->handler() : ProcessStreamer::LineHandler{})
+            .result();
+    }
+    // A program that ignores SIGTERM, once it runs.
+    QFuture<ProcessResult> runIgnoringTerm(ProcessStreamer& streamer) {
+        auto lines = std::make_shared<Lines>();
+        QFuture<ProcessResult> future = streamer.run(
+            shell, {QStringLiteral("-c"), QStringLiteral("trap '' TERM; echo ready; while :; do sleep 0.05; done")}, {},
+            {}, [lines](const QString& line) { lines->handler()(line); });
+        EXPECT_TRUE(waitFor([&] { return !lines->all().isEmpty(); }));
+        return future;
+    }
 
-TEST(ProcessStreamerTest, CutsLinesAtCrAndLfAcrossChunks) {
+    BackgroundWork work;
+};
+
+TEST_F(ProcessStreamerTest, CutsLinesAtCrAndLfAcrossChunks) {
     Lines lines;
     // CR LF ends one line, a line split over two writes arrives once and whole,
     // invalid UTF-8 is dropped, and the unterminated last line still arrives.
@@ -81,7 +96,7 @@ TEST(ProcessStreamerTest, CutsLinesAtCrAndLfAcrossChunks) {
     EXPECT_EQ(result.errorText, QStringLiteral("tail"));
 }
 
-TEST(ProcessStreamerTest, KeepsTheLast200ErrorLines) {
+TEST_F(ProcessStreamerTest, KeepsTheLast200ErrorLines) {
     Lines lines;
     const ProcessResult result = runScript(
         QStringLiteral("i=1; while [ $i -le 500 ]; do echo \"line $i\" >&2; i=$((i+1)); done; printf end >&2"),
@@ -95,10 +110,10 @@ TEST(ProcessStreamerTest, KeepsTheLast200ErrorLines) {
     EXPECT_EQ(kept.last(), QStringLiteral("end"));
 }
 
-TEST(ProcessStreamerTest, RawOutputGoesUncutToOnOutput) {
+TEST_F(ProcessStreamerTest, RawOutputGoesUncutToOnOutput) {
     ProcessDataCollector collector;
     Lines lines;
-    auto streamer = ProcessStreamer::create();
+    auto streamer = ProcessStreamer::create(work);
     const ProcessResult result =
         streamer
             ->run(shell, {QStringLiteral("-c"), QStringLiteral("printf 'x\\ny\\r\\n\\377\\000z'; echo err >&2")}, {},
@@ -110,21 +125,21 @@ TEST(ProcessStreamerTest, RawOutputGoesUncutToOnOutput) {
     EXPECT_EQ(result.errorText, QStringLiteral("err"));
 }
 
-TEST(ProcessStreamerTest, ReportsExitCodesSignalsAndStartFailures) {
+TEST_F(ProcessStreamerTest, ReportsExitCodesSignalsAndStartFailures) {
     EXPECT_EQ(runScript(QStringLiteral("echo bad >&2; exit 3")), (ProcessResult{3, QStringLiteral("bad")}));
     EXPECT_EQ(runScript(QStringLiteral("kill -9 $$")).status, 9);
 
-    auto streamer = ProcessStreamer::create();
+    auto streamer = ProcessStreamer::create(work);
     const ProcessResult missing = streamer->run(QStringLiteral("/nonexistent/tool"), {}).result();
     EXPECT_EQ(missing, (ProcessResult{-1, QStringLiteral("No such file or directory")}));
 
-    auto notExecutable = ProcessStreamer::create();
+    auto notExecutable = ProcessStreamer::create(work);
     EXPECT_EQ(notExecutable->run(QStringLiteral("/etc/hostname"), {}).result().status, -1);
 }
 
-TEST(ProcessStreamerTest, PassesArgumentsWithoutAShell) {
+TEST_F(ProcessStreamerTest, PassesArgumentsWithoutAShell) {
     Lines lines;
-    auto streamer = ProcessStreamer::create();
+    auto streamer = ProcessStreamer::create(work);
     const QStringList arguments{QStringLiteral("%s\\n"), QStringLiteral("a  b"), QStringLiteral("$HOME; echo x"),
                                 QStringLiteral("'\"`id`\"'"), QString()};
     const ProcessResult result =
@@ -134,7 +149,7 @@ TEST(ProcessStreamerTest, PassesArgumentsWithoutAShell) {
     EXPECT_EQ(lines.all(), arguments.mid(1, 3));
 }
 
-TEST(ProcessStreamerTest, ChildEnvironment) {
+TEST_F(ProcessStreamerTest, ChildEnvironment) {
     Lines lines;
     const QString script = QStringLiteral("echo \"$PATH\"; echo \"$LC_ALL\"; echo \"$PYTHONIOENCODING\"; echo \"$EXTRA\"");
     runScript(script, &lines, {{QStringLiteral("EXTRA"), QStringLiteral("yes")}});
@@ -152,7 +167,7 @@ TEST(ProcessStreamerTest, ChildEnvironment) {
     EXPECT_EQ(input.all(), QStringList{QStringLiteral("done")});
 }
 
-TEST(ProcessStreamerTest, ExactEnvironmentWorkingFolderAndNullStreams) {
+TEST_F(ProcessStreamerTest, ExactEnvironmentWorkingFolderAndNullStreams) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ProcessStreamer::LaunchOptions options;
@@ -163,7 +178,7 @@ TEST(ProcessStreamerTest, ExactEnvironmentWorkingFolderAndNullStreams) {
     // Whatever the child prints goes nowhere; what it sees is kept in files.
     const QString script = QStringLiteral(
         "tr '\\0' '\\n' < /proc/$$/environ > env.txt; pwd -P > pwd.txt; echo out; echo err >&2; exit 4");
-    auto streamer = ProcessStreamer::create();
+    auto streamer = ProcessStreamer::create(work);
     const ProcessResult result =
         streamer->run(shell, {QStringLiteral("-c"), script}, {{QStringLiteral("ONLY"), QStringLiteral("this one")}},
                       {}, lines.handler(), options)
@@ -180,16 +195,16 @@ TEST(ProcessStreamerTest, ExactEnvironmentWorkingFolderAndNullStreams) {
 
     // A working folder that cannot be entered fails the start.
     options.workingDirectory = dir.filePath(QStringLiteral("missing"));
-    auto missing = ProcessStreamer::create();
+    auto missing = ProcessStreamer::create(work);
     const ProcessResult failed =
         missing->run(shell, {QStringLiteral("-c"), QStringLiteral("exit 0")}, {}, {}, {}, options).result();
     EXPECT_EQ(failed.status, ProcessStreamer::launchFailedStatus);
     EXPECT_FALSE(failed.errorText.isEmpty());
 }
 
-TEST(ProcessStreamerTest, PauseBeforeStartHoldsTheStartUntilResume) {
+TEST_F(ProcessStreamerTest, PauseBeforeStartHoldsTheStartUntilResume) {
     Lines lines;
-    auto streamer = ProcessStreamer::create();
+    auto streamer = ProcessStreamer::create(work);
     streamer->pause();
     QFuture<ProcessResult> future =
         streamer->run(shell, {QStringLiteral("-c"), QStringLiteral("echo started")}, {}, {}, lines.handler());
@@ -202,12 +217,12 @@ TEST(ProcessStreamerTest, PauseBeforeStartHoldsTheStartUntilResume) {
     EXPECT_EQ(lines.all(), QStringList{QStringLiteral("started")});
 }
 
-TEST(ProcessStreamerTest, CancelBeforeStartNeverStartsTheProgram) {
+TEST_F(ProcessStreamerTest, CancelBeforeStartNeverStartsTheProgram) {
     const QString marker = QStringLiteral("%1/cancelled-start-marker").arg(QDir::tempPath());
     QFile::remove(marker);
     const ProcessResult cancelled{-999, QStringLiteral("Abgebrochen")};
 
-    auto paused = ProcessStreamer::create();
+    auto paused = ProcessStreamer::create(work);
     paused->pause();
     QFuture<ProcessResult> future =
         paused->run(QStringLiteral("/usr/bin/touch"), {marker});
@@ -215,15 +230,15 @@ TEST(ProcessStreamerTest, CancelBeforeStartNeverStartsTheProgram) {
     paused->cancel();
     EXPECT_EQ(future.result(), cancelled);
 
-    auto early = ProcessStreamer::create();
+    auto early = ProcessStreamer::create(work);
     early->cancel();
     EXPECT_EQ(early->run(QStringLiteral("/usr/bin/touch"), {marker}).result(), cancelled);
     EXPECT_FALSE(QFile::exists(marker));
 }
 
-TEST(ProcessStreamerTest, PauseAndResumeStopAndContinueTheProgram) {
+TEST_F(ProcessStreamerTest, PauseAndResumeStopAndContinueTheProgram) {
     Lines lines;
-    auto streamer = ProcessStreamer::create();
+    auto streamer = ProcessStreamer::create(work);
     QFuture<ProcessResult> future = streamer->run(
         shell, {QStringLiteral("-c"), QStringLiteral("while :; do echo tick; sleep 0.02; done")}, {}, {},
         lines.handler());
@@ -259,13 +274,10 @@ TEST(ProcessStreamerTest, PauseAndResumeStopAndContinueTheProgram) {
     EXPECT_TRUE(streamer->isCancelled());
 }
 
-TEST(ProcessStreamerTest, CancelKillsAProgramThatIgnoresTerm) {
-    Lines lines;
-    auto streamer = ProcessStreamer::create();
-    QFuture<ProcessResult> future = streamer->run(
-        shell, {QStringLiteral("-c"), QStringLiteral("trap '' TERM; echo ready; while :; do sleep 0.05; done")}, {}, {},
-        lines.handler());
-    ASSERT_TRUE(waitFor([&] { return !lines.all().isEmpty(); }));
+TEST_F(ProcessStreamerTest, CancelKillsAProgramThatIgnoresTerm) {
+    auto streamer = ProcessStreamer::create(work);
+    QFuture<ProcessResult> future = runIgnoringTerm(*streamer);
+    ASSERT_FALSE(future.isFinished());
     QElapsedTimer timer;
     timer.start();
     streamer->cancel();
@@ -273,9 +285,9 @@ TEST(ProcessStreamerTest, CancelKillsAProgramThatIgnoresTerm) {
     EXPECT_GE(timer.elapsed(), 1900);
 }
 
-TEST(ProcessStreamerTest, ResultComesWhenTheProgramEndsEvenIfAGrandchildKeepsItsPipes) {
+TEST_F(ProcessStreamerTest, ResultComesWhenTheProgramEndsEvenIfAGrandchildKeepsItsPipes) {
     Lines lines;
-    auto streamer = ProcessStreamer::create();
+    auto streamer = ProcessStreamer::create(work);
     QFuture<ProcessResult> future = streamer->run(
         shell, {QStringLiteral("-c"), QStringLiteral("sleep 8 & echo started")}, {}, {}, lines.handler());
     ASSERT_TRUE(waitFor([&] { return future.isFinished(); }, 5000));
@@ -283,8 +295,8 @@ TEST(ProcessStreamerTest, ResultComesWhenTheProgramEndsEvenIfAGrandchildKeepsIts
     EXPECT_EQ(lines.all(), QStringList{QStringLiteral("started")});
 }
 
-TEST(ProcessStreamerTest, CancelReachesAProgramThatClosedItsStreams) {
-    auto streamer = ProcessStreamer::create();
+TEST_F(ProcessStreamerTest, CancelReachesAProgramThatClosedItsStreams) {
+    auto streamer = ProcessStreamer::create(work);
     QFuture<ProcessResult> future = streamer->run(
         shell, {QStringLiteral("-c"), QStringLiteral("echo bye >&2; exec >&- 2>&-; while :; do sleep 0.05; done")});
     ASSERT_TRUE(waitFor([&] { return streamer->processId() != 0; }));
@@ -296,21 +308,21 @@ TEST(ProcessStreamerTest, CancelReachesAProgramThatClosedItsStreams) {
 }
 
 // Where pidfds are refused, a waiting thread watches for the end instead.
-TEST(ProcessStreamerTest, WorksWithoutPidFds) {
+TEST_F(ProcessStreamerTest, WorksWithoutPidFds) {
     struct Restore {
-        ~Restore() { detail::processStreamerUsesPidFd = true; }
+        ~Restore() { ProcessStreamer::usesPidFd = true; }
     } restore;
-    detail::processStreamerUsesPidFd = false;
+    ProcessStreamer::usesPidFd = false;
     Lines lines;
     EXPECT_EQ(runScript(QStringLiteral("echo out; echo err >&2; exit 4"), &lines), (ProcessResult{4, "err"}));
     EXPECT_EQ(lines.all().size(), 2);
 
-    auto grandchild = ProcessStreamer::create();
+    auto grandchild = ProcessStreamer::create(work);
     QFuture<ProcessResult> detached =
         grandchild->run(shell, {QStringLiteral("-c"), QStringLiteral("sleep 8 & echo started")});
     EXPECT_TRUE(waitFor([&] { return detached.isFinished(); }, 5000));
 
-    auto running = ProcessStreamer::create();
+    auto running = ProcessStreamer::create(work);
     QFuture<ProcessResult> future = running->run(
         shell, {QStringLiteral("-c"), QStringLiteral("exec >&- 2>&-; while :; do sleep 0.05; done")});
     ASSERT_TRUE(waitFor([&] { return running->processId() != 0; }));
@@ -319,11 +331,11 @@ TEST(ProcessStreamerTest, WorksWithoutPidFds) {
     EXPECT_EQ(future.result().status, 15);
 }
 
-TEST(ProcessStreamerTest, RunKeepsTheStreamerAliveUntilItsResult) {
+TEST_F(ProcessStreamerTest, RunKeepsTheStreamerAliveUntilItsResult) {
     Lines lines;
     QFuture<ProcessResult> future;
     {
-        auto streamer = ProcessStreamer::create();
+        auto streamer = ProcessStreamer::create(work);
         future = streamer->run(shell, {QStringLiteral("-c"), QStringLiteral("sleep 0.2; echo late")}, {}, {},
                                lines.handler());
     }
@@ -331,8 +343,8 @@ TEST(ProcessStreamerTest, RunKeepsTheStreamerAliveUntilItsResult) {
     EXPECT_EQ(lines.all(), QStringList{QStringLiteral("late")});
 }
 
-TEST(ProcessStreamerTest, CooperativeWorkWaitsWhilePausedAndStopsOnCancel) {
-    auto streamer = ProcessStreamer::create();
+TEST_F(ProcessStreamerTest, CooperativeWorkWaitsWhilePausedAndStopsOnCancel) {
+    auto streamer = ProcessStreamer::create(work);
     EXPECT_TRUE(streamer->waitWhilePaused());
     streamer->pause();
     std::atomic<int> answer = -1;
@@ -344,8 +356,36 @@ TEST(ProcessStreamerTest, CooperativeWorkWaitsWhilePausedAndStopsOnCancel) {
     EXPECT_EQ(answer.load(), 0);
 }
 
-TEST(ProcessStreamerTest, AStreamerRunsOnce) {
-    auto streamer = ProcessStreamer::create();
+TEST_F(ProcessStreamerTest, ThrottledWorkStartsChildrenAtBackgroundPriority) {
+    // The child's niceness, field 19 of its stat line.
+    const auto niceness = [&] {
+        Lines lines;
+        EXPECT_EQ(runScript(QStringLiteral("cut -d' ' -f19 /proc/$$/stat"), &lines).status, 0);
+        return lines.all().value(0).toInt();
+    };
+    const int normal = niceness();
+    work.setThrottled(true);
+    EXPECT_EQ(niceness(), std::min(normal + 10, 19));
+    work.setThrottled(false);
+    EXPECT_EQ(niceness(), normal);
+}
+
+TEST_F(ProcessStreamerTest, ShutdownEndsRunningChildrenAndLaterRunsEndBeforeTheirStart) {
+    auto streamer = ProcessStreamer::create(work);
+    QFuture<ProcessResult> stubborn = runIgnoringTerm(*streamer);
+    ASSERT_FALSE(stubborn.isFinished());
+    work.shutdown();
+    // Joined: the result is there as soon as shutdown returns; quitting gives no grace period.
+    ASSERT_TRUE(stubborn.isFinished());
+    EXPECT_EQ(stubborn.result().status, 9);
+
+    auto late = ProcessStreamer::create(work);
+    EXPECT_EQ(late->run(QStringLiteral("/bin/true"), {}).result().status, ProcessStreamer::cancelledStatus);
+    EXPECT_TRUE(late->isCancelled());
+}
+
+TEST_F(ProcessStreamerTest, AStreamerRunsOnce) {
+    auto streamer = ProcessStreamer::create(work);
     EXPECT_EQ(streamer->run(QStringLiteral("/bin/true"), {}).result().status, 0);
     EXPECT_EQ(streamer->run(QStringLiteral("/bin/true"), {}).result().status, -1);
 }

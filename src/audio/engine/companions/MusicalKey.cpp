@@ -3,15 +3,11 @@
 #include "library/playlists/TrackQuery.h"
 
 #include <QFileInfo>
-#include <QPromise>
 
 #include "platform/dsp/RealFft.h"
-#include "platform/process/BackgroundThrottle.h"
 #include "platform/process/ProcessDataCollector.h"
 #include "platform/process/ProcessStreamer.h"
-
-#include <pthread.h>
-#include <sched.h>
+#include "platform/work/BackgroundWork.h"
 
 #include <bit>
 #include <cmath>
@@ -19,7 +15,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <thread>
 #include <vector>
 
 namespace marovelle {
@@ -191,9 +186,6 @@ QFuture<std::optional<MusicalKey>> MusicalKey::detect(const QString& ffmpeg, con
         QStringLiteral("-ar"), QString::number(detectionSampleRate), QStringLiteral("-f"), QStringLiteral("f32le"),
         QStringLiteral("-")};
     auto collector = std::make_shared<ProcessDataCollector>();
-    auto promise = std::make_shared<QPromise<std::optional<MusicalKey>>>();
-    QFuture<std::optional<MusicalKey>> future = promise->future();
-    promise->start();
     const auto analyse = [collector, runner](const ProcessResult& result) -> std::optional<MusicalKey> {
         if (result.status != 0)
             return std::nullopt;
@@ -208,23 +200,14 @@ QFuture<std::optional<MusicalKey>> MusicalKey::detect(const QString& ffmpeg, con
         std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
         return estimate(samples, detectionSampleRate, runner.get());
     };
-    runner
+    BackgroundWork& work = runner->work();
+    return runner
         ->run(ffmpeg, arguments, {}, [collector](const QByteArray& chunk) { collector->append(chunk); },
               [](const QString&) {})
-        .then([promise, analyse](const ProcessResult& result) {
-            // A thread of its own: while background work is held back it runs at idle
-            // scheduling, which an unprivileged thread could not leave again, so no pooled
-            // thread may carry it.
-            std::thread([promise, analyse, result, idle = backgroundThrottled.load(std::memory_order_relaxed)] {
-                if (idle) {
-                    const sched_param parameters{};
-                    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &parameters);
-                }
-                promise->addResult(analyse(result));
-                promise->finish();
-            }).detach();
-        });
-    return future;
+        .then([&work, analyse](const ProcessResult& result) {
+            return work.run(BackgroundWork::Priority::background, [analyse, result] { return analyse(result); });
+        })
+        .unwrap();
 }
 
 }  // namespace marovelle

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "audio/engine/companions/MusicalKey.h"
-#include "platform/process/BackgroundThrottle.h"
 #include "platform/process/ProcessStreamer.h"
 #include "platform/process/ToolDiscovery.h"
 #include "support/TestSupport.h"
+#include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 namespace {
@@ -138,15 +138,16 @@ TEST(MusicalKeyTest, NoKeyForSilenceOrTooFewSamples) {
 }
 
 TEST(MusicalKeyTest, PausedRunnerHoldsTheEstimateAndCancelEndsIt) {
+    BackgroundWork work;
     const std::vector<float> samples = chords({{57, 61, 64}}, 8);
-    auto runner = ProcessStreamer::create();
+    auto runner = ProcessStreamer::create(work);
     runner->pause();
     auto estimate = std::async(std::launch::async, [&] { return MusicalKey::estimate(samples, rate, runner.get()); });
     EXPECT_EQ(estimate.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     runner->cancel();
     EXPECT_FALSE(estimate.get());
 
-    auto resumed = ProcessStreamer::create();
+    auto resumed = ProcessStreamer::create(work);
     resumed->pause();
     auto held = std::async(std::launch::async, [&] { return MusicalKey::estimate(samples, rate, resumed.get()); });
     EXPECT_EQ(held.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
@@ -192,11 +193,12 @@ protected:
     }
 
     std::optional<MusicalKey> detect(const QString& file) {
-        return MusicalKey::detect(ffmpeg, file, ProcessStreamer::create()).result();
+        return MusicalKey::detect(ffmpeg, file, ProcessStreamer::create(work)).result();
     }
 
     QString ffmpeg;
     QString folder;
+    BackgroundWork work;
 };
 
 TEST_F(MusicalKeyDetectTest, DetectsTheKeyOfADecodedChordFile) {
@@ -209,9 +211,9 @@ TEST_F(MusicalKeyDetectTest, DetectsTheKeyOfADecodedChordFile) {
     ASSERT_TRUE(key);
     EXPECT_TRUE(exactOrRelative(key, 2)) << key->camelot().toStdString();
     // Held back behind live audio, the estimate still ends with the same key.
-    backgroundThrottled = true;
+    work.setThrottled(true);
     EXPECT_EQ(detect(file), key);
-    backgroundThrottled = false;
+    work.setThrottled(false);
 
     EXPECT_FALSE(detect(folder + QStringLiteral("/missing.wav")));
 }
@@ -227,7 +229,7 @@ TEST_F(MusicalKeyDetectTest, TenSecondsAreTooShortOneSampleMoreIsAnalysed) {
 
 TEST_F(MusicalKeyDetectTest, CancelledRunnerGivesNoKey) {
     const QString file = chordFile(QStringLiteral("cancel.wav"), QStringLiteral("20"), {"440"});
-    auto runner = ProcessStreamer::create();
+    auto runner = ProcessStreamer::create(work);
     runner->cancel();
     EXPECT_FALSE(MusicalKey::detect(ffmpeg, file, runner).result());
 }
