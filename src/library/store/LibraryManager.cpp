@@ -36,15 +36,21 @@ LibraryManager::LibraryManager(AppSettings& settings, BackgroundWork& work, Opti
       m_automaticallyStart(options.automaticallyStart),
       m_tracks([this] { jobsDidChange(); }),
       m_lists(m_tracks, m_hooks, [this] { saveSoon(); }),
+      m_memory(m_tracks, m_hooks, m_clock,
+               {.saveSoon = [this] { saveSoon(); },
+                .memoryChanged = [this] { refreshCounts(); },
+                .flushDue = [this] { flushMemoryWork(); }}),
       m_queue(*this, settings, work, m_addIns, m_hooks, m_clock, m_automaticallyStart),
+      m_analysis(m_tracks, m_memory, work, m_clock, m_automaticallyStart, m_counts, [this] { return m_liveMode; }),
       m_document(options.libraryPath.value_or(QDir(AppSettings::dataFolder()).filePath(QStringLiteral("library.json"))),
                  m_hooks, m_clock, [this] { saveLibrary(false); }),
-      m_memoryWork(m_clock, [this] { flushMemoryWork(); }),
       m_queueStartAfterLoad(m_clock, [this] { startQueuedJobs(); }),
       m_postLoadPass(m_clock, [this] { postLoadPass(); }) {
     connect(&m_lists, &LibraryPlaylists::playlistsChanged, this, &LibraryManager::playlistsChanged);
     connect(&m_lists, &LibraryPlaylists::foldersChanged, this, &LibraryManager::foldersChanged);
     connect(&m_lists, &LibraryPlaylists::smartPlaylistsChanged, this, &LibraryManager::smartPlaylistsChanged);
+    connect(&m_analysis, &AnalysisScheduler::analyzingChanged, this, &LibraryManager::analyzingChanged);
+    connect(&m_analysis, &AnalysisScheduler::pausedChanged, this, &LibraryManager::analysisPausedChanged);
     connect(&m_queue, &ImportQueue::pausedChanged, this, [this] {
         emit queuePausedChanged();
         publishQueueStatus();
@@ -81,11 +87,6 @@ void LibraryManager::setLastMessage(const std::optional<QString>& message) {
 
 // ---------------------------------------------------------------- writes
 
-void LibraryManager::setJobs(JobList jobs) {
-    m_tracks.assign(std::move(jobs));
-}
-
-
 // ---------------------------------------------------------------- lookups
 
 
@@ -119,14 +120,6 @@ void LibraryManager::jobsDidChange() {
     m_queue.tracksChanged();
 }
 
-
-void LibraryManager::updateJob(const QUuid& id, const JobChange& change) {
-    m_tracks.update(id, change);
-}
-
-int LibraryManager::updateJobs(const QSet<QUuid>& ids, const JobChange& change) {
-    return m_tracks.update(ids, change);
-}
 
 void LibraryManager::setLiveMode(bool live) {
     if (m_liveMode == live)
@@ -251,9 +244,12 @@ std::pair<LibraryManager::Counts, std::vector<LibraryManager::LoadedPlaylist>> L
 }
 
 void LibraryManager::refreshCounts() {
+    // The grid counters read the memory the analysis pass reads: the active account's.
     const QString account = activeAccountKey();
-    auto [counts, loaded] =
-        computeCounts(jobs(), [&](const Job& j) { return hasGridForActiveAccount(j, account); });
+    auto [counts, loaded] = computeCounts(jobs(), [&](const Job& j) {
+        const DJMemory* memory = m_memory.memoryOf(j, account);
+        return memory && memory->gridOffset.has_value();
+    });
     if (counts != m_counts) {
         m_counts = counts;
         emit countsChanged();
@@ -264,123 +260,14 @@ void LibraryManager::refreshCounts() {
     }
 }
 
-// The grid counters read the memory the analysis pass reads: the active account's.
-bool LibraryManager::hasGridForActiveAccount(const Job& job, const QString& account) const {
-    if (account != QLatin1StringView("local")) {
-        const auto accountIt = m_preparationAccounts.find(account);
-        if (accountIt == m_preparationAccounts.end())
-            return false;
-        auto it = accountIt->second.find(preparationKey(job));
-        if (it == accountIt->second.end())
-            it = accountIt->second.find(QStringLiteral("job:") + coding::uuidText(job.id));
-        return it != accountIt->second.end() && it->second.memory.gridOffset.has_value();
-    }
-    const auto pending = m_pendingMemory.constFind(job.id);
-    if (pending != m_pendingMemory.cend())
-        return *pending && (*pending)->gridOffset.has_value();
-    return hasOwnGrid(job);
-}
-
 // ---------------------------------------------------------------- DJ memory per account
 
-QString LibraryManager::activeAccountKey() const {
-    if (m_hooks.signedInUser) {
-        if (const auto user = m_hooks.signedInUser(); user && !user->isNull())
-            return user->toString(QUuid::WithoutBraces).toLower();
-    }
-    return QStringLiteral("local");
-}
-
-std::optional<DJMemory> LibraryManager::djMemory(const QUuid& trackID) const {
-    const QString account = activeAccountKey();
-    if (account != QLatin1StringView("local"))
-        return accountMemory(trackID, account);
-    const auto pending = m_pendingMemory.constFind(trackID);
-    if (pending != m_pendingMemory.cend())
-        return *pending;
-    const auto track = job(trackID);
-    return track ? track->dj : std::nullopt;
-}
-
-void LibraryManager::setDJMemory(const DJMemory& memory, const QUuid& trackID, const std::optional<QString>& account) {
-    const QString key = account.value_or(activeAccountKey());
-    if (key != QLatin1StringView("local")) {
-        storeAccountMemory(memory, trackID, key);
-        return;
-    }
-    // An empty memory without tempo removes the track's memory; the tempo alone is kept.
-    m_pendingMemory.insert(trackID, memory.isEmpty() && !memory.bpm ? std::nullopt : std::optional<DJMemory>(memory));
-    m_memoryWork.start(memoryFlushMs);
-    refreshCounts();
-}
-
 void LibraryManager::flushMemoryWork() {
-    if (m_holdsDJMemory)
+    if (holdsDJMemory())
         saveLibrary(true);
     else
         flushPendingMemory();
 }
-
-void LibraryManager::setHoldsDJMemory(bool holds) {
-    const bool was = m_holdsDJMemory;
-    m_holdsDJMemory = holds;
-    if (was && !holds)
-        flushPendingMemory();
-}
-
-void LibraryManager::flushPendingMemory() {
-    m_memoryWork.stop();
-    if (m_pendingMemory.isEmpty())
-        return;
-    const auto pending = std::exchange(m_pendingMemory, {});
-    const auto& byID = jobsByID();
-    m_tracks.write([&](JobList::Draft& draft) {
-        for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
-            const auto position = byID.constFind(it.key());
-            if (position == byID.cend())
-                continue;
-            const std::optional<DJMemory>& memory = it.value();
-            if (draft[size_t(*position)].dj == memory)
-                continue;
-            Job& j = draft.edit(size_t(*position));
-            j.dj = memory;
-            if (!memory)
-                continue;
-            // An automatic grid's tempo mends an analysis tempo of half or double the truth.
-            if (j.analysis && j.analysis->bpm && memory->bpm && memory->gridIsManual == false) {
-                const double a = *j.analysis->bpm;
-                const double m = *memory->bpm;
-                if (a > 0 && m > 0) {
-                    const double ratio = m / a;
-                    if (std::abs(ratio - 2) < 0.03 || std::abs(ratio - 0.5) < 0.008)
-                        j.analysis->bpm = m;
-                }
-            }
-        }
-    });
-}
-
-JobList LibraryManager::withPendingMemory(const JobList& jobs) const {
-    if (m_pendingMemory.isEmpty())
-        return jobs;
-    const auto& byID = jobsByID();
-    JobList::Draft draft(jobs);
-    for (auto it = m_pendingMemory.cbegin(); it != m_pendingMemory.cend(); ++it) {
-        const auto position = byID.constFind(it.key());
-        if (position != byID.cend())
-            draft.edit(size_t(*position)).dj = it.value();
-    }
-    return std::move(draft).finish();
-}
-
-QString LibraryManager::preparationKey(const Job& job) {
-    if (job.audioIdentity && job.audioIdentity->isValid())
-        return job.audioIdentity->sha256;
-    return QStringLiteral("job:") + coding::uuidText(job.id);
-}
-
-// accountMemory, storeAccountMemory, rekeyPreparations and storeSharedPreparations are in
-// LibraryManagerMaintenance.cpp.
 
 // ---------------------------------------------------------------- plays, ratings, identity
 
@@ -429,7 +316,7 @@ void LibraryManager::storeAudioIdentity(const std::optional<AudioIdentity>& iden
     }
     const std::optional<AudioIdentity> previous = track->audioIdentity;
     if (previous && identity != previous)
-        m_pendingMemory.remove(trackID);
+        m_memory.dropPending(trackID);
     updateJob(trackID, [&](Job& j) { applyFileIdentity(j, identity, path); });
     rekeyPreparations(trackID, previous);
 }

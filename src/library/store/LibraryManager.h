@@ -1,25 +1,22 @@
 #pragma once
 
-#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
-#include <QTimer>
 #include <QUuid>
 
 #include <atomic>
 #include <expected>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "library/addins/InstalledAddIn.h"
-#include "library/analysis/BeatGrid.h"
 #include "library/formats/TagWriter.h"
+#include "library/import/ImportQueue.h"
+#include "library/import/ImportTracks.h"
 #include "library/maintenance/LibraryBackups.h"
 #include "library/maintenance/LibraryOverview.h"
 #include "library/maintenance/LibraryRelink.h"
@@ -28,21 +25,12 @@
 #include "library/model/JobList.h"
 #include "library/model/LibraryCounts.h"
 #include "library/model/LibrarySnapshot.h"
-#include "library/model/PersonalPreparation.h"
-#include "library/model/PlaylistDesign.h"
-#include "library/model/PlaylistFolder.h"
 #include "library/model/PlaylistOrigin.h"
-#include "library/model/SmartPlaylist.h"
 #include "library/model/SocialTrack.h"
 #include "library/model/TrackPreparation.h"
 #include "library/model/UserPlaylist.h"
-#include "library/playlists/PlaylistDrag.h"
-#include "library/playlists/PlaylistFolderRemoval.h"
-#include "library/playlists/PlaylistRemoval.h"
-#include "library/playlists/SmartPlaylistIndex.h"
-#include "library/playlists/TrackSort.h"
-#include "library/import/ImportQueue.h"
-#include "library/import/ImportTracks.h"
+#include "library/store/AnalysisScheduler.h"
+#include "library/store/DJMemoryAccounts.h"
 #include "library/store/LibraryDocument.h"
 #include "library/store/LibraryPlaylists.h"
 #include "library/store/TrackList.h"
@@ -56,12 +44,16 @@ class AppSettings;
 class BackgroundWork;
 class ProcessStreamer;
 
-// The one owner of the library: tracks and import jobs, playlists, folders, smart
-// playlists, DJ memory per account and "library.json". Main thread only; the document is
-// written on a serial save queue from immutable copies.
-//
-// The operations are spread over several files by topic (document, playlists, …); the
-// import queue and the scans add theirs in further files on the state declared here.
+// The one object views and callers talk to about the library. It delegates to its owners:
+//   TrackList          the tracks and import jobs, their revision and id index, one write path;
+//   LibraryDocument    "library.json": the read at start, the debounced save, restores;
+//   LibraryPlaylists   user playlists, folders and smart playlists;
+//   DJMemoryAccounts   the DJ memory of the tracks and of each account;
+//   ImportQueue        the import queue (it reaches the tracks through ImportTracks);
+//   AnalysisScheduler  the background analysis pass.
+// What is left here joins them: the change handling after each write of the tracks, the
+// counters, applying a loaded library, removal with undo, shared playlists, the identity
+// scan, tag saving and relinking. Main thread only.
 class LibraryManager : public QObject, public ImportTracks {
     Q_OBJECT
     Q_PROPERTY(QString lastMessage READ lastMessageText NOTIFY lastMessageChanged)
@@ -77,6 +69,12 @@ class LibraryManager : public QObject, public ImportTracks {
 
 public:
     using Counts = LibraryCounts;
+    using PlaylistList = LibraryPlaylists::PlaylistList;
+    using PreparationAccounts = LibrarySnapshot::PreparationAccounts;
+    using JobChange = std::function<void(Job&)>;
+    using AnalysisStartResult = AnalysisScheduler::StartResult;
+    using AnalysisTools = AnalysisScheduler::Tools;
+    static constexpr int currentGridAnalysisVersion = AnalysisScheduler::currentGridAnalysisVersion;
 
     struct LoadedPlaylist {
         QString id;
@@ -94,19 +92,11 @@ public:
         bool operator==(const RestoreOutcome&) const = default;
     };
 
-    using PlaylistList = LibraryPlaylists::PlaylistList;
-
-    using PreparationAccounts = LibrarySnapshot::PreparationAccounts;
-    using JobChange = std::function<void(Job&)>;
-
-    // What the store needs of the layers above it, set when the application is wired.
-    // Every hook may stay empty; the store then skips that step. The library backups' hooks
-    // come first (see LibraryDocument::Backups).
-    struct Hooks : LibraryDocument::Backups, LibraryPlaylists::Hooks, ImportQueue::Hooks {
-        // The signed-in community user; none when nobody is signed in.
-        std::function<std::optional<QUuid>()> signedInUser;
-        // Library feed: the playable tracks, the playlists and the queue status
-        // (read from `counts()` and `queuePaused()`).
+    // What the store needs of the layers above it, set when the application is wired: its
+    // owners' hooks and its own. Every hook may stay empty; the store then skips that step.
+    struct Hooks : LibraryDocument::Backups, LibraryPlaylists::Hooks, ImportQueue::Hooks, DJMemoryAccounts::Hooks {
+        // Library feed: the playable tracks and the queue status (read from `counts()` and
+        // `queuePaused()`).
         std::function<void(const JobList&)> playableChanged;
         std::function<void()> queueStatusChanged;
         // Application badge with the number of open imports; 0 removes it.
@@ -115,9 +105,8 @@ public:
         std::function<std::optional<TrackPreparation>(const TrackPreparation&, const AudioIdentity&)> adaptPreparation;
         // Listening-link store: confirm the learned services of these track keys.
         std::function<void(const QSet<QString>&)> confirmPendingLearning;
-        // Performance governor and preparation sync around the live mode.
+        // Performance governor around the live mode.
         std::function<void(bool live)> setGovernorLive;
-        std::function<void()> scheduleDJPreparationSync;
     };
 
     struct Options {
@@ -145,18 +134,9 @@ public:
     void attachBackups(LibraryBackups& backups);
 
     // --- published state
-    const JobList& jobs() const override { return m_tracks.jobs(); }
-    const std::vector<UserPlaylist>& playlists() const { return m_lists.playlists(); }
-    const std::vector<PlaylistFolder>& folders() const { return m_lists.folders(); }
-    const std::vector<SmartPlaylist>& smartPlaylists() const { return m_lists.smartPlaylists(); }
     const std::optional<QString>& lastMessage() const { return m_lastMessage; }
     QString lastMessageText() const { return m_lastMessage.value_or(QString()); }
     void setLastMessage(const std::optional<QString>& message);
-    // False after an unreadable or undecodable library: nothing is saved in this run.
-    bool libraryReadable() const { return m_document.readable(); }
-    bool queuePaused() const { return m_queue.paused(); }
-    bool analyzing() const { return m_analyzing; }
-    bool analysisPaused() const { return m_analysisPaused; }
     bool scanningIdentities() const { return m_scanningIdentities; }
     double identityScanProgress() const { return m_identityScanProgress; }
     int identityScanUnavailable() const { return m_identityScanUnavailable; }
@@ -165,53 +145,52 @@ public:
     int tagRevision() const { return m_tagRevision; }
     const Counts& counts() const override { return m_counts; }
     const std::vector<LoadedPlaylist>& loadedPlaylists() const { return m_loadedPlaylists; }
-    const PreparationAccounts& preparationAccounts() const { return m_preparationAccounts; }
-    const std::optional<QString>& legacyPreparationOwner() const { return m_legacyPreparationOwner; }
-    QString libraryPath() const { return m_document.path(); }
+    bool isImporting() const { return m_counts.active > 0 || m_counts.queued > 0; }
 
+    // --- the tracks (TrackList)
+    const JobList& jobs() const override { return m_tracks.jobs(); }
     qint64 jobsRevision() const { return m_tracks.revision(); }
-    qint64 playlistsRevision() const { return m_lists.playlistsRevision(); }
-    qint64 smartRevision() const { return m_lists.smartRevision(); }
-
-    // Writes through the store: revision, change handling, debounced save.
-    void setJobs(JobList jobs);
-    void setPlaylists(std::vector<UserPlaylist> playlists) { m_lists.setPlaylists(std::move(playlists)); }
-    void setFolders(std::vector<PlaylistFolder> folders) { m_lists.setFolders(std::move(folders)); }
-    void setSmartPlaylists(std::vector<SmartPlaylist> smartPlaylists) {
-        m_lists.setSmartPlaylists(std::move(smartPlaylists));
-    }
-
-    // --- lookups
     std::optional<Job> job(const QUuid& id) const { return m_tracks.job(id); }
     const Job* find(const QUuid& id) const override { return m_tracks.find(id); }
     // Id to position in `jobs()`; the first job wins when an id repeats.
     const QHash<QUuid, qsizetype>& jobsByID() const { return m_tracks.byID(); }
-    std::optional<UserPlaylist> playlist(const QUuid& id) const { return m_lists.playlist(id); }
     // The playlist's tracks in its order; ids not in the library are skipped.
     std::vector<Job> tracks(const UserPlaylist& playlist) const;
-    bool isImporting() const { return m_counts.active > 0 || m_counts.queued > 0; }
-
-    // --- change handling
-    void jobsDidChange();
-
+    // A write even when the list is the same.
+    void setJobs(JobList jobs) { m_tracks.assign(std::move(jobs)); }
     // Changes the first job with the id; writes only when it differs afterwards.
-    void updateJob(const QUuid& id, const JobChange& change) override;
+    void updateJob(const QUuid& id, const JobChange& change) override { m_tracks.update(id, change); }
     // Changes every job in the set; one write when any differs. Returns how many differ.
-    int updateJobs(const QSet<QUuid>& ids, const JobChange& change);
+    int updateJobs(const QSet<QUuid>& ids, const JobChange& change) { return m_tracks.update(ids, change); }
+    bool writeJobs(const std::function<void(JobList::Draft&)>& edit, bool always = false) override {
+        return m_tracks.write(edit, always);
+    }
+    // The change handling after each write of the tracks.
+    void jobsDidChange();
+    // Community ratings by track key (rating, date), and the track id to key map.
+    int applyRemoteRatings(const QHash<QString, std::pair<int, Date>>& ratings, const QHash<QUuid, QString>& keys);
+    void recordPlay(const QUuid& trackID);
+    void recordSkip(const QUuid& trackID);
+    void setRating(const QUuid& trackID, std::optional<int> rating);
+    static void applyRating(Job& track, std::optional<int> rating, Date date);
+    void storeAudioIdentity(const std::optional<AudioIdentity>& identity, const QUuid& trackID, const QString& path);
+    static void applyFileIdentity(Job& track, const std::optional<AudioIdentity>& identity, const QString& path);
+    static void mergeAnalysis(Job& track, const AudioAnalysis& analysis);
+    void markFileMissing(const QUuid& trackID);
 
     void setLiveMode(bool live);
     bool liveMode() const override { return m_liveMode; }
-    // Community ratings by track key (rating, date), and the track id to key map.
-    int applyRemoteRatings(const QHash<QString, std::pair<int, Date>>& ratings, const QHash<QUuid, QString>& keys);
 
-    // --- document
+    // --- "library.json" (LibraryDocument)
+    QString libraryPath() const { return m_document.path(); }
+    // False after an unreadable or undecodable library: nothing is saved in this run.
+    bool libraryReadable() const { return m_document.readable(); }
     void saveSoon();
     void saveLibrary(bool synchronously);
     void prepareForTermination();
     RestoreOutcome restoreLibrary(const QString& path);
-    void flushPendingMemory();
-
-    // --- applying a snapshot
+    // Writes the library, then a backup of it; none while the library is unreadable.
+    std::optional<LibraryBackups::Outcome> backupLibrary(LibraryBackups::Reason reason);
     void applySnapshot(const LibrarySnapshot& snapshot);
     void publishQueueStatus();
     bool showsMissingNotice() const;
@@ -224,35 +203,46 @@ public:
     // Recomputes `counts` and `loadedPlaylists` and publishes what changed.
     void refreshCounts();
 
-    // --- DJ memory per account
+    // --- DJ memory per account (DJMemoryAccounts)
+    const PreparationAccounts& preparationAccounts() const { return m_memory.accounts(); }
+    const std::optional<QString>& legacyPreparationOwner() const { return m_memory.legacyOwner(); }
     // The signed-in user's id in lower case, or "local".
-    QString activeAccountKey() const;
-    std::optional<DJMemory> djMemory(const QUuid& trackID) const;
-    void setDJMemory(const DJMemory& memory, const QUuid& trackID, const std::optional<QString>& account = {});
+    QString activeAccountKey() const { return m_memory.activeAccountKey(); }
+    std::optional<DJMemory> djMemory(const QUuid& trackID) const { return m_memory.djMemory(trackID); }
+    void setDJMemory(const DJMemory& memory, const QUuid& trackID, const std::optional<QString>& account = {}) {
+        m_memory.setDJMemory(memory, trackID, account);
+    }
+    // The buffered edits' time has come: applied, or only saved while DJ mode holds them.
     void flushMemoryWork();
-    bool holdsDJMemory() const { return m_holdsDJMemory; }
-    // Cleared by the DJ mode's end: pending edits are applied at once.
-    void setHoldsDJMemory(bool holds);
-    const QHash<QUuid, std::optional<DJMemory>>& pendingMemory() const { return m_pendingMemory; }
-    // The track's key among an account's preparations: its identity's hash when valid,
-    // else "job:" + its id.
-    static QString preparationKey(const Job& job);
-    std::optional<DJMemory> accountMemory(const QUuid& trackID, const QString& account) const;
-    void storeAccountMemory(const DJMemory& memory, const QUuid& trackID, const QString& account);
-    void rekeyPreparations(const QUuid& trackID, const std::optional<AudioIdentity>& previous);
-    void storeSharedPreparations(const std::vector<SocialTrack>& references, const QHash<QString, Job>& matches,
-                                 const QString& account);
-
-    // --- plays, ratings and file identity
-    void recordPlay(const QUuid& trackID);
-    void recordSkip(const QUuid& trackID);
-    static void applyRating(Job& track, std::optional<int> rating, Date date);
-    void storeAudioIdentity(const std::optional<AudioIdentity>& identity, const QUuid& trackID, const QString& path);
-    static void applyFileIdentity(Job& track, const std::optional<AudioIdentity>& identity, const QString& path);
-    static void mergeAnalysis(Job& track, const AudioAnalysis& analysis);
-    void markFileMissing(const QUuid& trackID);
+    void flushPendingMemory() { m_memory.flushPending(); }
+    bool holdsDJMemory() const { return m_memory.holds(); }
+    void setHoldsDJMemory(bool holds) { m_memory.setHolds(holds); }
+    const QHash<QUuid, std::optional<DJMemory>>& pendingMemory() const { return m_memory.pending(); }
+    static QString preparationKey(const Job& job) { return DJMemoryAccounts::preparationKey(job); }
+    std::optional<DJMemory> accountMemory(const QUuid& trackID, const QString& account) const {
+        return m_memory.accountMemory(trackID, account);
+    }
+    void storeAccountMemory(const DJMemory& memory, const QUuid& trackID, const QString& account) {
+        m_memory.storeAccountMemory(memory, trackID, account);
+    }
+    void rekeyPreparations(const QUuid& trackID, const std::optional<AudioIdentity>& previous) {
+        m_memory.rekeyPreparations(trackID, previous);
+    }
+    // Hands the tracks' own preparation to the first signed-in account, once per library.
+    void claimLegacyPreparation(const QString& account) { m_memory.claimLegacyPreparation(account); }
 
     // --- user playlists, their track lists, folders and smart playlists (LibraryPlaylists)
+    const std::vector<UserPlaylist>& playlists() const { return m_lists.playlists(); }
+    const std::vector<PlaylistFolder>& folders() const { return m_lists.folders(); }
+    const std::vector<SmartPlaylist>& smartPlaylists() const { return m_lists.smartPlaylists(); }
+    qint64 playlistsRevision() const { return m_lists.playlistsRevision(); }
+    qint64 smartRevision() const { return m_lists.smartRevision(); }
+    void setPlaylists(std::vector<UserPlaylist> playlists) { m_lists.setPlaylists(std::move(playlists)); }
+    void setFolders(std::vector<PlaylistFolder> folders) { m_lists.setFolders(std::move(folders)); }
+    void setSmartPlaylists(std::vector<SmartPlaylist> smartPlaylists) {
+        m_lists.setSmartPlaylists(std::move(smartPlaylists));
+    }
+    std::optional<UserPlaylist> playlist(const QUuid& id) const { return m_lists.playlist(id); }
     QString uniqueName(const QString& candidate, PlaylistList list) const { return m_lists.uniqueName(candidate, list); }
     QString uniquePlaylistName(const QString& candidate) const { return uniqueName(candidate, PlaylistList::playlists); }
     QString uniqueSmartPlaylistName(const QString& candidate) const {
@@ -323,7 +313,7 @@ public:
     void restoreSmartPlaylist(const SmartPlaylist& smart, int index) { m_lists.restoreSmartPlaylist(smart, index); }
     const SmartPlaylistIndex& smartIndex() const { return m_lists.smartIndex(); }
 
-    // --- shared playlists and reference tracks
+    // --- shared playlists, reference tracks and shared preparation (LibraryManagerShared.cpp)
     QUuid adoptSharedPlaylist(const QString& name, const std::vector<SocialTrack>& references,
                               const std::optional<PlaylistOrigin>& origin);
     std::vector<SocialTrack> resolveReferenceTracks(const UserPlaylist& playlist) const;
@@ -333,32 +323,10 @@ public:
     // Shared tracks matched to library tracks, by community track id first, then by audio
     // identity; candidates are finished, present, playable tracks.
     static QHash<QString, Job> matchLocalJobs(const JobList& jobs, const std::vector<SocialTrack>& references);
-
-    // --- overview (LibraryManagerMaintenance.cpp): rebuilt only after the track list was assigned anew
-    const LibraryOverview& overview();
-    const LibraryOverviewCache& overviewCache() const { return m_overviewCache; }
-
-    // --- backups and relink (LibraryManagerMaintenance.cpp)
-    // Writes the library, then a backup of it; none while the library is unreadable.
-    std::optional<LibraryBackups::Outcome> backupLibrary(LibraryBackups::Reason reason);
-    struct RelinkInputs {
-        std::vector<Job> missing;        // finished tracks marked missing, library order
-        std::vector<QString> usedPaths;  // files of the other finished tracks
-    };
-    RelinkInputs relinkInputs() const;
-    // The check of one file picked by hand, delivered on the main thread; none for an unknown track.
-    void relinkVerdict(const QString& path, const QUuid& trackID,
-                       std::function<void(std::optional<LibraryRelink::Verdict>)> done);
-    // With a reason, the library and a backup are written first.
-    LibraryRelink::Undo applyRelink(const std::vector<LibraryRelink::Change>& changes,
-                                    std::optional<LibraryBackups::Reason> reason);
-    int undoRelink(const LibraryRelink::Undo& undo);
-
-    // --- preparation accounts and shared preparation (LibraryManagerMaintenance.cpp)
+    void storeSharedPreparations(const std::vector<SocialTrack>& references, const QHash<QString, Job>& matches,
+                                 const QString& account);
     // Set to stop a running identity refresh.
     using CancelToken = std::shared_ptr<std::atomic<bool>>;
-    // Hands the tracks' own preparation to the first signed-in account, once per library.
-    void claimLegacyPreparation(const QString& account);
     // What a share of the playlist sends: its tracks with identity and sanitized preparation,
     // and the reference tracks the user does not own near their old places.
     std::vector<SocialTrack> sharedTracks(const UserPlaylist& playlist) const;
@@ -374,6 +342,7 @@ public:
 
     // --- the import queue (ImportQueue)
     ImportQueue& importQueue() { return m_queue; }
+    bool queuePaused() const { return m_queue.paused(); }
     void startQueuedJobs() { m_queue.startQueuedJobs(); }
     void cancelJobs(const QSet<QUuid>& ids) { m_queue.cancel(ids); }
     void cancelAllImports() { m_queue.cancelAll(); }
@@ -405,8 +374,6 @@ public:
     void clearUnfinished();
     void clearFailed();
     int importFiles(const std::vector<QString>& paths, bool recursive);
-    void setRating(const QUuid& trackID, std::optional<int> rating);
-    // Step updates of a running import.
     void markTakingOver(const QUuid& jobID) override;
     void markReadingTitleInfo(const QUuid& jobID) override;
     void markAnalysingLoudnessAndSilence(const QUuid& jobID) override;
@@ -418,23 +385,65 @@ public:
     void setIdentityAndImportedTags(const QUuid& jobID, const std::optional<AudioIdentity>& identity,
                                     const std::optional<TrackTagValues>& tags) override;
     void setDuplicateTagSuggestions(const QUuid& jobID, const std::optional<TrackTagValues>& tags) override;
+    void setAnalysisBPM(const QUuid& jobID, double bpm);
+    void mergeAnalysisUpdate(const QUuid& jobID, const AudioAnalysis& analysis);
+    void applyFileIdentityUpdate(const QUuid& jobID, const AudioIdentity& identity, const QString& path);
     // What an import does to the rest of the library.
-    bool writeJobs(const std::function<void(JobList::Draft&)>& edit, bool always = false) override {
-        return m_tracks.write(edit, always);
-    }
     void noteDuplicateImport(const QString& originalTitle) override;
     void replaceInPlaylists(const QUuid& trackID, const QUuid& by) override { m_lists.replaceEverywhere(trackID, by); }
     void addToPlaylist(const std::vector<QUuid>& trackIDs, const QUuid& playlistID) override {
         addTracks(trackIDs, playlistID);
     }
-    void setAnalysisBPM(const QUuid& jobID, double bpm);
-    void mergeAnalysisUpdate(const QUuid& jobID, const AudioAnalysis& analysis);
-    void applyFileIdentityUpdate(const QUuid& jobID, const AudioIdentity& identity, const QString& path);
-    void continueAnalysis();
-    void scanIdentities();
 
-    // ---- identity and tag scan, tag saving, missing-file refresh (LibraryManagerScan.cpp,
-    // LibraryManagerTags.cpp)
+    // --- source links for add-in imports (LibraryManagerLinks.cpp)
+    struct LiveAddResult {
+        enum Kind { added, noLink, playlist, busy, missingTool };
+        Kind kind = noLink;
+        int count = 0;  // `added` only
+        bool operator==(const LiveAddResult&) const = default;
+    };
+    // The add-ins pasted links are matched against; default: the add-in manager's.
+    void setAddInProviders(std::function<std::vector<InstalledAddIn>()> providers);
+    // Number of links queued; 0 and a message when not every link has exactly one add-in.
+    int addLinks(const QString& text);
+    LiveAddResult liveAdd(const QString& text);
+    void importViaAddIn(const std::vector<QString>& links, bool live);
+
+    // --- the background analysis (AnalysisScheduler)
+    AnalysisTools& analysisTools() { return m_analysis.tools(); }
+    bool analyzing() const { return m_analysis.analyzing(); }
+    bool analysisPaused() const { return m_analysis.paused(); }
+    // Clearing it runs the analysis pass at once.
+    void setAnalysisPaused(bool paused) { m_analysis.setPaused(paused); }
+    AnalysisStartResult startAnalysis() { return m_analysis.startAnalysis(); }
+    void continueAnalysis() { m_analysis.continueAnalysis(); }
+    void runKeyTempoStep(const QString& ffmpeg, const QString& file, bool tempoNeeded, const Job& track) {
+        m_analysis.runKeyTempoStep(ffmpeg, file, tempoNeeded, track);
+    }
+    void runGridStep(const QString& file, double tempoHint, const QString& account, const Job& track) {
+        m_analysis.runGridStep(file, tempoHint, account, track);
+    }
+
+    // --- overview, backups and relink (LibraryManagerMaintenance.cpp)
+    // Rebuilt only after the track list was written.
+    const LibraryOverview& overview();
+    const LibraryOverviewCache& overviewCache() const { return m_overviewCache; }
+    struct RelinkInputs {
+        std::vector<Job> missing;        // finished tracks marked missing, library order
+        std::vector<QString> usedPaths;  // files of the other finished tracks
+    };
+    RelinkInputs relinkInputs() const;
+    // The check of one file picked by hand, delivered on the main thread; none for an unknown track.
+    void relinkVerdict(const QString& path, const QUuid& trackID,
+                       std::function<void(std::optional<LibraryRelink::Verdict>)> done);
+    // With a reason, the library and a backup are written first.
+    LibraryRelink::Undo applyRelink(const std::vector<LibraryRelink::Change>& changes,
+                                    std::optional<LibraryBackups::Reason> reason);
+    int undoRelink(const LibraryRelink::Undo& undo);
+
+    // --- identity and tag scan, missing-file refresh (LibraryManagerScan.cpp), tag saving
+    // (LibraryManagerTags.cpp)
+    void scanIdentities();
     // What the scan found for one track, with what the track looked like when it was read.
     struct Found {
         QString path;
@@ -489,21 +498,6 @@ public:
     // number of tracks whose file is back (main thread, at once when there is nothing to check).
     void refreshMissingFiles(std::function<void(int restored)> done);
 
-private:
-    struct IdentityScanRun;
-    void stepIdentityScan(const std::shared_ptr<IdentityScanRun>& run);
-    void takeIdentityScanValue(const std::shared_ptr<IdentityScanRun>& run, const QUuid& id,
-                               std::optional<AudioIdentity> identity, std::optional<TrackTagValues> imported);
-    void flushIdentityScan(IdentityScanRun& run);
-    void endIdentityScan(const std::shared_ptr<IdentityScanRun>& run);
-    void setIdentityScanValues(int unavailable, double progress);
-    static QString tagEditingKey(const QString& file);
-
-    std::shared_ptr<IdentityScanRun> m_identityScan;
-    int m_identityScanFlushInterval = 250;
-    TagSaveServices m_tagSaveServices;
-    QSet<QString> m_tagSaving;
-
 signals:
     void jobsChanged();
     void playlistsChanged();
@@ -527,13 +521,20 @@ signals:
 private:
     static constexpr int queueStartAfterLoadMs = 1200;
     static constexpr int postLoadPassMs = 3000;
-    static constexpr int memoryFlushMs = 2500;
 
     void loadLibrary();
     void postLoadPass();
-    JobList withPendingMemory(const JobList& jobs) const;
-    bool hasGridForActiveAccount(const Job& job, const QString& account) const;
     QString playlistAccountKey(const UserPlaylist& playlist) const;
+    std::vector<InstalledAddIn> installedAddIns() const;
+
+    struct IdentityScanRun;
+    void stepIdentityScan(const std::shared_ptr<IdentityScanRun>& run);
+    void takeIdentityScanValue(const std::shared_ptr<IdentityScanRun>& run, const QUuid& id,
+                               std::optional<AudioIdentity> identity, std::optional<TrackTagValues> imported);
+    void flushIdentityScan(IdentityScanRun& run);
+    void endIdentityScan(const std::shared_ptr<IdentityScanRun>& run);
+    void setIdentityScanValues(int unavailable, double progress);
+    static QString tagEditingKey(const QString& file);
 
     AppSettings& m_settings;
     BackgroundWork& m_work;
@@ -544,109 +545,43 @@ private:
     bool m_automaticallyStart = true;
 
     // Published
-    TrackList m_tracks;
     std::optional<QString> m_lastMessage;
     int m_duplicateImports = 0;
     std::optional<QString> m_lastDuplicateTitle;
     bool m_scanningIdentities = false;
     double m_identityScanProgress = 0;
     int m_identityScanUnavailable = 0;
-    bool m_analyzing = false;
-    bool m_analysisPaused = false;
     Counts m_counts;
     int m_tagRevision = 0;
     std::vector<LoadedPlaylist> m_loadedPlaylists;
 
-    // Revisions and caches
-    LibraryOverviewCache m_overviewCache;
-
-    // DJ preparation per account
-    PreparationAccounts m_preparationAccounts;
-    std::optional<QString> m_legacyPreparationOwner;
-
-    // Live mode and the undo record of the last removal
     bool m_liveMode = false;
+    // Set while a loaded library is applied, and for good at quit: no save then.
+    bool m_restoring = false;
+    bool m_terminating = false;
+    std::optional<QString> m_missingMessage;
+    // The undo record of the last removal.
     struct Removed {
         Job job;
         int index = 0;
         QHash<QUuid, int> membership;
     };
     std::vector<Removed> m_lastRemoved;
-
-    // Analysis bookkeeping
-    bool m_analysisStepRunning = false;
-    QSet<QUuid> m_analysisTried, m_gridTried;
-
-    // Persistence
-    bool m_restoring = false;
-    bool m_terminating = false;
-    std::optional<QString> m_missingMessage;
-
-    // DJ memory buffer
-    QHash<QUuid, std::optional<DJMemory>> m_pendingMemory;
-    bool m_holdsDJMemory = false;
-
-    // ---- background analysis (LibraryManagerAnalysis.cpp) and source links for add-in
-    // imports (LibraryManagerLinks.cpp)
-public:
-    enum class AnalysisStartResult { running, blockedByLive, systemBusy, toolMissing, unavailable, nothingToAnalyze };
-    // What the analysis steps run and what decides whether they may. An empty entry uses
-    // the built-in one; the application puts in what lives in layers above the store.
-    struct AnalysisTools {
-        // The ffmpeg executable; empty: looked up afresh at every use.
-        std::function<std::optional<QString>()> findFFmpeg;
-        // The performance governor's verdict on background preparation; empty: allowed.
-        std::function<bool()> allowsPreparation;
-        // Key number 0-23 of a file; empty: no key.
-        std::function<QFuture<std::optional<int>>(const QString& ffmpeg, const QString& file,
-                                                  std::shared_ptr<ProcessStreamer> runner)>
-            detectKey;
-        // Tempo of a file; empty: the import's tempo estimate over a fresh decode.
-        std::function<QFuture<std::optional<double>>(const QString& ffmpeg, const QString& file,
-                                                     std::shared_ptr<ProcessStreamer> runner)>
-            estimateTempo;
-        // Beat grid of a file's start; called off the main thread. Empty: BeatGrid::detectInFile.
-        std::function<std::optional<BeatGrid::Result>(const QString& file, double tempoHint)> detectGrid;
-    };
-    // Grids of this detection are not analysed again.
-    static constexpr int currentGridAnalysisVersion = 4;
-
-    AnalysisTools& analysisTools() { return m_analysisTools; }
-    // Clearing it runs the analysis pass at once.
-    void setAnalysisPaused(bool paused);
-    AnalysisStartResult startAnalysis();
-    void runKeyTempoStep(const QString& ffmpeg, const QString& file, bool tempoNeeded, const Job& track);
-    void runGridStep(const QString& file, double tempoHint, const QString& account, const Job& track);
-
-    struct LiveAddResult {
-        enum Kind { added, noLink, playlist, busy, missingTool };
-        Kind kind = noLink;
-        int count = 0;  // `added` only
-        bool operator==(const LiveAddResult&) const = default;
-    };
-    // The add-ins pasted links are matched against; default: the add-in manager's.
-    void setAddInProviders(std::function<std::vector<InstalledAddIn>()> providers);
-    // Number of links queued; 0 and a message when not every link has exactly one add-in.
-    int addLinks(const QString& text);
-    LiveAddResult liveAdd(const QString& text);
-    void importViaAddIn(const std::vector<QString>& links, bool live);
-
-private:
-    std::vector<InstalledAddIn> installedAddIns() const;
-    std::optional<QString> analysisTool() const;
-    bool preparationAllowed() const;
-    void setAnalyzing(bool analyzing);
-    void endAnalysisStep(int pauseMs);
-
-    AnalysisTools m_analysisTools;
+    LibraryOverviewCache m_overviewCache;
     std::function<std::vector<InstalledAddIn>()> m_addInProviders;
+    std::shared_ptr<IdentityScanRun> m_identityScan;
+    int m_identityScanFlushInterval = 250;
+    TagSaveServices m_tagSaveServices;
+    QSet<QString> m_tagSaving;
 
+    // The owners, each told by the ones above when it must react.
+    TrackList m_tracks;
     LibraryPlaylists m_lists;
+    DJMemoryAccounts m_memory;
     ImportQueue m_queue;
-
+    AnalysisScheduler m_analysis;
     // Last: their tasks reach everything above.
     LibraryDocument m_document;
-    ClockTimer m_memoryWork;
     ClockTimer m_queueStartAfterLoad;
     ClockTimer m_postLoadPass;
 };

@@ -41,19 +41,19 @@ void LibraryManager::saveSoon() {
 void LibraryManager::saveLibrary(bool synchronously) {
     if (!m_document.readable())
         return;
-    if (!m_holdsDJMemory)
+    if (!holdsDJMemory())
         flushPendingMemory();
     LibrarySnapshot snapshot;
     snapshot.version = 1;
-    snapshot.jobs = m_holdsDJMemory ? withPendingMemory(jobs()) : jobs();
+    snapshot.jobs = holdsDJMemory() ? m_memory.withPending(jobs()) : jobs();
     snapshot.playlists = playlists();
     snapshot.queuePaused = queuePaused();
     if (!folders().empty())
         snapshot.folders = folders();
     if (!smartPlaylists().empty())
         snapshot.smartPlaylists = smartPlaylists();
-    snapshot.preparationAccounts = m_preparationAccounts;
-    snapshot.legacyPreparationOwner = m_legacyPreparationOwner;
+    snapshot.preparationAccounts = preparationAccounts();
+    snapshot.legacyPreparationOwner = legacyPreparationOwner();
     m_document.write(std::move(snapshot), synchronously);
 }
 
@@ -64,7 +64,7 @@ void LibraryManager::prepareForTermination() {
 }
 
 LibraryManager::RestoreOutcome LibraryManager::restoreLibrary(const QString& path) {
-    if (m_liveMode || m_holdsDJMemory)
+    if (m_liveMode || holdsDJMemory())
         return {RestoreOutcome::liveModeActive};
     if (isImporting())
         return {RestoreOutcome::importsRunning};
@@ -83,11 +83,9 @@ LibraryManager::RestoreOutcome LibraryManager::restoreLibrary(const QString& pat
                                   int(snapshot.playlists.size())))
         return {RestoreOutcome::writeFailed};
 
-    m_memoryWork.stop();
-    m_pendingMemory.clear();
+    m_memory.forgetPending();
     m_lastRemoved.clear();
-    m_analysisTried.clear();
-    m_gridTried.clear();
+    m_analysis.forgetTried();
     m_document.setReadable(true);
     // The delayed steps of the load belong to the library it loaded.
     m_queueStartAfterLoad.stop();
@@ -170,8 +168,7 @@ void LibraryManager::applySnapshot(const LibrarySnapshot& snapshot) {
     setLastMessage(m_missingMessage);
 
     m_queue.setPaused(snapshot.queuePaused.value_or(false));
-    m_preparationAccounts = snapshot.preparationAccounts.value_or(PreparationAccounts{});
-    m_legacyPreparationOwner = snapshot.legacyPreparationOwner;
+    m_memory.restore(snapshot.preparationAccounts.value_or(PreparationAccounts{}), snapshot.legacyPreparationOwner);
     // The grid counters read the preparations just taken over.
     refreshCounts();
     publishQueueStatus();

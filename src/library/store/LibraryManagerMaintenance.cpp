@@ -216,110 +216,6 @@ int LibraryManager::undoRelink(const LibraryRelink::Undo& undo) {
     return restored;
 }
 
-// ---------------------------------------------------------------- preparation accounts
-
-void LibraryManager::claimLegacyPreparation(const QString& account) {
-    if (account == QLatin1StringView("local") || m_legacyPreparationOwner)
-        return;
-    flushPendingMemory();
-    m_legacyPreparationOwner = account;
-    auto records = m_preparationAccounts[account];
-    for (const Job& j : jobs()) {
-        if (!j.dj)
-            continue;
-        const QString key = preparationKey(j);
-        if (records.contains(key))
-            continue;
-        PersonalPreparation record;
-        record.identity = j.audioIdentity;
-        record.memory = *j.dj;
-        record.revision = QUuid::createUuid();
-        record.dirty = true;
-        records.emplace(key, std::move(record));
-    }
-    m_preparationAccounts[account] = std::move(records);
-    saveSoon();
-}
-
-std::optional<DJMemory> LibraryManager::accountMemory(const QUuid& trackID, const QString& account) const {
-    // The first read under an account takes over the tracks' own preparation.
-    const_cast<LibraryManager*>(this)->claimLegacyPreparation(account);
-    const auto track = job(trackID);
-    if (!track)
-        return std::nullopt;
-    const auto accountIt = m_preparationAccounts.find(account);
-    if (accountIt == m_preparationAccounts.end())
-        return std::nullopt;
-    auto it = accountIt->second.find(preparationKey(*track));
-    if (it == accountIt->second.end())
-        it = accountIt->second.find(jobKey(trackID));
-    if (it == accountIt->second.end())
-        return std::nullopt;
-    return it->second.memory;
-}
-
-void LibraryManager::storeAccountMemory(const DJMemory& memory, const QUuid& trackID, const QString& account) {
-    claimLegacyPreparation(account);
-    const auto track = job(trackID);
-    if (!track)
-        return;
-    const QString key = preparationKey(*track);
-    std::optional<PersonalPreparation> previous;
-    if (const auto accountIt = m_preparationAccounts.find(account); accountIt != m_preparationAccounts.end()) {
-        auto it = accountIt->second.find(key);
-        if (it == accountIt->second.end())
-            it = accountIt->second.find(jobKey(trackID));
-        if (it != accountIt->second.end())
-            previous = it->second;
-    }
-    if (previous && previous->memory == memory && previous->identity == track->audioIdentity)
-        return;
-    PersonalPreparation record;
-    record.identity = track->audioIdentity;
-    record.memory = memory;
-    record.revision = QUuid::createUuid();
-    record.dirty = true;
-    if (previous) {
-        record.baseRevision = previous->baseRevision;
-        record.conflict = previous->conflict;
-    }
-    m_preparationAccounts[account][key] = std::move(record);
-    saveSoon();
-    if (m_hooks.scheduleDJPreparationSync)
-        m_hooks.scheduleDJPreparationSync();
-    refreshCounts();
-}
-
-void LibraryManager::rekeyPreparations(const QUuid& trackID, const std::optional<AudioIdentity>& previous) {
-    const auto track = job(trackID);
-    if (!track)
-        return;
-    const QString old = jobKey(trackID);
-    const std::optional<AudioIdentity>& current = track->audioIdentity;
-    std::vector<QString> accounts;
-    for (const auto& [account, records] : m_preparationAccounts)
-        accounts.push_back(account);
-    for (const QString& account : accounts) {
-        auto& records = m_preparationAccounts[account];
-        const auto it = records.find(old);
-        // Without a valid identity the track's key is still the "job:" one: the record stays.
-        if (it == records.end() || !current || !current->isValid())
-            continue;
-        PersonalPreparation record = std::move(it->second);
-        records.erase(it);
-        // Made on other audio, or the digest already has its own record: dropped.
-        if ((previous && previous != current) || records.contains(current->sha256))
-            continue;
-        record.identity = current;
-        record.revision = QUuid::createUuid();
-        record.baseRevision.reset();
-        record.dirty = true;
-        records.emplace(current->sha256, std::move(record));
-    }
-    saveSoon();
-    refreshCounts();
-}
-
 // ---------------------------------------------------------------- shared preparation
 
 std::vector<SocialTrack> LibraryManager::sharedTracks(const UserPlaylist& playlist) const {
@@ -431,11 +327,8 @@ void LibraryManager::storeSharedPreparations(const std::vector<SocialTrack>& ref
         if (existing || !document->memory)
             continue;
         setDJMemory(*document->memory, track->id, account);
-        if (!local) {
-            auto& records = m_preparationAccounts[account];
-            if (const auto it = records.find(preparationKey(*track)); it != records.end())
-                it->second.inherited = true;
-        }
+        if (!local)
+            m_memory.markInherited(account, preparationKey(*track));
     }
 }
 
