@@ -192,6 +192,14 @@ JobList::Draft::Positions JobList::Draft::positions() const {
     return m_appended ? Positions::appended : Positions::kept;
 }
 
+std::vector<size_t> JobList::Draft::replacedPositions() const {
+    std::vector<size_t> out;
+    out.reserve(m_replaced.size());
+    for (const auto& [i, id] : m_replaced)
+        out.push_back(i);
+    return out;
+}
+
 JobList JobList::Draft::finish() && {
     if (m_owned)
         return JobList(std::move(m_owned));

@@ -127,6 +127,8 @@ public:
     enum class Positions { kept, appended, moved };
     Positions positions() const;
     size_t originalSize() const { return m_originalSize; }
+    // Positions given another job, or changed in place, while nothing moved (may repeat).
+    std::vector<size_t> replacedPositions() const;
 
     JobList finish() &&;
 

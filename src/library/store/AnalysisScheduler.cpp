@@ -31,19 +31,15 @@ void whenFinished(QObject* context, const QFuture<std::optional<T>>& future, Don
     watcher->setFuture(future);
 }
 
-bool isAnalysable(const Job& job) {
-    return job.state.kind == Job::State::done && !job.fileMissing && job.outputPath.has_value();
+bool isAnalysable(const TrackFacts& track) {
+    return track.kind == Job::State::done && !track.fileMissing && track.hasOutputPath;
 }
 
-bool lacksKeyOrTempo(const Job& job) {
-    return !job.analysis || !job.analysis->key || !job.analysis->bpm;
-}
-
-// A memory without a grid, or with an automatic grid of an older detection.
-bool needsGrid(const DJMemory* memory) {
-    if (!memory || !memory->gridOffset)
+// No grid, or an automatic grid of an older detection.
+bool needsGrid(const TrackFacts::Grid& grid) {
+    if (!grid.offset)
         return true;
-    return memory->gridIsManual != true && memory->gridAnalysisVersion != AnalysisScheduler::currentGridAnalysisVersion;
+    return grid.manual != true && grid.version != AnalysisScheduler::currentGridAnalysisVersion;
 }
 
 // An analysis tempo of half or double what the grid found is taken from the grid.
@@ -108,10 +104,14 @@ void AnalysisScheduler::continueAnalysis() {
         return;
     }
 
+    // The walks read the tracks' facts; a track is read only when its step starts.
     const QPointer<AnalysisScheduler> self(this);
-    for (const Job& j : m_tracks.jobs()) {
-        if (!isAnalysable(j) || !lacksKeyOrTempo(j) || m_analysisTried.contains(j.id))
+    const std::vector<TrackFacts>& facts = m_tracks.facts();
+    for (size_t i = 0; i < facts.size(); ++i) {
+        const TrackFacts& f = facts[i];
+        if (!isAnalysable(f) || (f.hasKey && f.hasBPM) || m_analysisTried.contains(f.id))
             continue;
+        const Job& j = m_tracks.jobs()[i];
         m_stepRunning = true;
         setAnalyzing(true);
         m_analysisTried.insert(j.id);
@@ -123,13 +123,14 @@ void AnalysisScheduler::continueAnalysis() {
         return;
     }
 
-    // The grid goes into the active account's preparation; read it without copying tracks.
+    // The grid goes into the active account's preparation.
     const QString account = m_memory.activeAccountKey();
-    for (const Job& j : m_tracks.jobs()) {
-        if (!isAnalysable(j) || !j.analysis || !j.analysis->bpm || m_gridTried.contains(j.id))
+    for (size_t i = 0; i < facts.size(); ++i) {
+        const TrackFacts& f = facts[i];
+        if (!isAnalysable(f) || !f.hasBPM || !needsGrid(m_memory.gridOf(f, m_tracks.jobs()[i], account)) ||
+            m_gridTried.contains(f.id))
             continue;
-        if (!needsGrid(m_memory.memoryOf(j, account)))
-            continue;
+        const Job& j = m_tracks.jobs()[i];
         m_stepRunning = true;
         setAnalyzing(true);
         m_gridTried.insert(j.id);
@@ -167,8 +168,15 @@ void AnalysisScheduler::forgetTried() {
     m_gridTried.clear();
 }
 
+AnalysisScheduler::~AnalysisScheduler() {
+    // A step's tools end with the store.
+    for (const auto& runner : m_runners)
+        runner->cancel();
+}
+
 void AnalysisScheduler::endStep(int pauseMs) {
     m_stepRunning = false;
+    m_runners.clear();
     m_clock.after(pauseMs, [self = QPointer<AnalysisScheduler>(this)] {
         if (self)
             self->continueAnalysis();
@@ -179,16 +187,18 @@ void AnalysisScheduler::endStep(int pauseMs) {
 
 void AnalysisScheduler::runKeyTempoStep(const QString& ffmpeg, const QString& file, bool tempoNeeded, const Job& track) {
     // Runners of their own: the import queue's pause does not reach the analysis.
-    QFuture<std::optional<int>> key = m_tools.detectKey
-                                          ? m_tools.detectKey(ffmpeg, file, ProcessStreamer::create(m_work))
-                                          : QtFuture::makeReadyFuture(std::optional<int>());
+    const auto keyRunner = ProcessStreamer::create(m_work);
+    const auto tempoRunner = ProcessStreamer::create(m_work);
+    m_runners = {keyRunner, tempoRunner};
+    QFuture<std::optional<int>> key = m_tools.detectKey ? m_tools.detectKey(ffmpeg, file, keyRunner)
+                                                        : QtFuture::makeReadyFuture(std::optional<int>());
     QFuture<std::optional<double>> tempo;
     if (!tempoNeeded)
         tempo = QtFuture::makeReadyFuture(std::optional<double>());
     else if (m_tools.estimateTempo)
-        tempo = m_tools.estimateTempo(ffmpeg, file, ProcessStreamer::create(m_work));
+        tempo = m_tools.estimateTempo(ffmpeg, file, tempoRunner);
     else
-        tempo = fileTempo(ffmpeg, file, ProcessStreamer::create(m_work));
+        tempo = fileTempo(ffmpeg, file, tempoRunner);
 
     const QUuid id = track.id;
     whenFinished(this, key, [this, tempo, id, file](std::optional<int> foundKey) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "library/analysis/BeatGrid.h"
 #include "library/model/Job.h"
@@ -62,6 +63,7 @@ public:
     AnalysisScheduler(TrackList& tracks, DJMemoryAccounts& memory, BackgroundWork& work, Clock& clock,
                       bool automaticallyStart, const LibraryCounts& counts, std::function<bool()> liveMode,
                       QObject* parent = nullptr);
+    ~AnalysisScheduler() override;
 
     Tools& tools() { return m_tools; }
     bool analyzing() const { return m_analyzing; }
@@ -101,6 +103,8 @@ private:
     bool m_paused = false;
     bool m_stepRunning = false;
     QSet<QUuid> m_analysisTried, m_gridTried;
+    // The processes of the running key and tempo step.
+    std::vector<std::shared_ptr<ProcessStreamer>> m_runners;
 };
 
 }  // namespace marovelle

@@ -60,6 +60,12 @@ const DJMemory* DJMemoryAccounts::memoryOf(const Job& job, const QString& accoun
     return job.dj ? &*job.dj : nullptr;
 }
 
+TrackFacts::Grid DJMemoryAccounts::gridOf(const TrackFacts& facts, const Job& job, const QString& account) const {
+    if (account == local && m_pending.isEmpty())
+        return facts.grid;
+    return TrackFacts::Grid::of(memoryOf(job, account));
+}
+
 std::optional<DJMemory> DJMemoryAccounts::djMemory(const QUuid& trackID) const {
     const QString account = activeAccountKey();
     if (account != local)

@@ -9,6 +9,7 @@
 
 #include "library/model/DJMemory.h"
 #include "library/model/LibrarySnapshot.h"
+#include "library/store/TrackFacts.h"
 #include "library/store/TrackList.h"
 #include "platform/work/ClockTimer.h"
 
@@ -52,6 +53,9 @@ public:
     // The memory a walk over the tracks reads for one of them under `account` (the active
     // one); valid until the memory or the tracks change.
     const DJMemory* memoryOf(const Job& job, const QString& account) const;
+    // The same, for the grid only: read from the track's facts unless an edit waits for it or
+    // the account is not "local".
+    TrackFacts::Grid gridOf(const TrackFacts& facts, const Job& job, const QString& account) const;
     std::optional<DJMemory> djMemory(const QUuid& trackID) const;
     // The tracks' own memory goes through the buffer; an account's is stored at once.
     void setDJMemory(const DJMemory& memory, const QUuid& trackID, const std::optional<QString>& account = {});

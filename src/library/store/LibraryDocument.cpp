@@ -129,8 +129,11 @@ void LibraryDocument::cancelSoon() {
 void LibraryDocument::write(LibrarySnapshot snapshot, bool synchronously) {
     m_saveWork.stop();
     QPointer<LibraryDocument> self(this);
-    m_saveQueue.start([snapshot = std::move(snapshot), path = m_path, backups = m_backups, self] {
+    m_saveQueue.start([snapshot = std::move(snapshot), path = m_path, backups = m_backups, self]() mutable {
         const bool ok = writeSnapshot(snapshot, path, backups);
+        // Let go of the tracks here, before the store hears of it: its next change then
+        // finds them held by nobody else and need not copy the list.
+        snapshot = {};
         if (self)
             QMetaObject::invokeMethod(self, [self, ok] { if (self) emit self->saved(ok); }, Qt::QueuedConnection);
     });

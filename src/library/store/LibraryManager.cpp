@@ -16,10 +16,6 @@ namespace {
 
 QPointer<LibraryManager> g_current;
 
-bool hasOwnGrid(const Job& job) {
-    return job.dj && job.dj->gridOffset.has_value();
-}
-
 }  // namespace
 
 LibraryManager::LibraryManager(AppSettings& settings, BackgroundWork& work, QObject* parent)
@@ -165,18 +161,26 @@ int LibraryManager::applyRemoteRatings(const QHash<QString, std::pair<int, Date>
 
 std::pair<LibraryManager::Counts, std::vector<LibraryManager::LoadedPlaylist>> LibraryManager::computeCounts(
     const JobList& jobs, const std::function<bool(const Job&)>& hasGrid) {
+    std::vector<TrackFacts> facts;
+    facts.reserve(jobs.size());
+    for (const Job& j : jobs)
+        facts.push_back(TrackFacts::of(j));
+    return countTracks(jobs, facts, [&](size_t i) { return hasGrid ? hasGrid(jobs[i]) : facts[i].grid.offset; });
+}
+
+std::pair<LibraryManager::Counts, std::vector<LibraryManager::LoadedPlaylist>> LibraryManager::countTracks(
+    const JobList& jobs, const std::vector<TrackFacts>& facts, const std::function<bool(size_t)>& hasGrid) {
     Counts c;
-    c.total = int(jobs.size());
+    c.total = int(facts.size());
     double sum = 0;
     double running = 0;
     std::vector<LoadedPlaylist> loaded;
     QHash<QString, size_t> loadedIndex;
 
-    for (const Job& j : jobs) {
-        const auto kind = j.state.kind;
-        const bool open = kind == Job::State::queued || kind == Job::State::resolving ||
-                          kind == Job::State::downloading || kind == Job::State::converting;
-        if (j.playlistID) {
+    for (size_t i = 0; i < facts.size(); ++i) {
+        const TrackFacts& f = facts[i];
+        if (f.hasPlaylist) {
+            const Job& j = jobs[i];
             auto it = loadedIndex.constFind(*j.playlistID);
             if (it == loadedIndex.cend()) {
                 it = loadedIndex.insert(*j.playlistID, loaded.size());
@@ -184,10 +188,10 @@ std::pair<LibraryManager::Counts, std::vector<LibraryManager::LoadedPlaylist>> L
             }
             LoadedPlaylist& entry = loaded[*it];
             ++entry.count;
-            entry.active = entry.active || open;
+            entry.active = entry.active || Job::State(f.kind).isOpen();
         }
-        const double p = std::max(0.0, j.progress);
-        switch (kind) {
+        const double p = std::max(0.0, f.progress);
+        switch (f.kind) {
         case Job::State::queued:
             ++c.queued;
             break;
@@ -217,23 +221,21 @@ std::pair<LibraryManager::Counts, std::vector<LibraryManager::LoadedPlaylist>> L
         case Job::State::done: {
             ++c.done;
             sum += 1;
-            if (j.lastPlayedAt && j.isPlayable())
+            if (f.lastPlayed && f.playable)
                 ++c.lastPlayed;
-            if (j.fileMissing) {
+            if (f.fileMissing) {
                 ++c.missing;
-            } else if (j.outputPath) {
-                const bool noBPM = !j.analysis || !j.analysis->bpm;
-                const bool noKey = !j.analysis || !j.analysis->key;
-                const bool noGrid = hasGrid ? !hasGrid(j) : !hasOwnGrid(j);
-                if (noBPM || noKey || noGrid) {
+            } else if (f.hasOutputPath) {
+                const bool noGrid = !hasGrid(i);
+                if (!f.hasBPM || !f.hasKey || noGrid) {
                     ++c.needsAnalysis;
-                    c.missingBPM += noBPM ? 1 : 0;
-                    c.missingKey += noKey ? 1 : 0;
+                    c.missingBPM += f.hasBPM ? 0 : 1;
+                    c.missingKey += f.hasKey ? 0 : 1;
                     c.missingGrid += noGrid ? 1 : 0;
                 }
             }
-            if (j.duration && *j.duration >= 0)
-                c.playtime += *j.duration;
+            if (f.duration >= 0)
+                c.playtime += f.duration;
             break;
         }
         }
@@ -246,9 +248,9 @@ std::pair<LibraryManager::Counts, std::vector<LibraryManager::LoadedPlaylist>> L
 void LibraryManager::refreshCounts() {
     // The grid counters read the memory the analysis pass reads: the active account's.
     const QString account = activeAccountKey();
-    auto [counts, loaded] = computeCounts(jobs(), [&](const Job& j) {
-        const DJMemory* memory = m_memory.memoryOf(j, account);
-        return memory && memory->gridOffset.has_value();
+    const std::vector<TrackFacts>& facts = m_tracks.facts();
+    auto [counts, loaded] = countTracks(jobs(), facts, [&](size_t i) {
+        return m_memory.gridOf(facts[i], jobs()[i], account).offset;
     });
     if (counts != m_counts) {
         m_counts = counts;

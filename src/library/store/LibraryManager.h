@@ -200,6 +200,10 @@ public:
     // track's own memory.
     static std::pair<Counts, std::vector<LoadedPlaylist>> computeCounts(
         const JobList& jobs, const std::function<bool(const Job&)>& hasGrid = {});
+    // Over the tracks' facts; `hasGrid(i)` tells whether done track i's memory has a grid.
+    static std::pair<Counts, std::vector<LoadedPlaylist>> countTracks(const JobList& jobs,
+                                                                      const std::vector<TrackFacts>& facts,
+                                                                      const std::function<bool(size_t)>& hasGrid);
     // Recomputes `counts` and `loadedPlaylists` and publishes what changed.
     void refreshCounts();
 

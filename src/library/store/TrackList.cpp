@@ -80,9 +80,22 @@ int TrackList::update(const QSet<QUuid>& ids, const Change& change) {
 void TrackList::commit(JobList::Draft&& draft) {
     const auto positions = draft.positions();
     const size_t firstNew = draft.originalSize();
+    const std::vector<size_t> replaced =
+        positions == JobList::Draft::Positions::moved ? std::vector<size_t>() : draft.replacedPositions();
     const bool indexCurrent = m_index && m_index->first == m_revision;
     JobList next = std::move(draft).finish();
     retireLater(std::exchange(m_jobs, std::move(next)));
+    if (positions == JobList::Draft::Positions::moved) {
+        m_facts.clear();
+        m_facts.reserve(m_jobs.size());
+        for (const Job& j : m_jobs)
+            m_facts.push_back(TrackFacts::of(j));
+    } else {
+        for (const size_t i : replaced)
+            m_facts[i] = TrackFacts::of(m_jobs[i]);
+        for (size_t i = firstNew; i < m_jobs.size(); ++i)
+            m_facts.push_back(TrackFacts::of(m_jobs[i]));
+    }
     ++m_revision;
     if (indexCurrent && positions != JobList::Draft::Positions::moved) {
         // The ids kept their places; appended ones join behind them.

@@ -9,12 +9,13 @@
 #include <optional>
 
 #include "library/model/JobList.h"
+#include "library/store/TrackFacts.h"
 
 namespace marovelle {
 
 // The library's tracks and import jobs in library order, with their revision and id index.
-// Every write goes one way: the new list is taken, the revision goes up by one, the index
-// follows, and the owner is told once. Main thread only.
+// Every write goes one way: the new list is taken, the revision goes up by one, the index and
+// the tracks' facts follow, and the owner is told once. Main thread only.
 //
 // While nobody else holds the list (no save is being written), a write changes it in place;
 // otherwise it is copied, never the jobs themselves. Jobs and lists a write replaced are kept
@@ -28,6 +29,8 @@ public:
     explicit TrackList(std::function<void()> changed = {});
 
     const JobList& jobs() const { return m_jobs; }
+    // The facts of each job, in the same order.
+    const std::vector<TrackFacts>& facts() const { return m_facts; }
     qint64 revision() const { return m_revision; }
     // Id to position; the first job wins when an id repeats. Built on the first lookup after a
     // write that moved ids.
@@ -58,6 +61,7 @@ private:
     std::function<void()> m_changed;
     std::shared_ptr<Retired> m_retired = std::make_shared<Retired>();
     JobList m_jobs;
+    std::vector<TrackFacts> m_facts;
     qint64 m_revision = 0;
     mutable std::optional<std::pair<qint64, QHash<QUuid, qsizetype>>> m_index;
 };

@@ -70,10 +70,10 @@ void BackgroundWork::shutdown() {
         for (auto& [id, stop] : m_stops)
             stops.push_back(stop);
     }
-    // Tasks not started yet go; their promises cancel their futures.
+    // Tasks not started yet go; their promises cancel their futures. Blocking work that was
+    // taken runs even when its thread is late: a partner may wait for it (a stream reader).
     m_normal.clear();
     m_idle.clear();
-    m_lane.clear();
     for (const auto& stop : stops)
         stop();
     m_lane.waitForDone();

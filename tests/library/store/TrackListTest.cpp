@@ -37,11 +37,13 @@ struct Write {
     bool writes;
 };
 
+// A change the facts see too.
 void retitle(Job& j) {
     j.title = QStringLiteral("x");
+    j.lastPlayedAt = Date(1);
 }
 
-TEST(TrackListTest, EveryWriteRaisesTheRevisionOnceFixesTheIndexAndNotifiesOnce) {
+TEST(TrackList, EveryWriteRaisesTheRevisionOnceFixesTheIndexAndNotifiesOnce) {
     using D = JobList::Draft;
     const Write writes[] = {
         {"update one job", [](TrackList& t, auto& id) { t.update(id[1], retitle); }, {"a", "x", "a2", "c"}, true},
@@ -74,13 +76,14 @@ TEST(TrackListTest, EveryWriteRaisesTheRevisionOnceFixesTheIndexAndNotifiesOnce)
         {"edit that gives a job another id", [](TrackList& t, auto&) {
              t.write([](D& d) { d.edit(3).id = QUuid::createUuid(); });
          }, {"a", "b", "a2", "c"}, true},
-        {"edit in place", [](TrackList& t, auto&) { t.write([](D& d) { d.edit(2).title = QStringLiteral("x"); }); },
+        {"edit in place", [](TrackList& t, auto&) { t.write([](D& d) { retitle(d.edit(2)); }); },
          {"a", "b", "x", "c"}, true},
         {"several edits in one write", [](TrackList& t, auto&) {
              t.write([](D& d) {
-                 d.edit(0).title = QStringLiteral("x");
+                 retitle(d.edit(0));
                  d.append(named("d"));
                  d.edit(1).title = QStringLiteral("y");
+                 d.edit(1).fileMissing = true;
              });
          }, {"x", "y", "a2", "c", "d"}, true},
         {"a write asked for without a change", [](TrackList& t, auto&) { t.write([](D&) {}, true); },
@@ -115,10 +118,13 @@ TEST(TrackListTest, EveryWriteRaisesTheRevisionOnceFixesTheIndexAndNotifiesOnce)
         if (w.writes)
             EXPECT_EQ(revisionSeen, tracks.revision()) << "told after the new list is in place";
         EXPECT_EQ(tracks.byID(), plainIndex(tracks.jobs()));
+        ASSERT_EQ(tracks.facts().size(), tracks.jobs().size());
+        for (size_t i = 0; i < tracks.jobs().size(); ++i)
+            EXPECT_EQ(tracks.facts()[i], TrackFacts::of(tracks.jobs()[i])) << "facts of " << i;
     }
 }
 
-TEST(TrackListTest, AListHandedOutNeverChanges) {
+TEST(TrackList, AListHandedOutNeverChanges) {
     TrackList tracks;
     tracks.assign({named("a"), named("b")});
     const JobList saved = tracks.jobs();  // as the save queue holds it
@@ -132,7 +138,7 @@ TEST(TrackListTest, AListHandedOutNeverChanges) {
     EXPECT_EQ(tracks.jobs().element(0), saved.element(0)) << "the job nobody changed is shared, not copied";
 }
 
-TEST(TrackListTest, AReferenceTakenBeforeAWriteStaysValidUntilTheEventLoopTurns) {
+TEST(TrackList, AReferenceTakenBeforeAWriteStaysValidUntilTheEventLoopTurns) {
     TrackList tracks;
     tracks.assign({named("a"), named("b")});
     std::weak_ptr<const Job> old = tracks.jobs().element(0);
