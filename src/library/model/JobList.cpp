@@ -30,9 +30,13 @@ JobList JobList::fromElements(std::vector<Element> elements) {
 }
 
 JobList JobList::filtered(const std::function<bool(const Job&)>& keep) const {
+    return select([&](size_t i) { return keep((*this)[i]); });
+}
+
+JobList JobList::select(const std::function<bool(size_t)>& keep) const {
     std::vector<Element> kept;
     for (size_t i = 0; i < size(); ++i) {
-        if (keep((*this)[i]))
+        if (keep(i))
             kept.push_back(element(i));
     }
     return fromElements(std::move(kept));

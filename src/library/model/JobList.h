@@ -75,6 +75,8 @@ public:
 
     // The jobs that pass, sharing their elements with this list.
     JobList filtered(const std::function<bool(const Job&)>& keep) const;
+    // The same by position.
+    JobList select(const std::function<bool(size_t)>& keep) const;
     std::vector<Job> toVector() const;
 
     // The same storage, not just equal jobs.

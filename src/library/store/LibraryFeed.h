@@ -60,7 +60,11 @@ signals:
     void queueChanged();
 
 private:
+    bool updateArtistsInPlace(const JobList& before);
+
     JobList m_playable;
+    // Where each playable track sits among the artists.
+    std::vector<LibraryArtist::Slot> m_artistSlots;
     std::vector<LibraryArtist> m_artists;
     std::vector<UserPlaylist> m_playlists;
     QueueStatus m_queue;

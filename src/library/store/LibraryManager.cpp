@@ -110,12 +110,31 @@ void LibraryManager::jobsDidChange() {
         continueAnalysis();
     if (m_hooks.setBadge)
         m_hooks.setBadge(m_counts.active + m_counts.queued);
-    if (m_hooks.playableChanged)
-        m_hooks.playableChanged(jobs().filtered([](const Job& j) { return j.isPlayable(); }));
+    if (m_hooks.playableChanged && playableMayHaveChanged()) {
+        const std::vector<TrackFacts>& facts = m_tracks.facts();
+        m_hooks.playableChanged(jobs().select([&](size_t i) { return facts[i].playable; }));
+    }
     publishQueueStatus();
     m_queue.tracksChanged();
 }
 
+
+// The feed hears of a write only when it added, removed or changed a playable track.
+bool LibraryManager::playableMayHaveChanged() const {
+    const TrackList::LastWrite& write = m_tracks.lastWrite();
+    if (write.moved)
+        return true;
+    const std::vector<TrackFacts>& facts = m_tracks.facts();
+    for (size_t k = 0; k < write.replaced.size(); ++k) {
+        if (write.replacedFacts[k].playable || facts[write.replaced[k]].playable)
+            return true;
+    }
+    for (size_t i = write.firstAppended; i < facts.size(); ++i) {
+        if (facts[i].playable)
+            return true;
+    }
+    return false;
+}
 
 void LibraryManager::setLiveMode(bool live) {
     if (m_liveMode == live)

@@ -529,6 +529,7 @@ private:
     void loadLibrary();
     void postLoadPass();
     QString playlistAccountKey(const UserPlaylist& playlist) const;
+    bool playableMayHaveChanged() const;
     std::vector<InstalledAddIn> installedAddIns() const;
 
     struct IdentityScanRun;

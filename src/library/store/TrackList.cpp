@@ -85,14 +85,21 @@ void TrackList::commit(JobList::Draft&& draft) {
     const bool indexCurrent = m_index && m_index->first == m_revision;
     JobList next = std::move(draft).finish();
     retireLater(std::exchange(m_jobs, std::move(next)));
-    if (positions == JobList::Draft::Positions::moved) {
+    m_lastWrite.moved = positions == JobList::Draft::Positions::moved;
+    m_lastWrite.replaced.clear();
+    m_lastWrite.replacedFacts.clear();
+    m_lastWrite.firstAppended = firstNew;
+    if (m_lastWrite.moved) {
         m_facts.clear();
         m_facts.reserve(m_jobs.size());
         for (const Job& j : m_jobs)
             m_facts.push_back(TrackFacts::of(j));
     } else {
-        for (const size_t i : replaced)
+        m_lastWrite.replaced = replaced;
+        for (const size_t i : replaced) {
+            m_lastWrite.replacedFacts.push_back(m_facts[i]);
             m_facts[i] = TrackFacts::of(m_jobs[i]);
+        }
         for (size_t i = firstNew; i < m_jobs.size(); ++i)
             m_facts.push_back(TrackFacts::of(m_jobs[i]));
     }

@@ -39,6 +39,15 @@ public:
     const Job* find(const QUuid& id) const;
     std::optional<Job> job(const QUuid& id) const;
 
+    // What the last write did, for those that follow the list without walking it.
+    struct LastWrite {
+        bool moved = true;                     // ids or positions changed
+        std::vector<size_t> replaced;          // positions given another job, possibly repeated
+        std::vector<TrackFacts> replacedFacts;  // their facts before the write, in the same order
+        size_t firstAppended = 0;              // the jobs from here on are new
+    };
+    const LastWrite& lastWrite() const { return m_lastWrite; }
+
     // A write even when the list is the same.
     void assign(JobList jobs);
     // A write when `edit` changed the draft (or always, when asked).
@@ -62,6 +71,7 @@ private:
     std::shared_ptr<Retired> m_retired = std::make_shared<Retired>();
     JobList m_jobs;
     std::vector<TrackFacts> m_facts;
+    LastWrite m_lastWrite;
     qint64 m_revision = 0;
     mutable std::optional<std::pair<qint64, QHash<QUuid, qsizetype>>> m_index;
 };
