@@ -1,14 +1,27 @@
 // Accuracy report of the tempo estimate, the beat grid and the key detection on generated
-// tracks, beside `aubio tempo` on the same files. A plain report, not a timing loop:
-// each track is analysed once, the way an import analyses it (ffmpeg decode included), and once
-// the way the deck analysis after an import does (in-process decode into the deck's track audio,
-// waveform at 100 points per second with the tempo estimate fed from the same samples).
+// tracks, beside aubio on the same files (`aubio tempo`, and `aubiotrack` whose beats give a
+// tempo). A plain report, not a timing loop: each track is analysed once the way an import
+// analyses it (ffmpeg decode to 22,050 Hz mono included), and once the way the deck analysis
+// after an import does (in-process decode into the deck's track audio, waveform at 100 points
+// per second with the tempo estimate fed from the same samples, then the grid with that
+// estimate as its hint). aubio's figures include its own decode too.
+//
+// aubio's figures are whole processes; beside them stands the import's pass as a whole process
+// of its own too (this program run as `accuracy_bench --tempo FILE`), start-up included.
+//
+// The tempo tracks come in classes: drums, tones with a pulse and no drums (among them the
+// import benchmark's own tracks), sustained chords over a soft beat, swing, half-time, sparse
+// intros, and material without a pulse, where the right answer is no tempo.
 //
 //   accuracy_bench [folder]   (the tracks are written there; a temporary folder otherwise)
 //
-// A hit is a tempo within 0.5 BPM, a key found exactly or as its relative key.
+// A hit is a tempo within 0.5 BPM (for material without a pulse: no tempo); an octave error is
+// twice or half the tempo (within 1 %); a key is a hit when found exactly or as its relative key.
 
 #include "../tests/library/analysis/ClickTrack.h"
+#include "../tests/library/analysis/TempoMaterial.h"
+#include "ProcessFigures.h"
+#include "WavFile.h"
 #include "audio/core/TrackAudio.h"
 #include "audio/engine/companions/MusicalKey.h"
 #include "library/analysis/BeatGrid.h"
@@ -20,7 +33,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -28,6 +40,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -39,39 +53,26 @@ namespace {
 constexpr int fileRate = 44100;
 
 void writeWav(const QString& path, const std::vector<float>& samples) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!bench::writeWav(path, bench::WavAudio{fileRate, 1, samples}))
         qFatal("cannot write %s", qPrintable(path));
-    const auto u32 = [&file](quint32 v) { file.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&file](quint16 v) { file.write(reinterpret_cast<const char*>(&v), 2); };
-    const quint32 bytes = quint32(samples.size() * 2);
-    file.write("RIFF");
-    u32(36 + bytes);
-    file.write("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(fileRate);
-    u32(fileRate * 2);
-    u16(2);
-    u16(16);
-    file.write("data");
-    u32(bytes);
-    std::vector<qint16> pcm(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i)
-        pcm[i] = qint16(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
-    file.write(reinterpret_cast<const char*>(pcm.data()), qint64(pcm.size() * 2));
 }
 
-// Mono floats of a file at `rate`, as the deck would see them.
-std::vector<float> decode(const QString& ffmpeg, const QString& path, int rate) {
-    QProcess p;
-    p.start(ffmpeg, {"-nostdin", "-v", "error", "-i", path, "-ac", "1", "-ar", QString::number(rate), "-f", "f32le", "-"});
-    p.waitForFinished(-1);
-    const QByteArray bytes = p.readAllStandardOutput();
-    std::vector<float> samples(size_t(bytes.size()) / 4);
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * 4);
-    return samples;
+// The import's tempo pass as a process of its own: prints the estimate, or nothing.
+int tempoOnce(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    BackgroundWork work;
+    const auto ffmpeg = findExecutable(QStringLiteral("ffmpeg"));
+    if (!ffmpeg)
+        return 1;
+    if (const auto bpm = fileTempo(*ffmpeg, QString::fromLocal8Bit(argv[2]), ProcessStreamer::create(work)).result())
+        std::printf("%f\n", *bpm);
+    return 0;
+}
+
+std::optional<double> tempoInOwnProcess(const QString& path) {
+    const bench::ChildRun run = bench::runChild(bench::thisProgram(), {QStringLiteral("--tempo"), path});
+    const QByteArray text = run.output.trimmed();
+    return run.ok && !text.isEmpty() ? std::optional<double>(text.toDouble()) : std::nullopt;
 }
 
 std::optional<double> aubioTempo(const QString& aubio, const QString& path) {
@@ -83,6 +84,21 @@ std::optional<double> aubioTempo(const QString& aubio, const QString& path) {
         if (line.endsWith(QLatin1String(" bpm")))
             return line.section(' ', 0, 0).toDouble();
     return std::nullopt;
+}
+
+// The tempo of aubiotrack's beats: their mean spacing once the tracker has settled (the first
+// ten beats left out).
+std::optional<double> aubioTrackTempo(const QString& aubiotrack, const QString& path) {
+    QProcess p;
+    p.start(aubiotrack, {"-i", path});
+    p.waitForFinished(-1);
+    std::vector<double> beats;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        beats.push_back(line.toDouble());
+    constexpr size_t settle = 10;
+    if (beats.size() < settle + 8)
+        return std::nullopt;
+    return 60.0 * double(beats.size() - 1 - settle) / (beats.back() - beats[settle]);
 }
 
 // A chord progression in a key: I-IV-V-I (major) or i-iv-V-i (minor), 2 s per chord, bass and
@@ -120,23 +136,106 @@ std::vector<float> progression(int key) {
 
 int relativeOf(int key) { return key < 12 ? 12 + (key + 9) % 12 : (key - 12 + 3) % 12; }
 
-// The deck path: decode in process, then waveform and tempo from the decoded audio.
-std::optional<double> deckTempo(const QString& path) {
-    auto audio = TrackAudio::open(path);
-    if (!audio)
-        return std::nullopt;
-    (*audio)->decode();
-    return (*audio)->makeWaveform(100, true).estimatedBPM;
+struct TempoCase {
+    QString material;
+    QString name;
+    double bpm = 0;  // 0: no pulse, no tempo is right
+    std::function<std::vector<float>()> render;
+};
+
+constexpr double trackSeconds = 60;
+
+std::vector<TempoCase> tempoCases() {
+    using Kind = test::TempoMaterial::Kind;
+    std::vector<TempoCase> cases;
+    const auto drums = [&](const QString& material, const QString& name, double bpm, auto&& adjust) {
+        test::ClickTrack t;
+        t.bpm = bpm;
+        t.seconds = trackSeconds;
+        t.sampleRate = fileRate;
+        adjust(t);
+        cases.push_back({material, QStringLiteral("%1 %2").arg(name).arg(bpm), bpm, [t] { return t.render(); }});
+    };
+    const auto tones = [&](const QString& material, const QString& name, Kind kind, double bpm) {
+        const test::TempoMaterial m{.kind = kind, .bpm = bpm, .sampleRate = fileRate, .seconds = trackSeconds};
+        cases.push_back({material, bpm > 0 ? QStringLiteral("%1 %2").arg(name).arg(bpm) : name, m.hasPulse() ? bpm : 0,
+                         [m] { return m.render(); }});
+    };
+    for (int bpm = 70; bpm <= 180; bpm += 10)
+        drums(QStringLiteral("drums"), QStringLiteral("drums"), bpm, [](test::ClickTrack&) {});
+    // The import benchmark's tracks first, then the same at other tempos, then plucked notes alone.
+    for (const int bpm : {110, 114, 118, 122, 126, 129, 85, 98, 140, 174})
+        tones(QStringLiteral("tones with a pulse"), QStringLiteral("thump"), Kind::thumpUnderChord, bpm);
+    for (const int bpm : {90, 105, 124, 135, 160})
+        tones(QStringLiteral("tones with a pulse"), QStringLiteral("pluck"), Kind::pluckedTones, bpm);
+    for (const int bpm : {75, 92, 108, 120, 128, 138, 150, 174})
+        tones(QStringLiteral("chords over a beat"), QStringLiteral("chords"), Kind::chordOverBeat, bpm);
+    for (const int bpm : {90, 110, 128})
+        drums(QStringLiteral("swing"), QStringLiteral("swung drums"), bpm, [](test::ClickTrack& t) { t.swing = 2.0 / 3.0; });
+    for (const int bpm : {86, 98, 114, 126})
+        tones(QStringLiteral("swing"), QStringLiteral("swung bass"), Kind::swungBass, bpm);
+    for (const int bpm : {140, 150, 160, 170})
+        drums(QStringLiteral("half-time"), QStringLiteral("half-time"), bpm, [](test::ClickTrack& t) { t.halfTime = true; });
+    for (const int bpm : {96, 112, 122, 128, 140, 172})
+        tones(QStringLiteral("sparse intro"), QStringLiteral("sparse"), Kind::sparseIntro, bpm);
+    const std::pair<QString, Kind> silent[] = {{QStringLiteral("sine 440 Hz"), Kind::pureTone},
+                                               {QStringLiteral("sine 60 Hz"), Kind::lowTone},
+                                               {QStringLiteral("white noise"), Kind::whiteNoise},
+                                               {QStringLiteral("held chord"), Kind::heldChord},
+                                               {QStringLiteral("swelling pad"), Kind::swellingPad}};
+    for (const auto& [name, kind] : silent)
+        tones(QStringLiteral("no pulse"), name, kind, 0);
+    return cases;
 }
 
-struct TempoCase {
-    QString name;
-    test::ClickTrack track;
+enum class Outcome { hit, octave, miss };
+
+Outcome judge(std::optional<double> found, double bpm) {
+    if (bpm == 0)
+        return found ? Outcome::miss : Outcome::hit;
+    if (!found)
+        return Outcome::miss;
+    if (std::abs(*found - bpm) <= 0.5)
+        return Outcome::hit;
+    if (std::abs(*found / (2.0 * bpm) - 1.0) <= 0.01 || std::abs(*found / (0.5 * bpm) - 1.0) <= 0.01)
+        return Outcome::octave;
+    return Outcome::miss;
+}
+
+// One way of reading a tempo: its outcomes per material class and its time.
+struct Reader {
+    explicit Reader(const char* n) : name(n) {}
+
+    const char* name;
+    struct Tally {
+        int tracks = 0, hits = 0, octaves = 0;
+    };
+    std::map<QString, Tally> classes;
+    Tally total;
+    double milliseconds = 0;
+    bool present = true;
+
+    void add(const QString& material, Outcome outcome, double ms) {
+        for (Tally* t : {&classes[material], &total}) {
+            ++t->tracks;
+            t->hits += outcome == Outcome::hit;
+            t->octaves += outcome == Outcome::octave;
+        }
+        milliseconds += ms;
+    }
 };
+
+QString tallyText(const Reader::Tally& t) {
+    return QStringLiteral("%1/%2 (%3 oct)").arg(t.hits).arg(t.tracks).arg(t.octaves);
+}
+
+QString bpmText(std::optional<double> bpm) { return bpm ? QString::number(*bpm, 'f', 2) : QStringLiteral("-"); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--tempo") == 0)
+        return tempoOnce(argc, argv);
     QCoreApplication app(argc, argv);
     BackgroundWork work;
     const auto ffmpeg = findExecutable(QStringLiteral("ffmpeg"));
@@ -153,81 +252,89 @@ int main(int argc, char** argv) {
             folder = QString::fromLocal8Bit(argv[i]);
     QDir().mkpath(folder);
 
-    std::vector<TempoCase> cases;
-    for (int bpm = 70; bpm <= 180; bpm += 5) {
-        test::ClickTrack t;
-        t.bpm = bpm;
-        t.seconds = 30;
-        t.sampleRate = fileRate;
-        cases.push_back({QStringLiteral("drums %1").arg(bpm), t});
-    }
-    for (const int bpm : {90, 110, 128}) {
-        test::ClickTrack t;
-        t.bpm = bpm;
-        t.seconds = 30;
-        t.swing = 2.0 / 3.0;
-        cases.push_back({QStringLiteral("swing %1").arg(bpm), t});
-    }
-    for (const int bpm : {140, 150, 170}) {
-        test::ClickTrack t;
-        t.bpm = bpm;
-        t.seconds = 30;
-        t.halfTime = true;
-        cases.push_back({QStringLiteral("half-time %1").arg(bpm), t});
-    }
+    const auto aubiotrack = findExecutable(QStringLiteral("aubiotrack"));
+    Reader import("import"), process("import process"), deck("deck"), grid("deck grid"), aubioReader("aubio tempo"),
+        trackReader("aubiotrack");
+    aubioReader.present = aubio.has_value();
+    trackReader.present = aubiotrack.has_value();
+    Reader* const readers[] = {&import, &process, &deck, &grid, &aubioReader, &trackReader};
 
-    const auto hit = [](std::optional<double> found, double bpm) { return found && std::abs(*found - bpm) <= 0.5; };
-    int oursHits = 0, deckHits = 0, gridHits = 0, aubioHits = 0;
-    double oursTime = 0, deckTime = 0, gridTime = 0, aubioTime = 0;
-    std::printf("%-16s %8s %8s %8s %8s   (ms: import, deck, grid, aubio)\n", "track", "import", "deck", "grid",
-                "aubio");
-    for (const TempoCase& c : cases) {
-        const QString path = folder + QStringLiteral("/tempo-%1.wav").arg(c.name).replace(' ', '-');
-        writeWav(path, c.track.render());
-
-        QElapsedTimer timer;
-        timer.start();
-        const auto ours = fileTempo(*ffmpeg, path, ProcessStreamer::create(work)).result();
-        const double oursMs = timer.nsecsElapsed() / 1e6;
-
-        timer.restart();
-        const auto deck = deckTempo(path);
-        const double deckMs = timer.nsecsElapsed() / 1e6;
-
-        timer.restart();
-        const std::vector<float> full = decode(*ffmpeg, path, fileRate);
-        const std::span<const float> channels[] = {full};
-        const auto grid = BeatGrid::detectInChannels(std::min<std::int64_t>(std::int64_t(full.size()), fileRate * 150),
-                                                     channels, fileRate, ours.value_or(120));
-        const double gridMs = timer.nsecsElapsed() / 1e6;
-        const std::optional<double> gridBpm = grid ? std::optional<double>(grid->result.bpm) : std::nullopt;
-
-        std::optional<double> theirs;
-        double aubioMs = 0;
-        if (aubio) {
-            timer.restart();
-            theirs = aubioTempo(*aubio, path);
-            aubioMs = timer.nsecsElapsed() / 1e6;
+    std::printf("%-20s %7s | %8s %8s %8s %8s %8s   (ms: import, import process, deck, grid, aubio tempo, aubiotrack)\n",
+                "track", "bpm", "import", "deck", "grid", "aubio", "aubiotr");
+    QString material;
+    for (const TempoCase& c : tempoCases()) {
+        if (c.material != material) {
+            material = c.material;
+            std::printf("-- %s\n", qPrintable(material));
         }
-        oursHits += hit(ours, c.track.bpm);
-        deckHits += hit(deck, c.track.bpm);
-        gridHits += hit(gridBpm, c.track.bpm);
-        aubioHits += hit(theirs, c.track.bpm);
-        oursTime += oursMs;
-        deckTime += deckMs;
-        gridTime += gridMs;
-        aubioTime += aubioMs;
-        std::printf("%-16s %8.2f %8.2f %8.2f %8.2f   (%.0f, %.0f, %.0f, %.0f)\n", qPrintable(c.name),
-                    ours.value_or(0), deck.value_or(0), gridBpm.value_or(0), theirs.value_or(0), oursMs, deckMs,
-                    gridMs, aubioMs);
+        const QString path = folder + QStringLiteral("/tempo-%1.wav").arg(c.name).replace(' ', '-');
+        writeWav(path, c.render());
+        QElapsedTimer timer;
+        const auto measured = [&timer](auto&& read) {
+            timer.restart();
+            std::optional<double> found = read();
+            return std::pair{found, timer.nsecsElapsed() / 1e6};
+        };
+
+        const auto [ours, oursMs] = measured([&] { return fileTempo(*ffmpeg, path, ProcessStreamer::create(work)).result(); });
+        const auto [alone, aloneMs] = measured([&] { return tempoInOwnProcess(path); });
+        // The deck analysis: one decode for waveform, estimate and grid.
+        std::shared_ptr<TrackAudio> audio;
+        const auto [onDeck, deckMs] = measured([&]() -> std::optional<double> {
+            auto opened = TrackAudio::open(path);
+            if (!opened)
+                return std::nullopt;
+            (*opened)->decode();
+            audio = std::move(*opened);
+            return audio->makeWaveform(100, true).estimatedBPM;
+        });
+        const auto [gridBpm, gridMs] = measured([&]() -> std::optional<double> {
+            if (!audio || !onDeck)
+                return std::nullopt;
+            const auto found = audio->detectBeatGrid(*onDeck);
+            return found ? std::optional<double>(found->bpm) : std::nullopt;
+        });
+        const auto [theirs, aubioMs] = measured([&]() -> std::optional<double> {
+            return aubio ? aubioTempo(*aubio, path) : std::nullopt;
+        });
+        const auto [tracked, trackMs] = measured([&]() -> std::optional<double> {
+            return aubiotrack ? aubioTrackTempo(*aubiotrack, path) : std::nullopt;
+        });
+
+        import.add(c.material, judge(ours, c.bpm), oursMs);
+        process.add(c.material, judge(alone, c.bpm), aloneMs);
+        deck.add(c.material, judge(onDeck, c.bpm), deckMs);
+        grid.add(c.material, judge(gridBpm, c.bpm), gridMs);
+        aubioReader.add(c.material, judge(theirs, c.bpm), aubioMs);
+        trackReader.add(c.material, judge(tracked, c.bpm), trackMs);
+        std::printf("%-20s %7s | %8s %8s %8s %8s %8s   (%.0f, %.0f, %.0f, %.0f, %.0f, %.0f)\n", qPrintable(c.name),
+                    c.bpm > 0 ? qPrintable(QString::number(c.bpm)) : "none", qPrintable(bpmText(ours)),
+                    qPrintable(bpmText(onDeck)), qPrintable(bpmText(gridBpm)), qPrintable(bpmText(theirs)),
+                    qPrintable(bpmText(tracked)), oursMs, aloneMs, deckMs, gridMs, aubioMs, trackMs);
+        std::fflush(stdout);
     }
-    const double n = double(cases.size());
-    std::printf("\ntempo hit rate (±0.5 BPM) over %d tracks: import %.0f %%, deck %.0f %%, grid %.0f %%, aubio %s\n",
-                int(n), 100 * oursHits / n, 100 * deckHits / n, 100 * gridHits / n,
-                aubio ? qPrintable(QString::asprintf("%.0f %%", 100 * aubioHits / n)) : "not installed");
-    std::printf("time per track: import %.0f ms (ffmpeg decode + estimate), deck %.1f ms (in-process decode + "
-                "waveform + estimate), grid %.0f ms (decode + grid), aubio %.0f ms\n",
-                oursTime / n, deckTime / n, gridTime / n, aubioTime / n);
+
+    std::printf("\ntempo hits (within 0.5 BPM; no pulse: no tempo) and octave errors, per class of %.0f s tracks:\n",
+                trackSeconds);
+    std::printf("%-20s", "class");
+    for (const Reader* r : readers)
+        std::printf(" %16s", r->name);
+    std::printf("\n");
+    for (const auto& [name, tally] : import.classes) {
+        std::printf("%-20s", qPrintable(name));
+        for (const Reader* r : readers)
+            std::printf(" %16s", r->present ? qPrintable(tallyText(r->classes.at(name))) : "not installed");
+        std::printf("\n");
+    }
+    std::printf("%-20s", "all");
+    for (const Reader* r : readers)
+        std::printf(" %16s", r->present ? qPrintable(tallyText(r->total)) : "not installed");
+    std::printf("\n%-20s", "ms per track");
+    for (const Reader* r : readers)
+        std::printf(" %16.0f", r->milliseconds / std::max(r->total.tracks, 1));
+    std::printf("\n(import: ffmpeg decode + estimate; import process: the same as a whole process of its own; deck: "
+                "in-process decode + waveform + estimate; deck grid: the grid alone, hinted by the deck's estimate; "
+                "aubio tempo, aubiotrack: whole processes)\n\n");
 
     int keyHits = 0, keyExact = 0;
     double keyTime = 0;

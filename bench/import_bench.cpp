@@ -1,5 +1,7 @@
-// Import of generated 4-minute tracks at the default concurrency, per track beside one bare
-// ffmpeg decode of the same file.
+// Import of generated 4-minute tracks at the default concurrency (three at a time), per track
+// beside the ffmpeg work that the import cannot do without, run three at a time as well: one
+// decode of each file; for the OGG files, which the import converts, the decode with the MP3
+// encode in the import's own encoder settings.
 
 #include <benchmark/benchmark.h>
 
@@ -13,10 +15,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include "../tests/library/analysis/TempoMaterial.h"
 #include "audio/engine/companions/MusicalKey.h"
+#include "library/analysis/FfmpegEncodePass.h"
 #include "library/import/ImportPipeline.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
@@ -28,50 +35,93 @@ namespace {
 
 constexpr int kTracks = 20;
 constexpr int kSeconds = 240;
+constexpr int kConcurrent = 3;  // the import's default maxConcurrent
 
 struct Fixture {
     QTemporaryDir root;
     QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     std::vector<QString> files;
-    double bareDecodeMs = 0;  // mean of one decode per file
 
-    bool run(const QStringList& arguments) const {
-        QProcess p;
-        p.start(ffmpeg, arguments);
-        return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    // Runs ffmpeg `count` times, `concurrent` at a time, with the arguments (after the common
+    // ones) and the standard input that the functions give for each run; the wall time in ms,
+    // or nothing when a run failed.
+    std::optional<double> runAll(int count, int concurrent, const std::function<QStringList(int)>& arguments,
+                                 const std::function<QByteArray(int)>& input = {}) const {
+        QEventLoop loop;
+        int next = 0, running = 0;
+        bool failed = false;
+        std::vector<std::unique_ptr<QProcess>> processes;
+        std::function<void()> startNext = [&] {
+            while (running < concurrent && next < count) {
+                auto& p = processes.emplace_back(std::make_unique<QProcess>());
+                QObject::connect(p.get(), &QProcess::finished, &loop, [&](int code, QProcess::ExitStatus status) {
+                    failed = failed || code != 0 || status != QProcess::NormalExit;
+                    --running;
+                    if (running == 0 && next == count)
+                        loop.quit();
+                    else
+                        startNext();
+                });
+                p->start(ffmpeg, QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                             QStringLiteral("-y")} +
+                                     arguments(next));
+                if (input) {
+                    p->write(input(next));
+                    p->closeWriteChannel();
+                }
+                ++next;
+                ++running;
+            }
+        };
+        QElapsedTimer clock;
+        clock.start();
+        startNext();
+        if (count > 0)
+            loop.exec();
+        if (failed)
+            return std::nullopt;
+        return double(clock.nsecsElapsed()) / 1e6;
     }
 
     // Music-like: a beat and a chord whose level changes, silence at both ends; each track
-    // its own tempo so no two are the same audio.
+    // its own tempo so no two are the same audio. 44.1 kHz stereo float samples.
+    static QByteArray music(double bpm) {
+        const test::TempoMaterial material{.kind = test::TempoMaterial::Kind::thumpUnderChord, .bpm = bpm,
+                                           .sampleRate = 44100, .seconds = kSeconds};
+        std::vector<float> mono = material.render();
+        std::fill(mono.end() - 44100, mono.end(), 0.0f);  // the last second
+        QByteArray bytes(qsizetype(mono.size() * 2 * sizeof(float)), Qt::Uninitialized);
+        auto* out = reinterpret_cast<float*>(bytes.data());
+        for (std::size_t i = 0; i < mono.size(); ++i)
+            out[2 * i] = out[2 * i + 1] = mono[i];
+        return bytes;
+    }
+
     bool make(const QString& extension, const QStringList& codec) {
         files.clear();
         const QString folder = QDir(root.path()).filePath(QStringLiteral("sources-") + extension);
         QDir().mkpath(folder);
-        for (int i = 0; i < kTracks; ++i) {
-            const double bpm = 110 + i;
-            const QString expression =
-                QStringLiteral("(0.25*sin(2*PI*220*t)+0.2*sin(2*PI*277.2*t)+0.15*sin(2*PI*329.6*t))"
-                               "*(0.6+0.4*sin(2*PI*0.05*t))"
-                               "+0.5*sin(2*PI*60*t)*exp(-20*mod(t\\,%1))")
-                    .arg(60.0 / bpm, 0, 'f', 6);
-            const QString file = QDir(folder).filePath(QStringLiteral("Track %1.%2").arg(i + 1).arg(extension));
-            QStringList a{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                          QStringLiteral("aevalsrc=(%1)*between(t\\,1\\,%2)|(%1)*between(t\\,1\\,%2):d=%3:s=44100")
-                              .arg(expression)
-                              .arg(kSeconds - 1)
-                              .arg(kSeconds)};
-            if (!run(a + codec + QStringList{file}))
-                return false;
-            files.push_back(file);
-        }
-        QElapsedTimer clock;
-        clock.start();
-        for (const QString& file : files)
-            run({QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
-                 QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
-        bareDecodeMs = double(clock.elapsed()) / kTracks;
-        return true;
+        for (int i = 0; i < kTracks; ++i)
+            files.push_back(QDir(folder).filePath(QStringLiteral("Track %1.%2").arg(i + 1).arg(extension)));
+        const auto made = runAll(
+            kTracks, 4,
+            [&](int i) {
+                return QStringList{QStringLiteral("-f"), QStringLiteral("f32le"), QStringLiteral("-ar"),
+                                   QStringLiteral("44100"), QStringLiteral("-ac"), QStringLiteral("2"),
+                                   QStringLiteral("-i"), QStringLiteral("-")} +
+                       codec + QStringList{files[std::size_t(i)]};
+            },
+            [](int i) { return music(110 + i); });
+        return made.has_value();
+    }
+
+    // Wall time per track of one ffmpeg run per file, kConcurrent at a time, as the import runs
+    // its tracks; `output` gives the arguments after the input (an encode, or a decode to nothing).
+    std::optional<double> anchorMs(const std::function<QStringList(int)>& output) const {
+        const auto ms = runAll(int(files.size()), kConcurrent, [&](int i) {
+            return QStringList{QStringLiteral("-i"), files[std::size_t(i)]} + output(i);
+        });
+        return ms ? std::optional<double>(*ms / double(files.size())) : std::nullopt;
     }
 };
 
@@ -96,9 +146,23 @@ bool waitIdle(LibraryManager& store) {
     return false;
 }
 
-void importAll(benchmark::State& state, const QString& extension, const QStringList& codec) {
+// `converted`: the import turns these files into MP3, so the anchor encodes them too.
+void importAll(benchmark::State& state, const QString& extension, const QStringList& codec, bool converted) {
     if (!fixture->make(extension, codec)) {
         state.SkipWithError("could not generate the tracks");
+        return;
+    }
+    const QString anchorFolder = QDir(fixture->root.path()).filePath(QStringLiteral("anchor-") + extension);
+    QDir().mkpath(anchorFolder);
+    const QStringList encoder = codecArguments(AudioFormat::mp3, AppSettings().processingOptions().quality);
+    const std::optional<double> anchorMs = fixture->anchorMs([&](int i) {
+        if (converted)
+            return QStringList{QStringLiteral("-map"), QStringLiteral("0:a:0")} + encoder +
+                   QStringList{QDir(anchorFolder).filePath(QStringLiteral("%1.mp3").arg(i))};
+        return QStringList{QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")};
+    });
+    if (!anchorMs) {
+        state.SkipWithError("the ffmpeg anchor failed");
         return;
     }
     double perTrackMs = 0;
@@ -107,7 +171,7 @@ void importAll(benchmark::State& state, const QString& extension, const QStringL
         QDir(music).removeRecursively();
         AppSettings settings;
         settings.setDestination(QUrl::fromLocalFile(music));
-        settings.setMaxConcurrent(3);  // the default
+        settings.setMaxConcurrent(kConcurrent);
         settings.setFormat(AudioFormat::mp3);
         LibraryManager::Options options;
         options.libraryPath = QDir(fixture->root.path()).filePath(QStringLiteral("library-") + extension + QStringLiteral(".json"));
@@ -133,26 +197,30 @@ void importAll(benchmark::State& state, const QString& extension, const QStringL
         state.SetIterationTime(seconds);
         perTrackMs = seconds * 1000 / kTracks;
         int done = 0;
-        for (const Job& j : store.jobs())
+        for (const Job& j : store.jobs()) {
             done += j.state.kind == Job::State::done && j.analysis ? 1 : 0;
+            if (j.state.kind != Job::State::done || !j.analysis)
+                std::fprintf(stderr, "%s: %s %s\n", qPrintable(j.title), qPrintable(j.state.label()),
+                             qPrintable(j.state.message));
+        }
         state.counters["tracks_done"] = done;
     }
     state.counters["import_ms_per_track"] = perTrackMs;
-    state.counters["bare_decode_ms_per_track"] = fixture->bareDecodeMs;
-    state.counters["ratio"] = perTrackMs / fixture->bareDecodeMs;
+    state.counters["ffmpeg_ms_per_track"] = *anchorMs;
+    state.counters["ratio"] = perTrackMs / *anchorMs;
 }
 
 void BM_ImportMp3(benchmark::State& state) {
     importAll(state, QStringLiteral("mp3"), {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
-                                             QStringLiteral("320k")});
+                                             QStringLiteral("320k")}, false);
 }
 
 void BM_ImportFlac(benchmark::State& state) {
-    importAll(state, QStringLiteral("flac"), {});
+    importAll(state, QStringLiteral("flac"), {}, false);
 }
 
 void BM_ImportOggConverted(benchmark::State& state) {
-    importAll(state, QStringLiteral("ogg"), {QStringLiteral("-c:a"), QStringLiteral("libvorbis")});
+    importAll(state, QStringLiteral("ogg"), {QStringLiteral("-c:a"), QStringLiteral("libvorbis")}, true);
 }
 
 }  // namespace
@@ -179,8 +247,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ffmpeg is needed\n");
         return 1;
     }
-    std::printf("%d tracks of %d s, maxConcurrent 3; bare decode: ffmpeg -i F -f null -\n", marovelle::kTracks,
-                marovelle::kSeconds);
+    std::printf("%d tracks of %d s, wall time per track, %d at a time on both sides.\n"
+                "import: importFiles until every job is done (measure, tempo, key, copy; OGG also converted to MP3).\n"
+                "ffmpeg: MP3, FLAC: ffmpeg -i F -f null -;  OGG: ffmpeg -i F <the import's MP3 encoder settings> F.mp3\n",
+                marovelle::kTracks, marovelle::kSeconds, marovelle::kConcurrent);
     std::fflush(stdout);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

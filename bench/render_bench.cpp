@@ -1,16 +1,27 @@
 // Render cost of two playing decks at 48 kHz in 256-frame callbacks: time stretching, EQ,
 // sweep filter, one beat effect and echo on both. Reports the median and 99th percentile of
-// the callback time as a share of the buffer period (goal: p99 at most 10 %).
+// the callback time as a share of the buffer period (goal: p99 at most 10 %), on a quiet machine
+// and with every other core busy, rendering back to back and paced like a sound card.
+//
+// The decks adapt to load as in the application, so a slow callback lowers the stretcher's
+// economy level; each run reports the highest level a deck went to (from the render statistics)
+// and the share of callbacks rendered below full quality.
 #include "audio/core/DeckCore.h"
+#include "audio/core/RenderTiming.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <numbers>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -38,8 +49,9 @@ struct Track {
     }
 };
 
-std::unique_ptr<DeckCore> playingDeck(const Track& track, double tempo, BeatEffects::Kind kind) {
-    auto core = std::make_unique<DeckCore>(kRate, nullptr, true);
+std::unique_ptr<DeckCore> playingDeck(const Track& track, double tempo, BeatEffects::Kind kind,
+                                      std::shared_ptr<RenderTiming> timing) {
+    auto core = std::make_unique<DeckCore>(kRate, std::move(timing), true);
     auto& p = core->parameters;
     p.gain.store(1);
     p.keylock.store(1);
@@ -67,32 +79,99 @@ std::unique_ptr<DeckCore> playingDeck(const Track& track, double tempo, BeatEffe
     return core;
 }
 
-void BM_TwoDeckRender(benchmark::State& state) {
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : int(std::thread::hardware_concurrency());
+}
+
+// Every other core streams through a block larger than the shared cache while it runs.
+class BusyCores {
+public:
+    explicit BusyCores(int count) {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([](std::stop_token stop) {
+                std::vector<double> block(std::size_t(4) << 20);  // 32 MiB
+                double x = 1;
+                while (!stop.stop_requested()) {
+                    for (std::size_t k = 0; k < block.size(); k += 8) {
+                        block[k] = block[k] * 0.999 + x;
+                        x = x * 1.0000001 + 1e-9;
+                    }
+                }
+                benchmark::DoNotOptimize(block.data());
+            });
+    }
+    int count() const { return int(m_threads.size()); }
+
+private:
+    std::vector<std::jthread> m_threads;  // stopped and joined on destruction
+};
+
+void renderTwoDecks(benchmark::State& state, bool paced) {
+    const bool busy = state.range(0) != 0;
     const Track track(static_cast<std::int64_t>(240 * kRate));
-    auto a = playingDeck(track, 1.04, BeatEffects::Kind::flanger);
-    auto b = playingDeck(track, 0.96, BeatEffects::Kind::phaser);
+    auto timing = std::make_shared<RenderTiming>();
+    auto a = playingDeck(track, 1.04, BeatEffects::Kind::flanger, timing);
+    auto b = playingDeck(track, 0.96, BeatEffects::Kind::phaser, timing);
     std::vector<float> l(kFrames), r(kFrames);
     std::vector<double> times;
-    times.reserve(1 << 20);
+    times.reserve(std::size_t(state.max_iterations));
+    std::int64_t economical = 0;
+    std::unique_ptr<BusyCores> load;
+    if (busy)
+        load = std::make_unique<BusyCores>(usableCores() - 1);
+    const auto period = std::chrono::duration<double>(kFrames / kRate);
+    auto next = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        if (paced) {
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+            std::this_thread::sleep_until(next);
+        }
         const auto t0 = std::chrono::steady_clock::now();
         a->renderBlock(l.data(), r.data(), kFrames, 0);
         b->renderBlock(l.data(), r.data(), kFrames, 0);
         const auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(l.data());
         times.push_back(std::chrono::duration<double>(t1 - t0).count());
+        // This thread is the decks' render thread, so their render state is its own to read.
+        economical += a->economy > 0 || b->economy > 0;
     }
+    const int loaders = load ? load->count() : 0;
+    load.reset();
     std::sort(times.begin(), times.end());
-    const double period = kFrames / kRate;
     auto share = [&](double q) {
-        return times.empty() ? 0.0 : times[std::min(times.size() - 1, static_cast<std::size_t>(q * times.size()))] / period;
+        return times.empty() ? 0.0
+                             : times[std::min(times.size() - 1, static_cast<std::size_t>(q * double(times.size())))] /
+                                   period.count();
     };
-    state.counters["median_share_%"] = 100 * share(0.5);
-    state.counters["p99_share_%"] = 100 * share(0.99);
-    state.counters["economy_A"] = static_cast<double>(a->economy);
+    state.counters["busy_cores"] = loaders;
+    state.counters["median_%"] = 100 * share(0.5);
+    state.counters["p99_%"] = 100 * share(0.99);
+    state.counters["max_%"] = 100 * share(1.0);
+    state.counters["economy_max"] = double(timing->economyBits.load());
+    state.counters["economical_%"] = times.empty() ? 0.0 : 100.0 * double(economical) / double(times.size());
 }
-BENCHMARK(BM_TwoDeckRender)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+void BM_TwoDeckRender(benchmark::State& state) { renderTwoDecks(state, false); }
+void BM_TwoDeckRenderPaced(benchmark::State& state) { renderTwoDecks(state, true); }
+
+BENCHMARK(BM_TwoDeckRender)->ArgName("busy")->Arg(0)->Arg(1)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+// 2000 callbacks: 10.7 s of audio each.
+BENCHMARK(BM_TwoDeckRenderPaced)->ArgName("busy")->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    std::printf("two decks, 256 frames at 48 kHz (period %.2f ms); shares of the period; busy/1: %d other cores "
+                "loaded;\npaced: one callback per period, as a sound card asks; economy_max: highest economy level "
+                "(0 full, 1 coarse, 2 natural)\n",
+                1000.0 * kFrames / kRate, usableCores() - 1);
+    std::fflush(stdout);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

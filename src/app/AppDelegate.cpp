@@ -12,15 +12,7 @@
 #include <memory>
 
 #include "text/TextLookup.h"
-#include "audio/player/SystemMediaControls.h"
-#include "audio/resume/SessionResumeCenter.h"
-#include "community/CommunityStore.h"
-#include "community/LiveActivityStore.h"
 #include "library/store/LibraryManager.h"
-#include "services/AppPulse.h"
-#include "services/AppUpdater.h"
-#include "services/CatalogPulseStore.h"
-#include "services/Stats.h"
 
 namespace marovelle {
 
@@ -34,30 +26,6 @@ AppDelegate::ImportQuestion AppDelegate::importQuestion(int imports) {
     q.quitButton = localizedText(QStringLiteral("Beenden"));
     q.continueButton = localizedText(QStringLiteral("Weiterladen"));
     return q;
-}
-
-AppDelegate::Services AppDelegate::standardServices(QQmlEngine* engine) {
-    Services s;
-    s.interceptTermination = [] { return AppUpdater::shared().interceptTermination(); };
-    s.library = [] { return LibraryManager::current(); };
-    s.askWhileImporting = [engine = QPointer<QQmlEngine>(engine)](const ImportQuestion& question) {
-        // Without views nobody can be asked; the imports resume at the next start anyway.
-        return engine ? showImportQuestion(*engine, question) : true;
-    };
-    s.flushListening = [] {
-        CommunityStore& community = CommunityStore::shared();
-        community.enqueuePlays(community.listening.finishAll());
-    };
-    s.flushCatalogPulse = [] { CatalogPulseStore::shared().flushNow(); };
-    s.saveStats = [] { Stats::shared().saveNow(); };
-    s.pulseRunning = [] { return AppPulse::shared().isRunning(); };
-    s.stopLiveActivityForQuit = [](std::function<void()> done) { LiveActivityStore::shared().stopForQuit(std::move(done)); };
-    s.finalPulse = [](std::function<void()> done) { AppPulse::shared().finalPulse(std::move(done)); };
-    s.resumeLiveActivity = [] { LiveActivityStore::shared().resumeAfterCancelledQuit(); };
-    s.restartPulse = [] { AppPulse::shared().start(); };
-    s.saveResumeSession = [] { SessionResumeCenter::shared().saveOnQuit(); };
-    s.detachMediaControls = [] { SystemMediaControls::shared().detach(); };
-    return s;
 }
 
 AppDelegate::AppDelegate(Services services, QObject* parent) : QObject(parent), m_services(std::move(services)) {}
@@ -75,13 +43,13 @@ AppDelegate::Answer AppDelegate::confirmTermination() {
     // A quit held open is still waiting for its own reply.
     if (m_holding)
         return Answer::later;
-    if (m_services.interceptTermination && m_services.interceptTermination())
+    if (!m_unattended && m_services.interceptTermination && m_services.interceptTermination())
         return Answer::cancel;
     LibraryManager* library = m_services.library ? m_services.library() : nullptr;
     if (!library)
         return Answer::now;
 
-    if (library->isImporting() && m_services.askWhileImporting) {
+    if (library->isImporting() && m_services.askWhileImporting && !m_unattended) {
         const int imports = library->counts().active + library->counts().queued;
         if (!m_services.askWhileImporting(importQuestion(imports)))
             return Answer::cancel;
@@ -118,7 +86,7 @@ void AppDelegate::finishTermination() {
         if (!self)
             return;
         Services& s = self->m_services;
-        const bool veto = s.interceptTermination && s.interceptTermination();
+        const bool veto = !self->m_unattended && s.interceptTermination && s.interceptTermination();
         const bool deferred = std::exchange(self->m_libraryPrepareDeferred, false);
         self->m_holding = false;
         if (veto) {
@@ -174,6 +142,11 @@ void AppDelegate::requestQuit() {
         m_approved = true;
         QCoreApplication::quit();
     }
+}
+
+void AppDelegate::quitUnattended() {
+    m_unattended = true;
+    requestQuit();
 }
 
 bool AppDelegate::isLastWindow(const QWindow* closing) const {

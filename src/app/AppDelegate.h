@@ -51,9 +51,6 @@ public:
         std::function<void(bool terminate)> replyToTermination;
     };
 
-    // The process-wide services; `engine` shows the quit question.
-    static Services standardServices(QQmlEngine* engine);
-
     explicit AppDelegate(Services services, QObject* parent = nullptr);
     ~AppDelegate() override;
 
@@ -71,6 +68,10 @@ public:
 
     // Quits through the sequence, as closing the last window does.
     void requestQuit();
+    // Quits through the sequence for the system (a logout, a terminal): nobody is asked
+    // and the updater cannot call it off, since nobody would answer and the system ends
+    // the process anyway; the stores are written before it goes.
+    void quitUnattended();
 
     // Shows the question in a small modal window and waits for the answer.
     static bool showImportQuestion(QQmlEngine& engine, const ImportQuestion& question);
@@ -84,6 +85,7 @@ private:
     bool m_approved = false;     // the sequence said yes: closes pass
     bool m_holding = false;      // a held-open quit waits for its reply
     bool m_terminated = false;   // the final writes ran
+    bool m_unattended = false;   // the system asked: no question, no veto
     // A held-open quit writes the library but leaves the store saving as usual until the
     // updater has let the quit go; only then is the store prepared for termination.
     bool m_libraryPrepareDeferred = false;

@@ -44,13 +44,8 @@ bool CursorThrottle::admit(const QCursor& requested, const QCursor& current) {
     return true;
 }
 
-CursorThrottle& CursorThrottle::shared() {
-    static CursorThrottle throttle;
-    return throttle;
-}
-
 void CursorThrottle::set(QWindow& window, const QCursor& cursor) {
-    if (shared().admit(cursor, window.cursor()))
+    if (admit(cursor, window.cursor()))
         window.setCursor(cursor);
 }
 

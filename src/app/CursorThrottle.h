@@ -9,9 +9,10 @@ class QWindow;
 
 namespace marovelle {
 
-// Every cursor change of the program passes here: a request that would show the cursor
-// already on screen, made shortly after the last change, is dropped, so hover-heavy views
-// do not flood the window system with redundant cursor updates.
+// Every cursor change of the program passes here (the application owns the one throttle):
+// a request that would show the cursor already on screen, made shortly after the last
+// change, is dropped, so hover-heavy views do not flood the window system with redundant
+// cursor updates.
 class CursorThrottle {
 public:
     using Clock = std::function<double()>;  // seconds, monotonic
@@ -25,9 +26,8 @@ public:
     // The same picture: the same standard shape, or an equal image with an equal hot spot.
     static bool equivalent(const QCursor& a, const QCursor& b);
 
-    // Sets the window's cursor through the program's one throttle.
-    static void set(QWindow& window, const QCursor& cursor);
-    static CursorThrottle& shared();
+    // Sets the window's cursor unless the request is dropped.
+    void set(QWindow& window, const QCursor& cursor);
 
 private:
     Clock m_clock;

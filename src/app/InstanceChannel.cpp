@@ -24,7 +24,8 @@ QString InstanceChannel::socketName() {
     return socketName(AppSettings::dataFolder());
 }
 
-QList<QUrl> InstanceChannel::linksFromArguments(const QStringList& arguments, const QString& workingDirectory) {
+QList<QUrl> InstanceChannel::linksFromArguments(const QStringList& arguments, const QString& workingDirectory,
+                                                QStringList* unusable) {
     QList<QUrl> links;
     for (const QString& argument : arguments) {
         if (argument.isEmpty() || argument.startsWith(u'-'))
@@ -36,8 +37,10 @@ QList<QUrl> InstanceChannel::linksFromArguments(const QStringList& arguments, co
             continue;
         }
         const QFileInfo file(QDir(workingDirectory), argument);
-        if (file.isFile())
+        if (file.exists())
             links.append(QUrl::fromLocalFile(file.absoluteFilePath()));
+        else if (unusable)
+            unusable->append(argument);
     }
     return links;
 }
@@ -61,11 +64,15 @@ bool InstanceChannel::handOver(const QString& name, const QList<QUrl>& links, in
     if (!socket.waitForConnected(timeoutMs))
         return false;
     QByteArray message;
-    for (const QUrl& link : links)
-        message += link.toString(QUrl::FullyEncoded).toUtf8() + '\n';
+    for (const QUrl& link : links) {
+        const QByteArray line = link.toString(QUrl::FullyEncoded).toUtf8() + '\n';
+        if (message.size() + line.size() >= maxMessageBytes)
+            break;
+        message += line;
+    }
     // An empty message still brings the running window forward.
     message += '\n';
-    socket.write(message.left(maxMessageBytes));
+    socket.write(message);
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     socket.disconnectFromServer();
@@ -108,8 +115,8 @@ void InstanceChannel::accept() {
             if (socket->isOpen())
                 *buffer += socket->readAll();
             emit activationRequested();
-            for (const QUrl& link : parseMessage(*buffer))
-                emit linkReceived(link);
+            if (const QList<QUrl> links = parseMessage(*buffer); !links.isEmpty())
+                emit linksReceived(links);
         });
     }
 }

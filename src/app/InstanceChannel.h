@@ -28,10 +28,13 @@ public:
     static QString socketName();
 
     // The links among the launch arguments: "marovelle:" links, "file:" links and paths of
-    // existing files (made absolute). Flags ("-…") and anything else are left out.
-    static QList<QUrl> linksFromArguments(const QStringList& arguments, const QString& workingDirectory);
+    // existing files and folders (made absolute). Flags ("-…") are left out; any other
+    // argument is left out and named in `unusable` when given.
+    static QList<QUrl> linksFromArguments(const QStringList& arguments, const QString& workingDirectory,
+                                          QStringList* unusable = nullptr);
 
-    // Hands `links` to a running instance; false when none answers.
+    // Hands `links` to a running instance; false when none answers. Links beyond the size
+    // of one message are left out whole.
     static bool handOver(const QString& name, const QList<QUrl>& links, int timeoutMs = 1500);
 
     // Becomes the running instance under `name`; false when it cannot listen.
@@ -42,8 +45,9 @@ public:
     static QList<QUrl> parseMessage(const QByteArray& message);
 
 signals:
-    // A link from a later launch; `activate` when the running window should come forward.
-    void linkReceived(const QUrl& link);
+    // The links of a later launch, in their order, after the request to bring the running
+    // window forward.
+    void linksReceived(const QList<QUrl>& links);
     void activationRequested();
 
 private:

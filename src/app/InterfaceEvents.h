@@ -1,24 +1,17 @@
 #pragma once
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
-
-class QJSEngine;
-class QQmlEngine;
 
 namespace marovelle {
 
 // Announcements of the interface that any window may make and anything may observe: a menu
-// opening, a sheet beginning. Passing bubbles such as the tooltip go away on both.
+// opening, a sheet beginning. Passing bubbles such as the tooltip go away on both. The
+// application owns the one instance; views reach it as "interfaceEvents".
 class InterfaceEvents : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 
 public:
-    static InterfaceEvents& shared();
-    // The QML singleton is the process's one instance.
-    static InterfaceEvents* create(QQmlEngine*, QJSEngine*);
+    explicit InterfaceEvents(QObject* parent = nullptr) : QObject(parent) {}
 
     Q_INVOKABLE void postMenuOpening() { emit menuOpening(); }
     Q_INVOKABLE void postSheetBeginning() { emit sheetBeginning(); }
@@ -26,9 +19,6 @@ public:
 signals:
     void menuOpening();
     void sheetBeginning();
-
-private:
-    InterfaceEvents() = default;
 };
 
 }  // namespace marovelle

@@ -142,12 +142,6 @@ double IntroSound::delayFor(std::optional<double> latency) {
     return std::clamp(*latency - 0.03, 0.0, maxDelay);
 }
 
-std::unique_ptr<IntroSound> IntroSound::init() {
-    if (!isEnabled())
-        return nullptr;
-    return init(AudioHardware::shared());
-}
-
 std::unique_ptr<IntroSound> IntroSound::init(AudioHardware& hardware) {
     // The desktop has no separate output for alerts: the default output plays them.
     const auto device = hardware.defaultOutputDevice();

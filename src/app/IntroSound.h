@@ -27,9 +27,8 @@ public:
     static constexpr float volume = 0.1840772f;  // about -14.7 dB
     static constexpr double maxDelay = 0.3;
 
-    // None whenever the sound must stay silent or cannot be prepared.
-    static std::unique_ptr<IntroSound> init();
-    // The steps after the enabled check, on a given device layer.
+    // The sound on the default output of `hardware`, once `isEnabled()` allowed it; none when
+    // that output must stay silent or the sound cannot be prepared.
     static std::unique_ptr<IntroSound> init(AudioHardware& hardware);
     ~IntroSound() override;
 

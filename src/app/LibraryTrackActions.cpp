@@ -412,7 +412,7 @@ void LibraryTrackActions::play(const Job& track) const {
     // The queue follows the list as shown: searched, then sorted.
     const QString search = ui ? ui->searchText() : QString();
     if (!search.isEmpty()) {
-        const TrackQuery query = TrackQuery::QueryCache::shared().query(search);
+        const TrackQuery query = TrackQuery::QueryCache::query(search);
         const Date now = Date::now();
         std::erase_if(candidates, [&](const Job& j) { return !query.matches(j, now); });
     }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 
 #include <memory>
+
+#include "app/DJExitStakes.h"
 
 class QQmlApplicationEngine;
 class QQmlEngine;
@@ -15,23 +18,50 @@ namespace marovelle {
 class AccountManager;
 class AddInManager;
 class AppDelegate;
+class AppPulse;
 class AppSettings;
+class AppUpdater;
+class AudioDeviceWatcher;
+class AudioHardware;
+class B2BSession;
 class BackgroundWork;
+class CatalogPulseStore;
 class Clock;
+class CommunityPresenceStore;
+class CommunityStore;
+class ControllerAudioAdvisor;
+class CursorThrottle;
 class DJEngine;
+class DJModeSwitch;
+class DJSettings;
+class FeedbackContext;
 class InstanceChannel;
 class ImportPipeline;
+class InterfaceEvents;
 class IntroSound;
 class LibraryBackups;
 class LibraryFeed;
 class LibraryManager;
+class LiveActivityStore;
 class MenuModel;
+class MIDIController;
+class MusicImport;
+class MixcloudStore;
 class Player;
+class RekordboxExportPanel;
+class SessionResumeCenter;
+class StarterPackStore;
+class Stats;
+class SystemMediaControls;
+class TerminationSignals;
+class ToastViewModel;
+class TooltipController;
 class UIState;
 class WindowOpener;
 
-// The application: builds the process-wide state objects in their fixed order and
-// declares the main window.
+// The application: builds every store and service of the process in a fixed order, owns
+// them and hands each the others it needs; declares the main window. Nothing else builds
+// them, and nothing reaches them but through what this object handed over.
 class MarovelleApp : public QObject {
     Q_OBJECT
 public:
@@ -42,32 +72,63 @@ public:
     bool openMainWindow();
     QQuickWindow* mainWindow() const;
 
-    // The process-wide state objects; every window shares them.
+    // The state objects; every window shares them.
     UIState& ui() const { return *m_ui; }
     AppSettings& settings() const { return *m_settings; }
     LibraryManager& manager() const { return *m_manager; }
     Player& player() const { return *m_player; }
     MenuModel& menu() const { return *m_menu; }
+    // Adding one's own music through the file and folder panels of the main window.
+    MusicImport& musicImport() const { return *m_musicImport; }
+    // Exporting the library for rekordbox through the main window's save panel.
+    RekordboxExportPanel& rekordboxExport() const { return *m_rekordboxExport; }
     // The auxiliary windows, opened by identifier.
     WindowOpener& windows() const { return *m_windows; }
 
     DJEngine& djEngine() const { return *m_djEngine; }
+    DJModeSwitch& djMode() const { return *m_djMode; }
     AccountManager& account() const { return *m_account; }
     LibraryFeed& feed() const { return *m_feed; }
     AppDelegate& delegate() const { return *m_delegate; }
-    // The one background-work service and the one clock; everything built here gets these.
-    BackgroundWork& work() const { return *m_work; }
-    Clock& clock() const { return *m_clock; }
 
-    // Hands the application's objects to the process-wide services that need them. Runs
-    // each time a main window comes on screen; services already running stay as they are.
+    // The services the stores and views are handed.
+    Clock& clock() const { return *m_clock; }
+    BackgroundWork& work() const { return *m_work; }
+    AudioHardware& hardware() const { return *m_hardware; }
+    AudioDeviceWatcher& deviceWatcher() const { return *m_deviceWatcher; }
+    DJSettings& djSettings() const { return *m_djSettings; }
+    MIDIController& midi() const { return *m_midi; }
+    ControllerAudioAdvisor& controllerAudio() const { return *m_controllerAudio; }
+    SessionResumeCenter& resume() const { return *m_resume; }
+    SystemMediaControls& mediaControls() const { return *m_mediaControls; }
+    InterfaceEvents& interfaceEvents() const { return *m_interfaceEvents; }
+    TooltipController& tooltips() const { return *m_tooltips; }
+    CursorThrottle& cursorThrottle() const { return *m_cursorThrottle; }
+    AddInManager& addIns() const { return *m_addIns; }
+    StarterPackStore& starterPack() const { return *m_starterPack; }
+    Stats& stats() const { return *m_stats; }
+    AppUpdater& updater() const { return *m_updater; }
+    AppPulse& pulse() const { return *m_pulse; }
+    CatalogPulseStore& catalogPulse() const { return *m_catalogPulse; }
+    FeedbackContext& feedbackContext() const { return *m_feedbackContext; }
+    MixcloudStore& mixcloud() const { return *m_mixcloud; }
+    CommunityStore& community() const { return *m_community; }
+    CommunityPresenceStore& presence() const { return *m_presence; }
+    LiveActivityStore& liveActivity() const { return *m_liveActivity; }
+    B2BSession& b2b() const { return *m_b2b; }
+
+    // Hands the application's objects to the services that follow them. Runs each time a
+    // main window comes on screen; services already running stay as they are.
     void wireStores();
     // What saving edited tags needs of the layers above the library store.
     static void supplyTagSaveServices(LibraryManager& manager);
     // Routes a link the desktop opened with the application: a back-to-back invitation,
-    // the Mixcloud sign-in redirect, or a playlist link or exchange file; anything else is
-    // dropped.
+    // the Mixcloud sign-in redirect, a playlist link or exchange file, or a local file or
+    // folder, which goes into the library; anything else is dropped.
     void handleOpenURL(const QUrl& url);
+    // Several links at once (a launch's arguments, a second launch's hand-over): the files
+    // and folders among them go into the library together, the rest one by one.
+    void openURLs(const QList<QUrl>& urls);
     // The launch intro: full (with its sound, where one may play) or short.
     bool fullIntro() const { return m_fullIntro; }
     IntroSound* introSound() const { return m_introSound.get(); }
@@ -78,29 +139,73 @@ public:
 
     // The process entry: QGuiApplication, the application object and the event loop.
     static int run(int argc, char* argv[]);
+    // What "-h" and "--help" print.
+    static QString usage();
+
+    // What leaving DJ mode would interrupt now, read off the engine and the session.
+    DJExitStakes::Sources djExitSources() const;
 
 private:
+    void buildAudio();
+    void buildLibrary();
+    // The menu bar's commands and what each reaches.
+    void buildMenu();
     void startIntro();
-    // What every view of the main window reaches: the state objects, the feed, the
-    // progress store and the colour scheme the appearance setting asks for.
+    // What views reach, by name: the state objects, the feed, the player's marker and the
+    // progress store. The main window reaches all of them, each auxiliary window its own.
+    QHash<QString, QPointer<QObject>> viewObjects() const;
+    // The engine's context, which the main window reads: those objects, the tooltips, the
+    // interface locale and the colour scheme the appearance setting asks for.
     void installEnvironment();
+    // The quit sequence's steps on the objects above.
+    void supplyDelegateServices();
 
-    // First in, last out: every store below may hold on to them.
+    // Built first, gone last: everything below may hold on to these.
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<BackgroundWork> m_work;
     AppDelegate* m_delegate = nullptr;
+    std::unique_ptr<TerminationSignals> m_termination;
+    std::unique_ptr<AudioHardware> m_hardware;
+    std::unique_ptr<InterfaceEvents> m_interfaceEvents;
+    std::unique_ptr<TooltipController> m_tooltips;
+    std::unique_ptr<CursorThrottle> m_cursorThrottle;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<UIState> m_ui;
+    std::unique_ptr<Stats> m_stats;
+    // Audio: the devices, the DJ settings and controllers, then the engine that follows them.
+    std::unique_ptr<AudioDeviceWatcher> m_deviceWatcher;
+    std::unique_ptr<DJSettings> m_djSettings;
+    std::unique_ptr<MIDIController> m_midi;
+    std::unique_ptr<ControllerAudioAdvisor> m_controllerAudio;
+    std::unique_ptr<DJEngine> m_djEngine;
+    std::unique_ptr<SessionResumeCenter> m_resume;
+    std::unique_ptr<AccountManager> m_account;
+    // The library: the add-ins its imports run, the store, then what follows the store.
     std::unique_ptr<AddInManager> m_addIns;
     std::unique_ptr<LibraryManager> m_manager;
     std::unique_ptr<ImportPipeline> m_importPipeline;
-    std::unique_ptr<Player> m_player;
-    std::unique_ptr<DJEngine> m_djEngine;
-    std::unique_ptr<AccountManager> m_account;
     std::unique_ptr<LibraryFeed> m_feed;
     std::unique_ptr<LibraryBackups> m_backups;
+    std::unique_ptr<StarterPackStore> m_starterPack;
+    std::unique_ptr<Player> m_player;
+    std::unique_ptr<SystemMediaControls> m_mediaControls;
+    // DJ mode's audio and the hand-over of the player's track, following the UI state.
+    std::unique_ptr<DJModeSwitch> m_djMode;
+    // Services and the community, which follow the library, the player and the engine.
+    std::unique_ptr<AppUpdater> m_updater;
+    std::unique_ptr<AppPulse> m_pulse;
+    std::unique_ptr<CatalogPulseStore> m_catalogPulse;
+    std::unique_ptr<FeedbackContext> m_feedbackContext;
+    std::unique_ptr<MixcloudStore> m_mixcloud;
+    std::unique_ptr<CommunityStore> m_community;
+    std::unique_ptr<CommunityPresenceStore> m_presence;
+    std::unique_ptr<LiveActivityStore> m_liveActivity;
+    std::unique_ptr<B2BSession> m_b2b;
     std::unique_ptr<IntroSound> m_introSound;
     bool m_fullIntro = false;
+    std::unique_ptr<MusicImport> m_musicImport;
+    std::unique_ptr<ToastViewModel> m_toasts;
+    std::unique_ptr<RekordboxExportPanel> m_rekordboxExport;
     std::unique_ptr<MenuModel> m_menu;
     QQmlApplicationEngine* m_engine = nullptr;
     std::unique_ptr<WindowOpener> m_windows;

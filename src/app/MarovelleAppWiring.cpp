@@ -1,4 +1,4 @@
-// The application's wiring to the process-wide services, the routing of opened links and
+// The application's wiring of its services to one another, the routing of opened links and
 // the launch intro.
 #include "app/MarovelleApp.h"
 
@@ -9,39 +9,111 @@
 #include <QSettings>
 
 #include "account/AccountManager.h"
+#include "app/AppDelegate.h"
+#include "app/InterfaceEvents.h"
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
+#include "app/MenuModel.h"
+#include "app/MusicImport.h"
+#include "app/RekordboxExportPanel.h"
+#include "app/TooltipController.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
 #include "audio/deck/AnalysisCache.h"
+#include "audio/deck/DJDeck.h"
 #include "audio/engine/DJEngine.h"
+#include "audio/engine/Feedback.h"
 #include "audio/player/Player.h"
 #include "audio/player/SystemMediaControls.h"
+#include "audio/resume/SessionResumeCenter.h"
 #include "b2b/protocol/B2BInvitation.h"
 #include "b2b/session/B2BSession.h"
 #include "community/CommunityPresenceStore.h"
 #include "community/CommunityStore.h"
+#include "community/LiveActivityStore.h"
 #include "community/PlaylistOpenRoute.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryFeed.h"
 #include "library/store/LibraryManager.h"
+#include "services/AppPulse.h"
 #include "services/AppUpdater.h"
+#include "services/CatalogPulseStore.h"
 #include "services/FeedbackContext.h"
 #include "services/MixcloudStore.h"
 #include "services/Stats.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 
+void MarovelleApp::buildMenu() {
+    MenuModel::Services services;
+    LibraryManager* manager = m_manager.get();
+    services.retryFailed = [manager] { manager->retryAllFailed(); };
+    services.cancelAll = [manager] { manager->cancelAllImports(); };
+    services.clearFailed = [manager] { manager->clearFailed(); };
+    services.setRating = [manager](const QUuid& track, std::optional<int> rating) { manager->setRating(track, rating); };
+    LibraryFeed* feed = m_feed.get();
+    services.playerTracks = [feed] { return Player::Track::fromPlayable(feed->playable()); };
+    services.hasPlayerTracks = [feed] { return !feed->playable().empty(); };
+    MusicImport* music = m_musicImport.get();
+    services.chooseMusicToImport = [music] { music->chooseFiles(); };
+    services.chooseFolderToImport = [music] { music->chooseFolder(); };
+    if (m_rekordboxExport->available())
+        services.exportForRekordbox = [panel = m_rekordboxExport.get()] { panel->choose(); };
+    // Still to come, so their items stay disabled: the missing-file search needs its review
+    // screen, the tour the help centre, and the feature board its page. The main window
+    // presents none of the UI state's sheets yet.
+    services.built = [](MenuModel::Screen) { return false; };
+    services.openWindow = [this](const QString& id) {
+        if (m_windows)
+            m_windows->open(id);
+    };
+    services.windowBuilt = [this](const QString& id) { return m_windows && m_windows->hasContent(id); };
+    AccountManager* account = m_account.get();
+    services.signedIn = [account] { return account->signedIn(); };
+    services.pressFeedback = [] { Feedback::play(Feedback::Kind::press); };
+    services.djExitSources = [this] { return djExitSources(); };
+    AppDelegate* delegate = m_delegate;
+    services.quit = [delegate] { delegate->requestQuit(); };
+    m_menu = std::make_unique<MenuModel>(m_ui.get(), m_player.get(), std::move(services));
+    m_menu->attachLibrary(*m_manager);
+    m_menu->attachSettings(*m_settings);
+    m_menu->follow(*m_account);
+}
+
+DJExitStakes::Sources MarovelleApp::djExitSources() const {
+    DJExitStakes::Sources sources;
+    for (int i = 0; i < 2; ++i) {
+        const DJDeck& deck = *m_djEngine->deck(i == 0 ? Side::a : Side::b);
+        sources.decks[i].isPlaying = deck.isPlaying();
+        if (deck.track())
+            sources.decks[i].trackTitle = deck.track()->title;
+    }
+    sources.isRecording = m_djEngine->status()->isRecording();
+    // No live room can be hosted yet, so none is at stake.
+    if (const auto* session = qobject_cast<const B2BSession*>(m_djEngine->b2bSession.data())) {
+        using BackToBack = DJExitStakes::Sources::BackToBack;
+        BackToBack b2b;
+        b2b.role = session->role() == B2BSession::Role::host    ? BackToBack::Role::host
+                   : session->role() == B2BSession::Role::guest ? BackToBack::Role::guest
+                                                                : BackToBack::Role::none;
+        b2b.live = session->phase() == B2BSession::Phase::live;
+        b2b.peerName = session->peerName();
+        sources.backToBack = b2b;
+    }
+    return sources;
+}
+
 void MarovelleApp::wireStores() {
-    WindowOpener::connectBackToBack(m_djEngine.get(), m_manager.get(), m_ui.get());
+    m_windows->connectBackToBack();
 
-    CommunityStore::shared().attach(m_feed.get(), m_djEngine.get());
+    m_community->attach(m_feed.get(), m_djEngine.get());
     m_account->startSessionWatch();
-    SystemMediaControls::shared().attach(m_player.get(), m_ui.get(), m_djEngine.get());
-    CommunityPresenceStore::shared().start();
-    AppUpdater::shared().start(m_player.get(), m_djEngine.get(), m_manager.get(), m_ui.get());
+    m_mediaControls->attach(m_player.get(), m_ui.get(), m_djEngine.get());
+    m_presence->start();
+    m_updater->start(m_player.get(), m_djEngine.get(), m_manager.get(), m_ui.get());
 
-    FeedbackContext& feedback = FeedbackContext::shared();
+    FeedbackContext& feedback = *m_feedbackContext;
     feedback.player = m_player.get();
     feedback.engine = m_djEngine.get();
     feedback.ui = m_ui.get();
@@ -49,6 +121,28 @@ void MarovelleApp::wireStores() {
     feedback.account = m_account.get();
     if (!feedback.tools())
         feedback.collectToolVersions(*m_work);
+}
+
+void MarovelleApp::supplyDelegateServices() {
+    AppDelegate::Services& s = m_delegate->services();
+    s.interceptTermination = [updater = m_updater.get()] { return updater->interceptTermination(); };
+    s.library = [manager = QPointer<LibraryManager>(m_manager.get())] { return manager.data(); };
+    s.askWhileImporting = [engine = QPointer<QQmlEngine>(m_engine)](const AppDelegate::ImportQuestion& question) {
+        // Without views nobody can be asked; the imports resume at the next start anyway.
+        return engine ? AppDelegate::showImportQuestion(*engine, question) : true;
+    };
+    s.flushListening = [community = m_community.get()] { community->enqueuePlays(community->listening.finishAll()); };
+    s.flushCatalogPulse = [catalog = m_catalogPulse.get()] { catalog->flushNow(); };
+    s.saveStats = [stats = m_stats.get()] { stats->saveNow(); };
+    AppPulse* pulse = m_pulse.get();
+    s.pulseRunning = [pulse] { return pulse->isRunning(); };
+    s.finalPulse = [pulse](std::function<void()> done) { pulse->finalPulse(std::move(done)); };
+    s.restartPulse = [pulse] { pulse->start(); };
+    LiveActivityStore* live = m_liveActivity.get();
+    s.stopLiveActivityForQuit = [live](std::function<void()> done) { live->stopForQuit(std::move(done)); };
+    s.resumeLiveActivity = [live] { live->resumeAfterCancelledQuit(); };
+    s.saveResumeSession = [resume = m_resume.get()] { resume->saveOnQuit(); };
+    s.detachMediaControls = [controls = m_mediaControls.get()] { controls->detach(); };
 }
 
 void MarovelleApp::supplyTagSaveServices(LibraryManager& manager) {
@@ -68,31 +162,58 @@ void MarovelleApp::supplyTagSaveServices(LibraryManager& manager) {
 
 void MarovelleApp::handleOpenURL(const QUrl& url) {
     if (B2BInvitation::parse(url.toString(QUrl::FullyEncoded))) {
-        B2BSession::shared().openInvitationLink(url);
+        m_b2b->openInvitationLink(url);
         // Shown whatever the session decided: its notice explains a refusal.
         if (m_windows)
             m_windows->open(QStringLiteral("b2b"));
         return;
     }
     if (const auto code = MixcloudStore::authorizationCode(url)) {
-        MixcloudStore::shared().completeAuthorization(*code, MixcloudStore::authorizationState(url));
+        m_mixcloud->completeAuthorization(*code, MixcloudStore::authorizationState(url));
         return;
     }
-    if (const auto route = PlaylistOpenRoute::parse(url))
+    if (const auto route = PlaylistOpenRoute::parse(url)) {
         m_ui->openPlaylistRoute(*route);
+        return;
+    }
+    if (url.isLocalFile())
+        m_musicImport->take({url});
+}
+
+void MarovelleApp::openURLs(const QList<QUrl>& urls) {
+    QList<QUrl> music;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile() && !PlaylistOpenRoute::parse(url))
+            music << url;
+        else
+            handleOpenURL(url);
+    }
+    if (!music.isEmpty())
+        m_musicImport->take(music);
+}
+
+QHash<QString, QPointer<QObject>> MarovelleApp::viewObjects() const {
+    return {{QStringLiteral("stats"), m_stats.get()},
+            {QStringLiteral("djEngine"), m_djEngine.get()},
+            {QStringLiteral("appSettings"), m_settings.get()},
+            {QStringLiteral("libraryManager"), m_manager.get()},
+            {QStringLiteral("libraryFeed"), m_feed.get()},
+            {QStringLiteral("player"), m_player.get()},
+            {QStringLiteral("playbackMarker"), m_player->marker()},
+            {QStringLiteral("uiState"), m_ui.get()},
+            {QStringLiteral("account"), m_account.get()}};
 }
 
 void MarovelleApp::installEnvironment() {
+    // Every window gets the tooltips and the interface's announcements they follow; each
+    // auxiliary window narrows the rest to its own objects (WindowOpener).
     QQmlContext* context = m_engine->rootContext();
-    const auto object = [](QObject* o) { return QVariant::fromValue(o); };
-    context->setContextProperty(QStringLiteral("stats"), object(&Stats::shared()));
-    context->setContextProperty(QStringLiteral("djEngine"), object(m_djEngine.get()));
-    context->setContextProperty(QStringLiteral("appSettings"), object(m_settings.get()));
-    context->setContextProperty(QStringLiteral("libraryManager"), object(m_manager.get()));
-    context->setContextProperty(QStringLiteral("libraryFeed"), object(m_feed.get()));
-    context->setContextProperty(QStringLiteral("player"), object(m_player.get()));
-    context->setContextProperty(QStringLiteral("uiState"), object(m_ui.get()));
-    context->setContextProperty(QStringLiteral("account"), object(m_account.get()));
+    context->setContextProperty(QStringLiteral("interfaceEvents"), QVariant::fromValue(m_interfaceEvents.get()));
+    context->setContextProperty(QStringLiteral("tooltipController"), QVariant::fromValue(m_tooltips.get()));
+    const auto objects = viewObjects();
+    for (auto it = objects.begin(); it != objects.end(); ++it)
+        context->setContextProperty(it.key(), QVariant::fromValue(it.value().data()));
+    context->setContextProperty(QStringLiteral("interfaceLocale"), AppLanguage::locale().name());
     // "system" asks for nothing: the desktop's own scheme applies.
     const auto scheme = [this] {
         const QString raw = m_settings->appearanceRaw();
@@ -112,7 +233,7 @@ void MarovelleApp::startIntro() {
     if (!m_fullIntro)
         return;
     // Without a device, or on one that must stay quiet, the intro simply runs silent.
-    m_introSound = IntroSound::init();
+    m_introSound = IntroSound::isEnabled() ? IntroSound::init(*m_hardware) : nullptr;
     if (m_introSound)
         m_introSound->start(0.08);
     LaunchSequence::recordFullIntro(defaults, now, version);

@@ -17,17 +17,23 @@ TooltipAnchor::TooltipAnchor(QObject* attachee) : QObject(attachee), m_view(qobj
     m_view->setAcceptHoverEvents(true);
     m_view->installEventFilter(this);
     connect(m_view, &QQuickItem::windowChanged, this, [this](QQuickWindow* window) {
-        if (!window) {
-            if (TooltipController* controller = TooltipController::sharedIfCreated())
-                controller->hide(m_view);
-        }
+        if (!window && m_controller)
+            m_controller->hide(m_view);
     });
 }
 
 TooltipAnchor::~TooltipAnchor() {
-    TooltipController* controller = TooltipController::sharedIfCreated();
-    if (m_view && controller)
-        controller->hide(m_view);
+    if (m_view && m_controller)
+        m_controller->hide(m_view);
+}
+
+TooltipController* TooltipAnchor::controller() {
+    if (!m_controller && m_view) {
+        if (QQmlContext* context = qmlContext(m_view))
+            m_controller = qobject_cast<TooltipController*>(
+                context->contextProperty(QStringLiteral("tooltipController")).value<QObject*>());
+    }
+    return m_controller;
 }
 
 void TooltipAnchor::setText(const QString& text) {
@@ -51,10 +57,10 @@ void TooltipAnchor::setShortcut(const QString& shortcut) {
 }
 
 void TooltipAnchor::entered() {
-    if (!m_view)
+    TooltipController* bubbles = controller();
+    if (!m_view || !bubbles)
         return;
-    TooltipController::shared().show(m_text, m_shortcut.isEmpty() ? std::nullopt : std::optional<QString>(m_shortcut),
-                                     m_view);
+    bubbles->show(m_text, m_shortcut.isEmpty() ? std::nullopt : std::optional<QString>(m_shortcut), m_view);
 }
 
 bool TooltipAnchor::eventFilter(QObject* watched, QEvent* event) {

@@ -8,10 +8,13 @@
 
 namespace marovelle {
 
+class TooltipController;
+
 // A view's tooltip, attached to the item it describes: `TooltipModifier.text` and the
-// optional `TooltipModifier.shortcut` ("⌘,"). Entering the item asks the process's
-// controller for the bubble; leaving the window or going away hides it. Clicks and
-// drags reach the item untouched.
+// optional `TooltipModifier.shortcut` ("⌘,"). Entering the item asks the window's
+// controller (the "tooltipController" its QML context holds, the application's one) for
+// the bubble; leaving the window or going away hides it. Clicks and drags reach the item
+// untouched.
 class TooltipAnchor : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
@@ -37,8 +40,10 @@ protected:
 
 private:
     void entered();
+    TooltipController* controller();
 
     QPointer<QQuickItem> m_view;
+    QPointer<TooltipController> m_controller;
     QString m_text;
     QString m_shortcut;
 };

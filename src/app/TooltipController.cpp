@@ -14,8 +14,9 @@
 
 namespace marovelle {
 
-TooltipController::TooltipController(Clock& clock, std::function<QPointF()> pointer, QObject* parent)
-    : QObject(parent), m_clock(clock), m_pointer(std::move(pointer)) {
+TooltipController::TooltipController(Clock& clock, InterfaceEvents* events, std::function<QPointF()> pointer,
+                                     QObject* parent)
+    : QObject(parent), m_events(events), m_clock(clock), m_pointer(std::move(pointer)) {
     if (!m_pointer)
         m_pointer = [] { return QPointF(QCursor::pos()); };
 }
@@ -27,24 +28,6 @@ TooltipController::~TooltipController() {
     if (m_monitoring && qApp)
         qApp->removeEventFilter(this);
     delete m_panel;
-}
-
-namespace {
-// Lives with the application object, so its window goes before the window system does.
-QPointer<TooltipController> sharedInstance;
-}  // namespace
-
-TooltipController& TooltipController::shared() {
-    if (!sharedInstance) {
-        // Outlives the controller: its timers may still be deleted late.
-        static Clock* clock = Clock::system().release();
-        sharedInstance = new TooltipController(*clock, {}, QCoreApplication::instance());
-    }
-    return *sharedInstance;
-}
-
-TooltipController* TooltipController::sharedIfCreated() {
-    return sharedInstance;
 }
 
 TooltipController::State TooltipController::state() const {
@@ -185,8 +168,10 @@ void TooltipController::ensurePanel(QQuickItem* anchor) {
                     hide();
             });
         }
-        connect(&InterfaceEvents::shared(), &InterfaceEvents::menuOpening, this, [this] { hide(); });
-        connect(&InterfaceEvents::shared(), &InterfaceEvents::sheetBeginning, this, [this] { hide(); });
+        if (m_events) {
+            connect(m_events, &InterfaceEvents::menuOpening, this, [this] { hide(); });
+            connect(m_events, &InterfaceEvents::sheetBeginning, this, [this] { hide(); });
+        }
     }
     if (m_panel)
         return;

@@ -19,6 +19,8 @@ class QQuickWindow;
 
 namespace marovelle {
 
+class InterfaceEvents;
+
 // The one custom tooltip of the process: at most one bubble at a time, in a floating
 // window that never takes focus or the mouse. A request shows after a short rest of
 // the pointer on its anchor; leaving the anchor, clicking, typing, scrolling, opening a
@@ -45,14 +47,11 @@ public:
     static constexpr qreal pointerSlack = 2;
     static constexpr QSizeF fallbackSize{120, 34};
 
-    // `pointer` gives the pointer's screen position (the desktop's cursor by default).
-    explicit TooltipController(Clock& clock, std::function<QPointF()> pointer = {}, QObject* parent = nullptr);
+    // `events` announces menus and sheets, which hide the bubble. `pointer` gives the
+    // pointer's screen position (the desktop's cursor by default).
+    TooltipController(Clock& clock, InterfaceEvents* events, std::function<QPointF()> pointer = {},
+                      QObject* parent = nullptr);
     ~TooltipController() override;
-
-    // The process's controller, created on first use.
-    static TooltipController& shared();
-    // The process's controller if one was made; for callers that must not create it.
-    static TooltipController* sharedIfCreated();
 
     // Requests the tooltip for `anchor`; an empty text changes nothing.
     void show(const QString& text, const std::optional<QString>& shortcut, QQuickItem* anchor);
@@ -79,6 +78,7 @@ private:
     void ensurePanel(QQuickItem* anchor);
     void cancel(Clock::Handle& handle);
 
+    QPointer<InterfaceEvents> m_events;
     Clock& m_clock;
     std::function<QPointF()> m_pointer;
     Model m_model;

@@ -39,8 +39,8 @@ bool change(T& field, const T& value) {
 
 }  // namespace
 
-UIState::UIState(Clock& clock, Scope scope, QObject* parent)
-    : QObject(parent), m_selection(new LibrarySelection(this)), m_clock(clock) {
+UIState::UIState(Clock& clock, InterfaceEvents* events, QObject* parent)
+    : QObject(parent), m_selection(new LibrarySelection(this)), m_clock(clock), m_events(events) {
     auto settings = defaults();
 
     if (auto raw = text(settings.value(QStringLiteral("djSettingsGroup"))))
@@ -79,18 +79,17 @@ UIState::UIState(Clock& clock, Scope scope, QObject* parent)
     m_libraryMode = LibraryViewMode::fromStored(text(settings.value(QStringLiteral("libraryViewMode"))).value_or(QString()));
     m_libraryDensity = TrackDensity::fromStored(text(settings.value(QStringLiteral("libraryDensity"))).value_or(QString()));
 
-    if (scope == Scope::application)
-        currentInstance() = this;
 }
 
 UIState::~UIState() = default;
 
 UIState* UIState::current() { return currentInstance().data(); }
 
+void UIState::setCurrent(UIState* ui) { currentInstance() = ui; }
+
 void UIState::announceSheet() {
-    // A mirror of a partner's interface presents nothing here.
-    if (current() == this)
-        InterfaceEvents::shared().postSheetBeginning();
+    if (m_events)
+        m_events->postSheetBeginning();
 }
 
 #define MV_SETTER(name, field, signal) \

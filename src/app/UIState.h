@@ -39,6 +39,8 @@
 
 namespace marovelle {
 
+class InterfaceEvents;
+
 // The interface's own state for the whole process: open sheets and prompts, settings
 // navigation, the library page's filter, sort and columns, the modes and the toast.
 // Main thread only. Nine fields are kept in the user defaults.
@@ -85,16 +87,16 @@ public:
         bool operator==(const Toast& other) const { return id == other.id; }
     };
 
-    // Only the application's own instance becomes `current`; a back-to-back session's
-    // mirror of the partner's interface is `remote`.
-    enum class Scope { application, remote };
-
-    // Toasts expire on `clock`.
-    explicit UIState(Clock& clock, Scope scope = Scope::application, QObject* parent = nullptr);
+    // Toasts expire on `clock`. `events` hears of every sheet this state begins. A
+    // back-to-back session's mirror of the partner's interface is handed none: nothing on
+    // this screen reacts to it.
+    explicit UIState(Clock& clock, InterfaceEvents* events = nullptr, QObject* parent = nullptr);
     ~UIState() override;
 
-    // The application's UI state for code without a view; none once it is gone.
+    // The application's UI state for code without a view; none once it is gone. Only the
+    // application sets it, to the one it owns, never to a mirror.
     static UIState* current();
+    static void setCurrent(UIState* ui);
 
     bool showSettings() const { return m_showSettings; }
     void setShowSettings(bool v);
@@ -301,6 +303,7 @@ private:
     std::function<bool()> m_screenReaderRunning;
     std::function<void()> m_pressFeedback;
     Clock& m_clock;
+    QPointer<InterfaceEvents> m_events;
 };
 
 }  // namespace marovelle

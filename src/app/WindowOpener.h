@@ -13,11 +13,13 @@
 #include <optional>
 #include <vector>
 
+class QQmlContext;
 class QQmlEngine;
 
 namespace marovelle {
 
 class AppSettings;
+class B2BSession;
 class DJEngine;
 class LibraryManager;
 class MenuModel;
@@ -42,6 +44,8 @@ public:
         Style style = Style::standard;
         SchemeRule scheme = SchemeRule::fromAppearance;
         QString view;  // the content's QML file in the app module
+        // The application's objects its view reaches, by the names views know them by.
+        QStringList environment;
     };
 
     // What the windows' contents reach; every entry may be absent.
@@ -52,6 +56,10 @@ public:
         QPointer<Player> player;
         QPointer<MenuModel> menu;
         QPointer<DJEngine> engine;
+        QPointer<B2BSession> session;
+        // What views reach by name ("uiState", "libraryManager", …): every window gets the
+        // entries its scene lists.
+        QHash<QString, QPointer<QObject>> objects;
     };
 
     WindowOpener(QQmlEngine& engine, Environment environment, QObject* parent = nullptr);
@@ -59,6 +67,9 @@ public:
 
     const std::vector<Scene>& scenes() const { return m_scenes; }
     const Scene* scene(const QString& id) const;
+    // Whether the window shows its feature's view; the others open an empty frame until
+    // their feature comes.
+    bool hasContent(const QString& id) const;
 
     // Opens the window or brings the open one to the front; false for an unknown
     // identifier or a window that cannot be built.
@@ -72,9 +83,9 @@ public:
     // from the appearance setting now.
     QString colorScheme(const QString& id) const;
 
-    // Connects the process's back-to-back session with the engine, the library store and the
-    // UI state, all weakly; the "b2b" window and the main window's start-up both do it.
-    static void connectBackToBack(DJEngine* engine, LibraryManager* manager, UIState* ui);
+    // Connects the application's back-to-back session with its engine, library store and UI
+    // state, all weakly; the "b2b" window and the main window's start-up both do it.
+    void connectBackToBack();
 
     // Folders searched for the licence notices, in order.
     void setNoticeFolders(const QStringList& folders) { m_noticeFolders = folders; }
@@ -89,6 +100,8 @@ private:
     Environment m_environment;
     std::vector<Scene> m_scenes;
     QHash<QString, QPointer<QQuickWindow>> m_windows;
+    // Each open window's own context, holding its environment; it goes after its window.
+    QHash<QString, QPointer<QQmlContext>> m_contexts;
     // Where a closed window stood: it comes back there, not at its default size.
     QHash<QString, QRect> m_lastGeometry;
     QStringList m_noticeFolders;

@@ -13,8 +13,6 @@ class CommunityPresenceStore : public QObject {
 public:
     static constexpr int heartbeatMs = 45'000;
 
-    static CommunityPresenceStore& shared();
-
     explicit CommunityPresenceStore(Clock& clock, QObject* parent = nullptr);
     ~CommunityPresenceStore() override;
 

@@ -19,11 +19,6 @@ bool specialLaunchMode() {
 
 }  // namespace
 
-CommunityStore& CommunityStore::shared() {
-    static CommunityStore* store = new CommunityStore;
-    return *store;
-}
-
 CommunityStore::CommunityStore(QObject* parent) : QObject(parent) {}
 
 CommunityStore::~CommunityStore() = default;

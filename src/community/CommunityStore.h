@@ -15,14 +15,12 @@ namespace marovelle {
 class LibraryFeed;
 
 // Keeps the community in step with the library and the DJ engine: an outbox of plays
-// among others. One per process; main thread only.
+// among others. The application owns the one instance; main thread only.
 class CommunityStore : public QObject {
     Q_OBJECT
 
 public:
     static constexpr std::size_t playOutboxLimit = 5000;
-
-    static CommunityStore& shared();
 
     explicit CommunityStore(QObject* parent = nullptr);
     ~CommunityStore() override;

@@ -4,11 +4,6 @@
 
 namespace marovelle {
 
-LiveActivityStore& LiveActivityStore::shared() {
-    static LiveActivityStore* store = new LiveActivityStore;
-    return *store;
-}
-
 LiveActivityStore::LiveActivityStore(QObject* parent) : QObject(parent) {}
 
 LiveActivityStore::~LiveActivityStore() = default;

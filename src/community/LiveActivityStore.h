@@ -7,13 +7,12 @@
 
 namespace marovelle {
 
-// Shares what the DJ is playing while sharing is on. One per process; main thread only.
+// Shares what the DJ is playing while sharing is on. The application owns
+// the one instance; main thread only.
 class LiveActivityStore : public QObject {
     Q_OBJECT
 
 public:
-    static LiveActivityStore& shared();
-
     explicit LiveActivityStore(QObject* parent = nullptr);
     ~LiveActivityStore() override;
 

@@ -4,12 +4,6 @@
 
 namespace marovelle {
 
-AppPulse& AppPulse::shared() {
-    // Its own clock until the application builds the pulse.
-    static AppPulse* pulse = new AppPulse(*Clock::system().release());
-    return *pulse;
-}
-
 AppPulse::AppPulse(Clock& clock, QObject* parent) : QObject(parent), m_loop(clock, [this] { emit pulse(false); }) {}
 
 AppPulse::~AppPulse() = default;

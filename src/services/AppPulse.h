@@ -8,14 +8,13 @@
 
 namespace marovelle {
 
-// The process-wide usage pulse: a loop that reports now and then that the app is in use.
+// The usage pulse (the application owns the one instance): a loop that reports now and
+// then that the app is in use.
 class AppPulse : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int intervalMs = 15 * 60 * 1000;
-
-    static AppPulse& shared();
 
     explicit AppPulse(Clock& clock, QObject* parent = nullptr);
     ~AppPulse() override;

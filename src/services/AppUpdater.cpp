@@ -11,11 +11,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcUpdater, "marovelle.updater")
 }
 
-AppUpdater& AppUpdater::shared() {
-    static AppUpdater* updater = new AppUpdater;
-    return *updater;
-}
-
 AppUpdater::AppUpdater(QObject* parent) : QObject(parent) {}
 
 AppUpdater::~AppUpdater() = default;

@@ -9,15 +9,13 @@ namespace marovelle {
 class LibraryManager;
 class Player;
 
-// Finds, installs and applies new releases. One per process; main thread only.
+// Finds, installs and applies new releases. The application owns the one instance; main thread only.
 // This build carries no installer yet, so no quit is ever held back for one.
 class AppUpdater : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 
 public:
-    static AppUpdater& shared();
-
     explicit AppUpdater(QObject* parent = nullptr);
     ~AppUpdater() override;
 

@@ -2,11 +2,6 @@
 
 namespace marovelle {
 
-CatalogPulseStore& CatalogPulseStore::shared() {
-    static CatalogPulseStore* store = new CatalogPulseStore;
-    return *store;
-}
-
 CatalogPulseStore::CatalogPulseStore(QObject* parent) : QObject(parent) {}
 
 CatalogPulseStore::~CatalogPulseStore() = default;

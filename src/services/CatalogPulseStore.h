@@ -4,13 +4,12 @@
 
 namespace marovelle {
 
-// Consented listening events for the music knowledge catalogue. One per process.
+// Consented listening events for the music knowledge catalogue. The application owns
+// the one instance.
 class CatalogPulseStore : public QObject {
     Q_OBJECT
 
 public:
-    static CatalogPulseStore& shared();
-
     explicit CatalogPulseStore(QObject* parent = nullptr);
     ~CatalogPulseStore() override;
 

@@ -6,11 +6,6 @@
 
 namespace marovelle {
 
-FeedbackContext& FeedbackContext::shared() {
-    static FeedbackContext* context = new FeedbackContext;
-    return *context;
-}
-
 FeedbackContext::FeedbackContext(QObject* parent) : QObject(parent) {}
 
 FeedbackContext::~FeedbackContext() = default;

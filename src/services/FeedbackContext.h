@@ -11,14 +11,12 @@ namespace marovelle {
 
 class BackgroundWork;
 
-// What a feedback report tells about the running program. One per process; the
-// application's objects are held weakly. Main thread only.
+// What a feedback report tells about the running program. The application owns the one
+// instance; the application's objects are held weakly. Main thread only.
 class FeedbackContext : public QObject {
     Q_OBJECT
 
 public:
-    static FeedbackContext& shared();
-
     explicit FeedbackContext(QObject* parent = nullptr);
     ~FeedbackContext() override;
 

@@ -22,11 +22,6 @@ std::optional<QString> redirectItem(const QUrl& url, const QString& name) {
 
 }  // namespace
 
-MixcloudStore& MixcloudStore::shared() {
-    static MixcloudStore* store = new MixcloudStore;
-    return *store;
-}
-
 MixcloudStore::MixcloudStore(QObject* parent) : QObject(parent) {}
 
 MixcloudStore::~MixcloudStore() = default;

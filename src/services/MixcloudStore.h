@@ -8,7 +8,8 @@
 
 namespace marovelle {
 
-// The Mixcloud account connection. One per process; main thread only.
+// The Mixcloud account connection. The application owns the one instance;
+// main thread only.
 // A sign-in redirect is taken only while an authorisation that this program started
 // waits for it and the redirect carries that authorisation's `state`; any other code is
 // refused, so a link from elsewhere cannot connect a foreign account.
@@ -16,8 +17,6 @@ class MixcloudStore : public QObject {
     Q_OBJECT
 
 public:
-    static MixcloudStore& shared();
-
     explicit MixcloudStore(QObject* parent = nullptr);
     ~MixcloudStore() override;
 

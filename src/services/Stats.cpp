@@ -25,12 +25,6 @@ QJsonObject Stats::Data::toJson() const {
     return o;
 }
 
-Stats& Stats::shared() {
-    // Its own clock until the application builds the store.
-    static Stats* stats = new Stats(*Clock::system().release());
-    return *stats;
-}
-
 Stats::Stats(Clock& clock, QString path, QObject* parent)
     : QObject(parent),
       m_path(path.isEmpty() ? AppSettings::dataFolder() + QStringLiteral("/stats.json") : path),

@@ -10,7 +10,8 @@
 namespace marovelle {
 
 // The progress store: play statistics behind experience, levels and daily missions,
-// kept in "stats.json". One per process, created on first use; main thread only.
+// kept in "stats.json". The application owns the one instance; main
+// thread only.
 class Stats : public QObject {
     Q_OBJECT
 
@@ -30,8 +31,6 @@ public:
         QJsonObject toJson() const;
         bool operator==(const Data&) const = default;
     };
-
-    static Stats& shared();
 
     // Changes are saved this long after the last one.
     static constexpr int saveDelayMs = 2000;

@@ -36,11 +36,6 @@ TextCatalog::TextCatalog(const QString& resourceRoot) {
     }
 }
 
-const TextCatalog& TextCatalog::shared() {
-    static const TextCatalog catalog(QStringLiteral(":/strings"));
-    return catalog;
-}
-
 const TextCatalog::Bundle& TextCatalog::bundle(AppLanguage::Value language) const {
     return language == AppLanguage::en ? m_en : m_de;
 }

@@ -12,14 +12,12 @@
 namespace marovelle {
 
 // The string tables of both interface languages, read from a folder that holds
-// "de.lproj" and "en.lproj" (the process uses the built-in resources). Immutable after
+// "de.lproj" and "en.lproj" (the text lookup reads the built-in resources). Immutable after
 // construction except for the index of rendered texts, built once on first use; safe to
 // use from any thread.
 class TextCatalog {
 public:
     explicit TextCatalog(const QString& resourceRoot);
-
-    static const TextCatalog& shared();
 
     bool hasBundle(AppLanguage::Value language) const;
     QString lookup(const QString& key, const QString& table, AppLanguage::Value language) const;

@@ -12,6 +12,12 @@ namespace {
 const QString kAppLanguageKey = QStringLiteral("appLanguage");
 const QString kPreferredLanguagesKey = QStringLiteral("AppleLanguages");
 
+// The built-in tables never change while the process runs: read once, on first use.
+const TextCatalog& builtInCatalog() {
+    static const TextCatalog catalog(QStringLiteral(":/strings"));
+    return catalog;
+}
+
 // The preferred languages in their order: what this application stored for itself first
 // (as the platform's per-application defaults do), else the desktop's.
 QStringList preferredLanguages() {
@@ -74,6 +80,8 @@ AppLanguage::Value AppLanguage::launchSetting() {
     return fromRaw(QSettings().value(kAppLanguageKey, QStringLiteral("system")).toString());
 }
 
+// Settled once per process on first use; the app makes that first use at start, before any
+// store exists (applyToProcess), so every store's texts come in that language.
 AppLanguage::Value AppLanguage::current() {
     static const Value resolved = resolve(launchSetting(), preferredLanguages());
     return resolved;
@@ -112,7 +120,7 @@ QString AppLanguage::title(Value v) {
 }
 
 QString localizedLookup(const QString& key, const QString& table, AppLanguage::Value language) {
-    return TextCatalog::shared().lookup(key, table, language);
+    return builtInCatalog().lookup(key, table, language);
 }
 
 QString fillPlaceholders(const QString& text, const QStringList& arguments) {
@@ -154,11 +162,11 @@ QString fillPlaceholders(const QString& text, const QStringList& arguments) {
 }
 
 QString localizedText(const QString& key, const QStringList& arguments, AppLanguage::Value language) {
-    return TextCatalog::shared().text(key, arguments, language);
+    return builtInCatalog().text(key, arguments, language);
 }
 
 QString localizedStoredText(const QString& stored, AppLanguage::Value language) {
-    return TextCatalog::shared().storedText(stored, language);
+    return builtInCatalog().storedText(stored, language);
 }
 
 }  // namespace marovelle

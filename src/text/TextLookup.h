@@ -8,8 +8,8 @@ class QSettings;
 
 namespace marovelle {
 
-// The interface language as a setting. `current()` is settled once per launch and is
-// never `system`.
+// The interface language as a setting. `current()` is the process's one interface language:
+// settled once per launch (the app asks first, at start) and never `system`.
 class AppLanguage {
 public:
     enum Value { system, de, en };

@@ -203,6 +203,21 @@ TEST(AppDelegate, ALateVetoLeavesTheStoreSavingAsUsual) {
     EXPECT_FALSE(saved.wait(1200));
 }
 
+TEST(AppDelegate, AQuitForTheSystemAsksNobodyAndCannotBeCalledOff) {
+    for (const bool pulse : {false, true}) {
+        QuitFixture f;
+        f.importing(1, 0);
+        f.vetoes = {true, true};
+        f.pulseRunning = pulse;
+        f.delegate.quitUnattended();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f.asked);
+        EXPECT_EQ(std::ranges::count(f.steps, "updater"), 0);
+        EXPECT_TRUE(QFile::exists(f.dir.filePath(QStringLiteral("library.json"))));
+        EXPECT_EQ(f.reply, pulse ? std::optional<bool>(true) : std::nullopt);
+    }
+}
+
 TEST(AppDelegate, ClosingTheLastWindowRunsTheSequenceWithItsQuestion) {
     QuitFixture f;
     f.delegate.install();

@@ -60,17 +60,41 @@ TEST(IncomingLinks, RoutesInOrderAndDropsTheRest) {
 
     // Anything else is dropped without a trace.
     for (const char* other : {"marovelle://playlist/kein-uuid", "marovelle://b2b?v=4", "https://example.com/x",
-                              "marovelle://unbekannt/1", "file:///tmp/liste.m3u8"}) {
+                              "marovelle://unbekannt/1"}) {
         app.handleOpenURL(QUrl(QString::fromLatin1(other)));
         EXPECT_FALSE(ui.playlistSheet()) << other;
+        EXPECT_FALSE(ui.toast()) << other;
     }
     EXPECT_EQ(app.windows().window(QStringLiteral("b2b")), nullptr);
+
+    // Local files go into the library; one that holds no music says so.
+    app.handleOpenURL(QUrl(QStringLiteral("file:///tmp/liste.m3u8")));
+    EXPECT_FALSE(ui.playlistSheet());
+    EXPECT_EQ(ui.toastText(), u"Keine Audiodateien dabei.");
+    QTemporaryDir music;
+    QList<QUrl> launch;
+    for (const char* name : {"Eins.wav", "Zwei.mp3"}) {
+        QFile f(music.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        launch << QUrl::fromLocalFile(f.fileName());
+    }
+    launch.insert(1, QUrl(QStringLiteral("marovelle://playlist/") + shared.toString(QUuid::WithoutBraces)));
+    app.openURLs(launch);
+    EXPECT_EQ(*ui.playlistSheet(), PlaylistSheet::openingShared(shared));
+    EXPECT_EQ(ui.toastText(), u"2 Titel kommen in die Bibliothek");  // one import for both
+    ui.setPlaylistSheet(std::nullopt);
+    std::vector<QUuid> imported;  // the next test's application must not find them running
+    for (const Job& job : app.manager().jobs()) {
+        if (job.url.startsWith(music.path()))
+            imported.push_back(job.id);
+    }
+    app.manager().removeFromLibrary(imported);
 
     // An invitation opens the "b2b" window, whatever the session decides.
     const QString link = invitationLink();
     app.handleOpenURL(QUrl(link));
-    ASSERT_TRUE(B2BSession::shared().pendingInvitation());
-    EXPECT_EQ(B2BSession::shared().pendingInvitation()->port, 40123);
+    ASSERT_TRUE(app.b2b().pendingInvitation());
+    EXPECT_EQ(app.b2b().pendingInvitation()->port, 40123);
     EXPECT_NE(app.windows().window(QStringLiteral("b2b")), nullptr);
     EXPECT_FALSE(ui.playlistSheet());
 }
@@ -97,10 +121,10 @@ TEST(IncomingLinks, MixcloudRedirectIsRefusedWithoutAPendingAuthorisation) {
               std::nullopt);
     EXPECT_TRUE(MixcloudStore::authorizationCode(QUrl(QStringLiteral("marovelle://mixcloud?code=") + longCode.left(512))));
 
-    MixcloudStore& store = MixcloudStore::shared();
+    MarovelleApp app;
+    MixcloudStore& store = app.mixcloud();
     ASSERT_FALSE(store.pendingState());
     QSignalSpy completed(&store, &MixcloudStore::authorizationCompleted);
-    MarovelleApp app;
     app.handleOpenURL(QUrl(QStringLiteral("marovelle://mixcloud?code=fremd&state=geraten")));
     EXPECT_EQ(completed.count(), 0);
     EXPECT_FALSE(store.completeAuthorization(QStringLiteral("fremd"), std::nullopt));
@@ -110,19 +134,19 @@ TEST(IncomingLinks, MixcloudRedirectIsRefusedWithoutAPendingAuthorisation) {
 TEST(IncomingLinks, StartUpWiringRunsTwiceWithoutStartingAnythingTwice) {
     MarovelleApp app;
     app.wireStores();
-    EXPECT_TRUE(CommunityPresenceStore::shared().isRunning());
+    EXPECT_TRUE(app.presence().isRunning());
     app.wireStores();
-    EXPECT_TRUE(CommunityPresenceStore::shared().isRunning());
+    EXPECT_TRUE(app.presence().isRunning());
     EXPECT_TRUE(app.account().sessionWatchRunning());
 
-    B2BSession& session = B2BSession::shared();
+    B2BSession& session = app.b2b();
     EXPECT_EQ(session.host, &app.djEngine());
     EXPECT_EQ(session.manager, &app.manager());
     EXPECT_EQ(session.localUI, &app.ui());
     EXPECT_EQ(app.djEngine().b2bSession, &session);
-    EXPECT_EQ(CommunityStore::shared().feed(), &app.feed());
-    EXPECT_TRUE(AppUpdater::shared().isStarted());
-    FeedbackContext& feedback = FeedbackContext::shared();
+    EXPECT_EQ(app.community().feed(), &app.feed());
+    EXPECT_TRUE(app.updater().isStarted());
+    FeedbackContext& feedback = app.feedbackContext();
     EXPECT_EQ(feedback.library, &app.manager());
     EXPECT_EQ(feedback.account, &app.account());
 
@@ -142,14 +166,18 @@ TEST(InstanceChannel, NamesArePerDataFolderAndLinksComeFromTheArguments) {
     QFile list(dir.filePath(QStringLiteral("Sommer.marovelleplaylist")));
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
     list.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Kiste")));
+    QStringList unusable;
     const auto links = InstanceChannel::linksFromArguments(
         {QStringLiteral("-midiMonitor"), QStringLiteral("marovelle://playlist/x"),
          QStringLiteral("Sommer.marovelleplaylist"), QStringLiteral("fehlt.marovelleplaylist"),
-         QStringLiteral("https://example.com")},
-        dir.path());
-    ASSERT_EQ(links.size(), 2);
+         QStringLiteral("https://example.com"), QStringLiteral("Kiste")},
+        dir.path(), &unusable);
+    ASSERT_EQ(links.size(), 3);
     EXPECT_EQ(links[0], QUrl(QStringLiteral("marovelle://playlist/x")));
     EXPECT_EQ(links[1], QUrl::fromLocalFile(list.fileName()));
+    EXPECT_EQ(links[2], QUrl::fromLocalFile(dir.filePath(QStringLiteral("Kiste"))));
+    EXPECT_EQ(unusable, (QStringList{"fehlt.marovelleplaylist", "https://example.com"}));
 }
 
 TEST(InstanceChannel, ASecondLaunchHandsItsLinksToTheRunningOne) {
@@ -159,14 +187,24 @@ TEST(InstanceChannel, ASecondLaunchHandsItsLinksToTheRunningOne) {
 
     InstanceChannel running;
     ASSERT_TRUE(running.listen(name));
-    QSignalSpy links(&running, &InstanceChannel::linkReceived);
+    QSignalSpy links(&running, &InstanceChannel::linksReceived);
     QSignalSpy activated(&running, &InstanceChannel::activationRequested);
     const QList<QUrl> sent{QUrl(QStringLiteral("marovelle://playlist/x")), QUrl::fromLocalFile(QStringLiteral("/tmp/a b.marovelleplaylist"))};
     ASSERT_TRUE(InstanceChannel::handOver(name, sent));
-    QTRY_COMPARE(links.count(), 2);
-    EXPECT_EQ(links[0][0].toUrl(), sent[0]);
-    EXPECT_EQ(links[1][0].toUrl(), sent[1]);
+    QTRY_COMPARE(links.count(), 1);
+    EXPECT_EQ(links[0][0].value<QList<QUrl>>(), sent);
     EXPECT_EQ(activated.count(), 1);
+
+    // More than one message holds: the links that fit, each whole.
+    QList<QUrl> many;
+    for (int i = 0; i < 3000; ++i)
+        many << QUrl::fromLocalFile(QStringLiteral("/musik/titel-%1.mp3").arg(i, 4, 10, QLatin1Char('0')));
+    ASSERT_TRUE(InstanceChannel::handOver(name, many));
+    QTRY_COMPARE(links.count(), 2);
+    const auto received = links[1][0].value<QList<QUrl>>();
+    ASSERT_FALSE(received.isEmpty());
+    EXPECT_LT(received.size(), many.size());
+    EXPECT_EQ(received, many.mid(0, received.size()));
 
     // Garbage and oversized messages are dropped.
     QLocalSocket socket;

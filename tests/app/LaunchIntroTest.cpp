@@ -127,7 +127,7 @@ TEST(IntroSound, EnabledUnlessSwitchedOffOrAutomated) {
     EXPECT_TRUE(IntroSound::isEnabled(s.defaults, false));
 
     // Inside the tests the real entry stays silent: no device is ever opened.
-    EXPECT_EQ(IntroSound::init(), nullptr);
+    EXPECT_FALSE(IntroSound::isEnabled());
 }
 
 TEST(IntroSound, DelayFollowsTheDeviceLatency) {

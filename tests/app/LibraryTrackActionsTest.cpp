@@ -29,7 +29,7 @@ protected:
         for (const char* t : {"Alpha", "Bravo", "Charlie", "Delta"})
             lib.push_back(track(QString::fromLatin1(t)));
         store->setJobs(lib);
-        ui = std::make_unique<UIState>(toastClock, UIState::Scope::remote);
+        ui = std::make_unique<UIState>(toastClock);
         ui->setLibrary(LibraryFilter::all);
         ui->setSearchText({});
         ui->setSort(TrackSort::manual);

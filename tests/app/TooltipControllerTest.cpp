@@ -1,6 +1,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -23,7 +24,7 @@ namespace {
 class TooltipControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        controller = std::make_unique<TooltipController>(clock, [this] { return pointer; });
+        controller = std::make_unique<TooltipController>(clock, &events, [this] { return pointer; });
         window.setGeometry(0, 0, 400, 300);
         for (QQuickItem** item : {&first, &second}) {
             *item = new QQuickItem(window.contentItem());
@@ -48,6 +49,7 @@ protected:
         ASSERT_EQ(controller->state(), TooltipController::State::shown);
     }
 
+    InterfaceEvents events;
     ManualClock clock{100000};
     std::unique_ptr<TooltipController> controller;
     QPointF pointer{-1000, -1000};
@@ -260,9 +262,14 @@ TEST_F(TooltipControllerTest, OnePanelPlacedAtTheBubblesSizeAndOrderedOutAfterTh
     EXPECT_FALSE(panel->isVisible());
 }
 
-TEST(TooltipModifier, HoverAsksTheSharedControllerAndLeavingTheWindowHides) {
+TEST(TooltipModifier, HoverAsksTheWindowsControllerAndLeavingTheWindowHides) {
+    InterfaceEvents events;
     QQmlEngine engine;
     MarovelleApp::prepareEngine(engine);
+    // Goes before the engine: its bubble is a view of that engine.
+    ManualClock clock;
+    TooltipController controller(clock, &events);
+    engine.rootContext()->setContextProperty(QStringLiteral("tooltipController"), &controller);
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQuick
@@ -285,25 +292,24 @@ TEST(TooltipModifier, HoverAsksTheSharedControllerAndLeavingTheWindowHides) {
     ASSERT_NE(anchor, nullptr);
     EXPECT_EQ(anchor->text(), u"Einstellungen");
 
-    TooltipController& shared = TooltipController::shared();
     QTest::mouseMove(host, QPoint(10, 10));
     QTest::mouseMove(host, QPoint(90, 65));
-    EXPECT_EQ(shared.owner(), button);
-    EXPECT_EQ(shared.state(), TooltipController::State::pending);
+    EXPECT_EQ(controller.owner(), button);
+    EXPECT_EQ(controller.state(), TooltipController::State::pending);
 
     // Clicks go through to the control underneath.
     QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(90, 65));
     EXPECT_EQ(host->findChild<QObject*>(QStringLiteral("area"))->property("clicks").toInt(), 1);
 
     QTest::mouseMove(host, QPoint(90, 65));
-    shared.show(anchor->text(), anchor->shortcut(), button);
+    controller.show(anchor->text(), anchor->shortcut(), button);
     button->setParentItem(nullptr);  // removed from its window
-    EXPECT_EQ(shared.state(), TooltipController::State::idle);
+    EXPECT_EQ(controller.state(), TooltipController::State::idle);
     button->setParentItem(host->contentItem());
 }
 
 TEST_F(TooltipControllerTest, BeginningASheetOrOpeningAMenuHides) {
-    UIState ui{clock};
+    UIState ui(clock, &events);
     struct Case {
         const char* name;
         std::function<void()> begin;
@@ -316,7 +322,7 @@ TEST_F(TooltipControllerTest, BeginningASheetOrOpeningAMenuHides) {
         {"playlist sheet",
          [&] { ui.openPlaylistRoute(PlaylistOpenRoute::exchangeFile(QUrl::fromLocalFile("/tmp/a.marovelleplaylist"))); }},
         {"backups sheet", [&] { ui.setShowBackups(true); }},
-        {"menu", [] { InterfaceEvents::shared().postMenuOpening(); }},
+        {"menu", [this] { events.postMenuOpening(); }},
     };
     for (const Case& c : cases) {
         clock.advance(1000);
@@ -330,7 +336,7 @@ TEST_F(TooltipControllerTest, BeginningASheetOrOpeningAMenuHides) {
     clock.advance(1000);
     showOn(first);
     ui.setPlaylistPrompt(std::nullopt);
-    UIState mirror(clock, UIState::Scope::remote);
+    UIState mirror(clock);
     mirror.setFolderPrompt(FolderPrompt::creating(std::nullopt));
     EXPECT_EQ(controller->state(), TooltipController::State::shown);
 }

@@ -229,15 +229,6 @@ TEST_F(UIStateTest, PlaylistRoutesBecomeSheets) {
     EXPECT_EQ(ui.playlistSheet()->identity(), u"import-/tmp/Set.marovelleplaylist");
 }
 
-TEST_F(UIStateTest, OnlyTheApplicationsInstanceIsCurrent) {
-    auto app = std::make_unique<UIState>(clock);
-    EXPECT_EQ(UIState::current(), app.get());
-    UIState remote(clock, UIState::Scope::remote);
-    EXPECT_EQ(UIState::current(), app.get());
-    app.reset();
-    EXPECT_EQ(UIState::current(), nullptr);
-}
-
 TEST_F(UIStateTest, DJExitLeavesAtOnceOrAsks) {
     UIState ui{clock};
     ui.setDjMode(true);
@@ -301,7 +292,7 @@ TEST_F(UIStateTest, ToastExpiryAndReplacement) {
 }
 
 TEST_F(UIStateTest, AnExpiryThatOutlivesItsStateDoesNothing) {
-    auto gone = std::make_unique<UIState>(clock, UIState::Scope::remote);
+    auto gone = std::make_unique<UIState>(clock);
     gone->showToast(QStringLiteral("a"), QStringLiteral("Weg"), std::nullopt, {}, std::nullopt, {}, 0.01);
     gone.reset();
     clock.advance(10);

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -15,6 +16,8 @@
 #include "audio/engine/DJEngine.h"
 #include "b2b/session/B2BSession.h"
 #include "library/settings/AppSettings.h"
+#include "platform/work/BackgroundWork.h"
+#include "platform/work/ManualClock.h"
 #include "support/TestSupport.h"
 
 using namespace marovelle;
@@ -85,13 +88,28 @@ TEST(WindowOpener, AClosedWindowComesBackWhereItWasWithFreshContent) {
     EXPECT_EQ(windows.window(QStringLiteral("credits"))->size(), QSize(700, 500));
 }
 
-TEST(WindowOpener, TheBackToBackMenuOpensItsWindow) {
+TEST(WindowOpener, MenusOpenTheWindowsThatShowTheirViews) {
     MarovelleApp app;
-    const MenuGroup b2b = app.menu().backToBackMenu();
-    ASSERT_FALSE(b2b.items.empty());
-    EXPECT_TRUE(b2b.items.front().trigger());
-    ASSERT_NE(app.windows().window(QStringLiteral("b2b")), nullptr);
-    EXPECT_TRUE(app.windows().window(QStringLiteral("b2b"))->isVisible());
+    // The window of each menu item, and whether its view is there yet.
+    const struct {
+        MenuGroup menu;
+        const char* id;
+        bool hasContent;
+    } cases[] = {
+        {app.menu().creditsCommands(), "credits", true},
+        {app.menu().helpCommands(), "keyboard-shortcuts", true},
+        {app.menu().backToBackMenu(), "b2b", false},
+        {app.menu().communityCommands(), "community", false},
+    };
+    for (const auto& c : cases) {
+        const QString id = QString::fromLatin1(c.id);
+        ASSERT_FALSE(c.menu.items.empty());
+        EXPECT_EQ(app.windows().hasContent(id), c.hasContent) << c.id;
+        EXPECT_EQ(c.menu.items.front().trigger(), c.hasContent) << c.id;
+        EXPECT_EQ(app.windows().window(id) != nullptr, c.hasContent) << c.id;
+        if (c.hasContent)
+            EXPECT_TRUE(app.windows().window(id)->isVisible()) << c.id;
+    }
 }
 
 TEST(WindowOpener, ColourSchemeFollowsTheAppearanceWhereTheWindowAsks) {
@@ -162,16 +180,15 @@ TEST(WindowOpener, KeyboardShortcutsAreTheMenuBarsOwn) {
 }
 
 TEST(WindowOpener, ShowingTheBackToBackWindowConnectsTheSessionWeakly) {
-    B2BSession& session = B2BSession::shared();
-    const auto clear = [&session] {
-        session.host = nullptr;
-        session.manager = nullptr;
-        session.localUI = nullptr;
-    };
-    clear();
     {
         // Before the main window's start-up has run.
         MarovelleApp app;
+        B2BSession& session = app.b2b();
+        const auto clear = [&session] {
+            session.host = nullptr;
+            session.manager = nullptr;
+            session.localUI = nullptr;
+        };
         EXPECT_EQ(app.djEngine().b2bSession, nullptr);
         ASSERT_TRUE(app.windows().open(QStringLiteral("b2b")));
         EXPECT_EQ(session.host, &app.djEngine());
@@ -191,8 +208,21 @@ TEST(WindowOpener, ShowingTheBackToBackWindowConnectsTheSessionWeakly) {
         EXPECT_EQ(session.host, nullptr);
         ASSERT_TRUE(app.windows().open(QStringLiteral("b2b")));
     }
-    // The session kept none of them alive.
+    // The session keeps none of them alive.
+    B2BSession session;
+    {
+        QQmlEngine views;
+        BackgroundWork work;
+        ManualClock clock;
+        UIState ui(clock);
+        DJEngine::Options offline;
+        offline.offline = true;
+        DJEngine engine(work, clock, offline);
+        WindowOpener opener(views, WindowOpener::Environment{nullptr, &ui, nullptr, nullptr, nullptr, &engine, &session});
+        opener.connectBackToBack();
+        EXPECT_EQ(session.host, &engine);
+        EXPECT_EQ(session.localUI, &ui);
+    }
     EXPECT_EQ(session.host, nullptr);
-    EXPECT_EQ(session.manager, nullptr);
     EXPECT_EQ(session.localUI, nullptr);
 }

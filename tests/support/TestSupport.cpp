@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,16 @@ QString jsonText(const QJsonValue& v) {
     a.append(v);
     QByteArray b = QJsonDocument(a).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(b.mid(1, b.size() - 2));
+}
+
+int colours(const QImage& image, const QRect& area) {
+    QSet<QRgb> seen;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            seen.insert(image.pixel(x, y));
+    }
+    return int(seen.size());
 }
 
 }  // namespace marovelle::test

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QJsonValue>
+#include <QRect>
 #include <QString>
 
 namespace marovelle::test {
@@ -14,5 +16,7 @@ QString sourcePath(const QString& relative);
 QJsonValue json(const char* text);
 // Compact text of a JSON value, keys sorted, for comparisons in tests.
 QString jsonText(const QJsonValue& v);
+// How many different colours the area of a screenshot holds (1: blank).
+int colours(const QImage& image, const QRect& area);
 
 }  // namespace marovelle::test

@@ -172,7 +172,7 @@ TEST_F(CatalogTest, MissingLanguageFolderAndUnreadableTable) {
 }
 
 TEST(TextLookup, BuiltInTablesAreReadable) {
-    const auto& c = TextCatalog::shared();
+    const TextCatalog c(QStringLiteral(":/strings"));
     ASSERT_TRUE(c.hasBundle(AppLanguage::de));
     ASSERT_TRUE(c.hasBundle(AppLanguage::en));
     EXPECT_EQ(localizedText(QStringLiteral("Systemsprache"), {}, AppLanguage::en), u"System language");

@@ -16,11 +16,6 @@ constexpr float kTwoPi = 6.283185f;
 
 double smoothing(double seconds, double rate) { return 1 - std::exp(-1 / (seconds * rate)); }
 
-// Cell values with a range: anything not finite counts as the bottom of the range.
-double clampCell(double value, double low, double high) {
-    return std::isfinite(value) ? std::clamp(value, low, high) : low;
-}
-
 float catmullRom(float ym1, float y0, float y1, float y2, float t) {
     const float c1 = (y1 - ym1) * 0.5f;
     const float c3 = (y2 - y0) * 0.5f + 2 * (y0 - y1) + c1;
@@ -57,12 +52,15 @@ DeckCore::DeckCore(double rate, std::shared_ptr<RenderTiming> renderTiming, std:
       filterRight(rate),
       beatEffects(rate),
       mainAmbience(rate),
-      cueAmbience(rate) {}
+      cueAmbience(rate) {
+    parameters.readInto(controls);
+}
 
 // MARK: render block
 
 void DeckCore::renderBlock(float* left, float* right, int frames, std::uint64_t hostTime) {
     const std::uint64_t t0 = hostTimeNow();
+    parameters.readInto(controls);
     applyEffectUpdates();
     applyCommands();
     if (left && frames > 0) {
@@ -247,7 +245,7 @@ void DeckCore::apply(const DeckCommand& c) {
         if (!running)
             runGain = 0;
         head = trackRate * c.value;
-        velocity = parameters.velocity.load();
+        velocity = controls.velocity;
         wrapRemaining = 0;
         restartReading();
         break;
@@ -294,7 +292,7 @@ void DeckCore::apply(const DeckCommand& c) {
             if (!running)
                 runGain = 0;
             head = slipHead;
-            velocity = parameters.velocity.load();
+            velocity = controls.velocity;
             wrapRemaining = 0;
             restartReading();
         }
@@ -352,7 +350,7 @@ void DeckCore::renderSilence(int frames, float* left, float* right, std::uint64_
     std::fill_n(left, frames, 0.0f);
     if (right != left)
         std::fill_n(right, frames, 0.0f);
-    if (parameters.headphoneRouting.load() > 0.5)
+    if (controls.headphoneRouting > 0.5)
         for (int i = 0; i < frames; ++i)
             cueBus.write(0, 0, 0, 0);  // a full bus skips the frame
     capture(frames, left, right, hostTime);
@@ -365,7 +363,7 @@ void DeckCore::render(int f, float* L, float* R, std::uint64_t h) {
         publishSnapshot(head / trackRate, 0, h);
         return;
     }
-    const double scratchingCell = parameters.scratching.load();
+    const double scratchingCell = controls.scratching;
     const bool playing = running || runGain > 0 || scratchingCell >= 0.5 || previewRemaining > 0 || fadeRemaining > 0;
     bool silentInput = false;
     if (!playing) {
@@ -373,7 +371,7 @@ void DeckCore::render(int f, float* L, float* R, std::uint64_t h) {
                              cueAmbience.isActive();
         if (!ringing) {
             renderSilence(f, L, R, h);
-            gainCurrent = static_cast<float>(parameters.gain.load());
+            gainCurrent = static_cast<float>(controls.gain);
             publishSnapshot(head / trackRate, 0, h);
             return;
         }
@@ -464,11 +462,11 @@ void DeckCore::render(int f, float* L, float* R, std::uint64_t h) {
     }
 
     // 6. EQ, 7. filter.
-    const IsolatorEQ::Gains gains{IsolatorEQ::gain(parameters.eqLow.load()), IsolatorEQ::gain(parameters.eqMid.load()),
-                                  IsolatorEQ::gain(parameters.eqHigh.load())};
+    const IsolatorEQ::Gains gains{IsolatorEQ::gain(controls.eqLow), IsolatorEQ::gain(controls.eqMid),
+                                  IsolatorEQ::gain(controls.eqHigh)};
     eqLeft.process({wl, static_cast<std::size_t>(f)}, gains);
     eqRight.process({wr, static_cast<std::size_t>(f)}, gains);
-    const double filterKnob = clampCell(parameters.filter.load(), -1, 1);
+    const double filterKnob = std::clamp(controls.filter, -1.0, 1.0);
     filterLeft.process({wl, static_cast<std::size_t>(f)}, filterKnob);
     filterRight.process({wr, static_cast<std::size_t>(f)}, filterKnob);
 
@@ -482,7 +480,7 @@ void DeckCore::render(int f, float* L, float* R, std::uint64_t h) {
                         phase, effects.depth, effects.period);
 
     // 9. Channel gain, ramped across the chunk; the work buffers keep the pre-fader signal.
-    const float gainTarget = static_cast<float>(clampCell(parameters.gain.load(), 0, 4));
+    const float gainTarget = static_cast<float>(std::clamp(controls.gain, 0.0, 4.0));
     for (int i = 0; i < f; ++i) {
         const float g = gainCurrent + (gainTarget - gainCurrent) * static_cast<float>(i + 1) / static_cast<float>(f);
         effectL[static_cast<std::size_t>(i)] = wl[i] * g;
@@ -491,7 +489,7 @@ void DeckCore::render(int f, float* L, float* R, std::uint64_t h) {
 
     // 10., 11. Echo and room on the main signal, and the same on the cue and capture signal.
     mainAmbience.process(effectL.data(), effectR.data(), f, effects);
-    const double routingCell = parameters.headphoneRouting.load();
+    const double routingCell = controls.headphoneRouting;
     const bool routed = routingCell > 0.5 || b2bCapture.enabled.load(std::memory_order_acquire);
     if (routed)
         cueAmbience.process(wl, wr, f, effects);
@@ -507,9 +505,9 @@ void DeckCore::render(int f, float* L, float* R, std::uint64_t h) {
     effectTail.store(mainAmbience.hasTail || (routedToCue && cueAmbience.hasTail) ? 1.0 : 0.0);
 
     // 14. Output.
-    const float m = static_cast<float>(clampCell(parameters.masterGain.load(), 0, 1));
-    const float hp = parameters.headphone.load() > 0.5 ? 1.0f : 0.0f;
-    const bool mono = parameters.monoOutput.load() > 0.5;
+    const float m = static_cast<float>(std::clamp(controls.masterGain, 0.0, 1.0));
+    const float hp = controls.headphone > 0.5 ? 1.0f : 0.0f;
+    const bool mono = controls.monoOutput > 0.5;
     double energy = 0;
     if (L == R) {
         for (int i = 0; i < f; ++i) {
@@ -552,25 +550,25 @@ void DeckCore::render(int f, float* L, float* R, std::uint64_t h) {
 // MARK: playback reader
 
 bool DeckCore::wantsStretch() const {
-    const bool plain = std::abs(parameters.velocity.load() - 1) < 1e-9 && std::abs(velocity - 1) < 1e-5 &&
-                       parameters.scratching.load() < 0.5;
-    const bool gentleBend = std::abs(parameters.bend.load()) <= 0.15;
+    const bool plain = std::abs(controls.velocity - 1) < 1e-9 && std::abs(velocity - 1) < 1e-5 &&
+                       controls.scratching < 0.5;
+    const bool gentleBend = std::abs(controls.bend) <= 0.15;
     if (!(plain && gentleBend && (running || runGain > 0)))
         return false;
-    return parameters.keylock.load() > 0.5 || parameters.keyShift.load() != 0;
+    return controls.keylock > 0.5 || controls.keyShift != 0;
 }
 
 double DeckCore::fetch(int n, float* L, float* R, double* P) {
-    const double tempo = std::max(parameters.tempo.load(), 0.02);
-    const double bendFactor = std::max(parameters.bend.load() + 1, 0.02);
-    const double shift = parameters.keyShift.load();
+    const double tempo = std::max(controls.tempo, 0.02);
+    const double bendFactor = std::max(controls.bend + 1, 0.02);
+    const double shift = controls.keyShift;
     const double pitch = shift != 0 ? std::exp2(shift / 12) : 1.0;
     const double rate = tempo * bendFactor;
     const double rr = trackRate / sampleRate;
     if (!stretchActive)
         return varispeed(n, L, R, P, pitch * rate * rr);
 
-    const bool keylock = parameters.keylock.load() > 0.5;
+    const bool keylock = controls.keylock > 0.5;
     stretcher.ratio = (keylock ? rate : 1.0) / pitch;
     const double inputStep = rr * (keylock ? pitch : rate * pitch);
     int written = 0;
@@ -617,9 +615,9 @@ double DeckCore::varispeed(int n, float* L, float* R, double* P, double sigma) {
     const bool complete = completePointer->load(std::memory_order_acquire) == 1;
     const std::int64_t d = decodedPointer->load(std::memory_order_acquire);
     const double last = static_cast<double>(std::max<std::int64_t>(d - 1, 0));
-    const double velocityCell = parameters.velocity.load();
-    const bool scratching = parameters.scratching.load() > 0.5;
-    const double scratchTarget = parameters.scratchTarget.load();
+    const double velocityCell = controls.velocity;
+    const bool scratching = controls.scratching > 0.5;
+    const double scratchTarget = controls.scratchTarget;
 
     if (scratching != wasScratching) {
         if (!scratching) {

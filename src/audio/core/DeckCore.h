@@ -70,6 +70,7 @@ public:
     const std::shared_ptr<RenderTiming> timing;
 
     // Render-thread state; the main thread reads it only while no render runs (tests).
+    DeckParameters::Values controls;  // `parameters` as taken at the start of each callback
     float headphoneGain = 0;
     const std::int16_t* samples = nullptr;
     const std::atomic<std::int64_t>* decodedPointer = nullptr;

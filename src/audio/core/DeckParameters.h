@@ -2,6 +2,8 @@
 
 #include "audio/core/RealtimeValue.h"
 
+#include <cmath>
+
 namespace marovelle {
 
 // The continuous controls of one deck: stored from the control threads at any time, read by
@@ -23,6 +25,37 @@ struct DeckParameters {
     RealtimeValue headphone{0.0};       // cue button
     RealtimeValue headphoneRouting{0.0};  // the cue bus is in use
     RealtimeValue monoOutput{0.0};
+
+    // The cells as the render last took them.
+    struct Values {
+        double tempo = 0, bend = 0, keylock = 0, keyShift = 0, eqLow = 0, eqMid = 0, eqHigh = 0, filter = 0,
+               gain = 0, masterGain = 0, velocity = 0, scratching = 0, scratchTarget = 0, headphone = 0,
+               headphoneRouting = 0, monoOutput = 0;
+    };
+    // A value that is not finite is ignored: the last finite one stays in force, where
+    // reading it as the bottom of its range would silence or stop the deck.
+    void readInto(Values& held) const {
+        const auto take = [](double& value, const RealtimeValue& cell) {
+            if (const double v = cell.load(); std::isfinite(v))
+                value = v;
+        };
+        take(held.tempo, tempo);
+        take(held.bend, bend);
+        take(held.keylock, keylock);
+        take(held.keyShift, keyShift);
+        take(held.eqLow, eqLow);
+        take(held.eqMid, eqMid);
+        take(held.eqHigh, eqHigh);
+        take(held.filter, filter);
+        take(held.gain, gain);
+        take(held.masterGain, masterGain);
+        take(held.velocity, velocity);
+        take(held.scratching, scratching);
+        take(held.scratchTarget, scratchTarget);
+        take(held.headphone, headphone);
+        take(held.headphoneRouting, headphoneRouting);
+        take(held.monoOutput, monoOutput);
+    }
 };
 
 } // namespace marovelle

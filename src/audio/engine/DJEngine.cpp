@@ -3,7 +3,6 @@
 #include "audio/core/HostTime.h"
 #include "audio/deck/DJDeck.h"
 #include "audio/midi/ControllerAudio.h"
-#include "audio/midi/ControllerAudioAdvisor.h"
 #include "audio/midi/DJSettings.h"
 #include "audio/output/AudioDeviceWatcher.h"
 #include "platform/audio/AudioHardware.h"
@@ -16,7 +15,7 @@ namespace marovelle {
 
 namespace {
 
-QPointer<DJEngine>& registeredEngine() {
+QPointer<DJEngine>& currentEngine() {
     static QPointer<DJEngine> engine;
     return engine;
 }
@@ -52,13 +51,12 @@ std::optional<OutputChannelPlan> phonesPlan(int deviceChannels, int masterFirst,
 
 } // namespace
 
-DJEngine::DJEngine(BackgroundWork& work, Clock& clock, QObject* parent) : DJEngine(work, clock, Options{}, parent) {}
-
 DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, QObject* parent)
     : QObject(parent),
       options_(options),
-      hardware_(options.hardware ? options.hardware : options.offline ? nullptr : &AudioHardware::shared()),
-      settings_(options.settings ? options.settings : &DJSettings::shared()),
+      hardware_(options.hardware),
+      ownSettings_(options.settings ? nullptr : std::make_unique<DJSettings>()),
+      settings_(options.settings ? options.settings : ownSettings_.get()),
       sampleRate_(options.sampleRate > 0 && std::isfinite(options.sampleRate) ? options.sampleRate : 48000),
       deckA_(new DJDeck(Side::a, work, this)),
       deckB_(new DJDeck(Side::b, work, this)),
@@ -74,6 +72,8 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
                        streamForTone_ = false;
                    }),
       ticker_(clock, [this] { tick(); }) {
+    if (!hardware_)
+        options_.offline = true;  // no devices to play on
     if (!options_.offline) {
         // The decks render at the rate of the device the engine starts on.
         std::optional<std::uint32_t> device = AudioOutputDevice::defaultOutputID(hardware());
@@ -96,9 +96,8 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
                 applyReserve();
         });
 
-
-    if (!options_.offline && options_.watchDevices && !options_.hardware) {
-        AudioDeviceWatcher& watcher = AudioDeviceWatcher::shared();
+    if (!options_.offline && options_.watcher) {
+        AudioDeviceWatcher& watcher = *options_.watcher;
         watcher.start();
         // The watcher's current list is what the first build sees; only later changes count.
         connect(&watcher, &AudioDeviceWatcher::outputsChanged, this, [this] {
@@ -132,7 +131,6 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
     applyCrossfader();
     applyCueControls();
     rebuildGraph(false);
-    registeredEngine() = this;
 }
 
 DJEngine::~DJEngine() {
@@ -145,7 +143,9 @@ DJEngine::~DJEngine() {
     graph_.reset();
 }
 
-DJEngine* DJEngine::registered() { return registeredEngine().data(); }
+DJEngine* DJEngine::current() { return currentEngine().data(); }
+
+void DJEngine::setCurrent(DJEngine* engine) { currentEngine() = engine; }
 
 CuePreviewPath::Engine DJEngine::previewEngine() const {
     CuePreviewPath::Engine engine;
@@ -165,7 +165,7 @@ CuePreviewPath::Engine DJEngine::previewEngine() const {
 
 std::optional<int> DJEngine::headphonePairStart(const AudioOutputDevice& headphones) const {
     const std::vector<ControllerProfile> profiles =
-        options_.profiles ? options_.profiles() : ControllerAudioAdvisor::shared().profiles();
+        options_.profiles ? options_.profiles() : std::vector<ControllerProfile>();
     const std::optional<ControllerProfile> profile = ControllerAudio::profileForDevice(headphones.name, profiles);
     return ControllerAudio::headphoneChannel(headphones, settings_->headphoneDeviceChannel(),
                                              profile ? profile->audio : std::nullopt);

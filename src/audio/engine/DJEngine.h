@@ -31,6 +31,7 @@
 
 namespace marovelle {
 
+class AudioDeviceWatcher;
 class AudioHardware;
 class AudioOutputStream;
 class BackgroundWork;
@@ -51,26 +52,30 @@ public:
     struct Options {
         bool offline = false;        // render only through renderOffline; no devices
         double sampleRate = 48000;   // the offline rate; a live engine takes its device's
-        AudioHardware* hardware = nullptr;  // the machine's when none
+        // The devices a live engine plays on; without them the engine runs offline.
+        AudioHardware* hardware = nullptr;
         std::shared_ptr<RenderTiming> timing;
-        bool watchDevices = true;
+        // The program's device watcher; a live engine given one restarts when its output
+        // goes away or the chosen one comes back.
+        AudioDeviceWatcher* watcher = nullptr;
         std::optional<std::uint32_t> automaticReserve;  // remembered after dropouts
-        // The settings the engine follows; the program's shared ones when none.
+        // The settings the engine follows (the application's); none: settings of its own,
+        // read from the stored values.
         DJSettings* settings = nullptr;
         // The controller profiles whose audio layouts decide the headphone pair on a second
-        // device; the advisor's when none.
+        // device; none when empty.
         std::function<std::vector<ControllerProfile>()> profiles;
     };
 
-    // A live engine on the machine's hardware, following the shared DJ settings. The decks
-    // open their tracks as work of `work`; the display tick and the test tone's end run on
-    // `clock`.
-    DJEngine(BackgroundWork& work, Clock& clock, QObject* parent = nullptr);
+    // The decks open their tracks as work of `work`; the display tick and the test tone's
+    // end run on `clock`.
     DJEngine(BackgroundWork& work, Clock& clock, const Options& options, QObject* parent = nullptr);
     ~DJEngine() override;
 
-    // The engine in use, program-wide; none while the DJ mode is closed.
-    static DJEngine* registered();
+    // The live engine, program-wide; none while there is none. Only the application sets
+    // it, to the engine it owns; an offline engine never is current. Held weakly.
+    static DJEngine* current();
+    static void setCurrent(DJEngine* engine);
 
     DJDeck* deckA() const { return deckA_; }
     DJDeck* deckB() const { return deckB_; }
@@ -145,6 +150,7 @@ private:
     Options options_;
     AudioHardware* hardware_;  // none for an offline engine without one
     AudioHardware& hardware() const { return *hardware_; }
+    std::unique_ptr<DJSettings> ownSettings_;
     DJSettings* settings_;
     double sampleRate_;
     DJDeck* deckA_;

@@ -1,6 +1,5 @@
 #include "audio/midi/ControllerAudioAdvisor.h"
 
-#include "audio/engine/Feedback.h"
 #include "audio/midi/DJSettings.h"
 #include "audio/midi/MIDIController.h"
 #include "audio/output/AudioDeviceWatcher.h"
@@ -8,15 +7,6 @@
 #include <QTimer>
 
 namespace marovelle {
-
-ControllerAudioAdvisor& ControllerAudioAdvisor::shared() {
-    static ControllerAudioAdvisor* instance = [] {
-        auto* advisor = new ControllerAudioAdvisor(DJSettings::shared(), MIDIController::shared(), AudioDeviceWatcher::shared());
-        advisor->confirmPulse = [] { Feedback::play(Feedback::Kind::confirm); };
-        return advisor;
-    }();
-    return *instance;
-}
 
 ControllerAudioAdvisor::ControllerAudioAdvisor(DJSettings& settings, MIDIController& midi, AudioDeviceWatcher& watcher,
                                                QObject* parent)

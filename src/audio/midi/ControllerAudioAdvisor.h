@@ -20,7 +20,6 @@ class ControllerAudioAdvisor : public QObject {
     Q_OBJECT
 
 public:
-    static ControllerAudioAdvisor& shared();
     ControllerAudioAdvisor(DJSettings& settings, MIDIController& midi, AudioDeviceWatcher& watcher,
                            QObject* parent = nullptr);
 

@@ -36,11 +36,6 @@ int nonNegative(std::optional<qint64> v, int fallback) {
 
 }  // namespace
 
-DJSettings& DJSettings::shared() {
-    static DJSettings* instance = new DJSettings();
-    return *instance;
-}
-
 DJSettings::DJSettings(QObject* parent) : QObject(parent) {
     const auto d = stored::userDefaults();
     m_pitchRange = readPitchRange(d.value(QStringLiteral("djPitchRange")));

@@ -11,16 +11,15 @@
 
 namespace marovelle {
 
-// The persisted preferences of DJ mode, one shared object on the main thread. Setting a field
+// The persisted preferences of DJ mode: the application owns the one object, on the main
+// thread, and hands it to the engine and the views. Setting a field
 // writes its key at once and then runs the field's change effect: output settings ask the
 // running engine to rebuild its output (or, inside an output batch, only mark that as pending).
 class DJSettings : public QObject {
     Q_OBJECT
 
 public:
-    // The one instance, created on first use.
-    static DJSettings& shared();
-    // Reads every key; tests make their own instances.
+    // Reads every key.
     explicit DJSettings(QObject* parent = nullptr);
 
     double pitchRange() const { return m_pitchRange; }

@@ -2,11 +2,6 @@
 
 namespace marovelle {
 
-MIDIController& MIDIController::shared() {
-    static MIDIController* instance = new MIDIController();
-    return *instance;
-}
-
 void MIDIController::setAvailableDevices(std::vector<MIDIControllerDevice> devices) {
     m_availableDevices = std::move(devices);
     emit availableDevicesChanged();

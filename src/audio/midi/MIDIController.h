@@ -19,12 +19,12 @@ struct MIDIControllerDevice {
     bool operator==(const MIDIControllerDevice&) const = default;
 };
 
-// The shared MIDI client (main thread): the connected MIDI devices and the loaded profiles.
+// The program's MIDI client (main thread; the application owns the one instance): the
+// connected MIDI devices and the loaded profiles.
 class MIDIController : public QObject {
     Q_OBJECT
 
 public:
-    static MIDIController& shared();
     explicit MIDIController(QObject* parent = nullptr) : QObject(parent) {}
 
     const std::vector<MIDIControllerDevice>& availableDevices() const { return m_availableDevices; }

@@ -1,6 +1,5 @@
 #include "audio/output/AudioDeviceWatcher.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace marovelle {
@@ -11,17 +10,6 @@ AudioDeviceWatcher::AudioDeviceWatcher(AudioHardware& hardware, Clock& clock, QO
 AudioDeviceWatcher::~AudioDeviceWatcher() {
     for (const auto token : tokens_)
         hardware_.removeListener(token);
-}
-
-AudioDeviceWatcher& AudioDeviceWatcher::shared() {
-    // Lives as long as the application's event loop it works on.
-    static QPointer<AudioDeviceWatcher> watcher;
-    if (!watcher) {
-        // Its own clock until the application builds the watcher.
-        static Clock* clock = Clock::system().release();
-        watcher = new AudioDeviceWatcher(AudioHardware::shared(), *clock, QCoreApplication::instance());
-    }
-    return *watcher;
 }
 
 void AudioDeviceWatcher::start() {

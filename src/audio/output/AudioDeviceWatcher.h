@@ -12,15 +12,13 @@
 namespace marovelle {
 
 // Keeps the output device list and the default output up to date for the whole program
-// (main thread). A burst of hardware notifications leads to one refresh 0.35 s after the last.
+// (main thread; the application owns the one watcher). A burst of hardware notifications leads to one refresh 0.35 s after the last.
 class AudioDeviceWatcher : public QObject {
     Q_OBJECT
 
 public:
     AudioDeviceWatcher(AudioHardware& hardware, Clock& clock, QObject* parent = nullptr);
     ~AudioDeviceWatcher() override;
-
-    static AudioDeviceWatcher& shared();
 
     const std::vector<AudioOutputDevice>& outputs() const { return outputs_; }
     std::optional<std::uint32_t> defaultID() const { return defaultID_; }

@@ -20,10 +20,6 @@ std::optional<int> outputChannelSum(AudioHardware& hardware, std::uint32_t id) {
 
 }  // namespace
 
-std::vector<AudioOutputDevice> AudioOutputDevice::all() {
-    return all(AudioHardware::shared());
-}
-
 std::vector<AudioOutputDevice> AudioOutputDevice::all(AudioHardware& hardware) {
     std::vector<AudioOutputDevice> devices;
     const auto ids = hardware.deviceIDs();
@@ -45,19 +41,11 @@ std::vector<AudioOutputDevice> AudioOutputDevice::all(AudioHardware& hardware) {
     return devices;
 }
 
-std::optional<AudioOutputDevice> AudioOutputDevice::withUID(const QString& uid) {
-    return withUID(uid, AudioHardware::shared());
-}
-
 std::optional<AudioOutputDevice> AudioOutputDevice::withUID(const QString& uid, AudioHardware& hardware) {
     for (AudioOutputDevice& device : all(hardware))
         if (device.uid == uid)
             return std::move(device);
     return std::nullopt;
-}
-
-std::optional<std::uint32_t> AudioOutputDevice::defaultOutputID() {
-    return defaultOutputID(AudioHardware::shared());
 }
 
 std::optional<std::uint32_t> AudioOutputDevice::defaultOutputID(AudioHardware& hardware) {
@@ -67,16 +55,8 @@ std::optional<std::uint32_t> AudioOutputDevice::defaultOutputID(AudioHardware& h
     return id;
 }
 
-int AudioOutputDevice::outputChannelCount(std::uint32_t id) {
-    return outputChannelCount(id, AudioHardware::shared());
-}
-
 int AudioOutputDevice::outputChannelCount(std::uint32_t id, AudioHardware& hardware) {
     return outputChannelSum(hardware, id).value_or(0);
-}
-
-std::optional<QString> AudioOutputDevice::stringProperty(std::uint32_t id, AudioHardware::StringProperty selector) {
-    return stringProperty(id, selector, AudioHardware::shared());
 }
 
 std::optional<QString> AudioOutputDevice::stringProperty(std::uint32_t id, AudioHardware::StringProperty selector,
@@ -85,10 +65,6 @@ std::optional<QString> AudioOutputDevice::stringProperty(std::uint32_t id, Audio
     if (!text || text->isNull())
         return std::nullopt;
     return text;
-}
-
-std::optional<double> AudioOutputDevice::outputLatency(std::uint32_t id) {
-    return outputLatency(id, AudioHardware::shared());
 }
 
 std::optional<double> AudioOutputDevice::outputLatency(std::uint32_t id, AudioHardware& hardware) {

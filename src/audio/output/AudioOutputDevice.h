@@ -25,20 +25,14 @@ struct AudioOutputDevice {
     bool operator==(const AudioOutputDevice&) const = default;
 
     // The usable output devices in the device layer's order. The program's own cue links are left out.
-    static std::vector<AudioOutputDevice> all();
     static std::vector<AudioOutputDevice> all(AudioHardware& hardware);
-    static std::optional<AudioOutputDevice> withUID(const QString& uid);
     static std::optional<AudioOutputDevice> withUID(const QString& uid, AudioHardware& hardware);
-    static std::optional<std::uint32_t> defaultOutputID();
     static std::optional<std::uint32_t> defaultOutputID(AudioHardware& hardware);
     // Total output channels; 0 when they cannot be read.
-    static int outputChannelCount(std::uint32_t id);
     static int outputChannelCount(std::uint32_t id, AudioHardware& hardware);
-    static std::optional<QString> stringProperty(std::uint32_t id, AudioHardware::StringProperty selector);
     static std::optional<QString> stringProperty(std::uint32_t id, AudioHardware::StringProperty selector,
                                                  AudioHardware& hardware);
     // Seconds from the render to the speaker; nothing without a usable sample rate.
-    static std::optional<double> outputLatency(std::uint32_t id);
     static std::optional<double> outputLatency(std::uint32_t id, AudioHardware& hardware);
 
     // What the DJ engine shows when it plays through the system's default output.

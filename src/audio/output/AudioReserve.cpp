@@ -77,10 +77,6 @@ std::optional<std::uint32_t> Choice::frames() const {
     return std::nullopt;
 }
 
-std::optional<std::pair<std::uint32_t, std::uint32_t>> frameRange(std::uint32_t device) {
-    return frameRange(device, AudioHardware::shared());
-}
-
 std::optional<std::pair<std::uint32_t, std::uint32_t>> frameRange(std::uint32_t device, AudioHardware& hardware) {
     const auto range = hardware.bufferFrameSizeRange(device);
     // NaN fails both comparisons.
@@ -88,10 +84,6 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frameRange(std::uint32_t 
         return std::nullopt;
     const auto toFrames = [](double v) { return std::uint32_t(std::min(v, 4294967295.0)); };
     return std::pair{toFrames(range->first), toFrames(range->second)};
-}
-
-std::optional<std::uint32_t> apply(std::uint32_t frames, std::uint32_t device) {
-    return apply(frames, device, AudioHardware::shared());
 }
 
 std::optional<std::uint32_t> apply(std::uint32_t frames, std::uint32_t device, AudioHardware& hardware) {

@@ -39,10 +39,8 @@ private:
 };
 
 // Smallest and largest buffer the device takes; nothing when unreadable or inconsistent.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> frameRange(std::uint32_t device);
 std::optional<std::pair<std::uint32_t, std::uint32_t>> frameRange(std::uint32_t device, AudioHardware& hardware);
 // Sets the buffer, clamped to the device's range; the size now in effect, or nothing.
-std::optional<std::uint32_t> apply(std::uint32_t frames, std::uint32_t device);
 std::optional<std::uint32_t> apply(std::uint32_t frames, std::uint32_t device, AudioHardware& hardware);
 
 // "256 Frames · 5,3 ms"

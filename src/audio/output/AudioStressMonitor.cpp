@@ -2,8 +2,6 @@
 
 namespace marovelle {
 
-AudioStressMonitor::AudioStressMonitor() : AudioStressMonitor(AudioHardware::shared()) {}
-
 AudioStressMonitor::AudioStressMonitor(AudioHardware& hardware) : hardware_(hardware) {}
 
 AudioStressMonitor::~AudioStressMonitor() {

@@ -19,7 +19,6 @@ public:
         bool operator==(const Counts&) const = default;
     };
 
-    AudioStressMonitor();
     explicit AudioStressMonitor(AudioHardware& hardware);
     ~AudioStressMonitor();
     AudioStressMonitor(const AudioStressMonitor&) = delete;

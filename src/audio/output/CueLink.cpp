@@ -18,10 +18,6 @@ QString makeUID() {
     return QStringLiteral("%1.%2.%3").arg(QLatin1String(uidPrefix)).arg(QCoreApplication::applicationPid()).arg(uuid.left(8));
 }
 
-std::optional<Device> create(const AudioOutputDevice& master, const AudioOutputDevice& headphones) {
-    return create(master, headphones, AudioHardware::shared());
-}
-
 std::optional<Device> create(const AudioOutputDevice& master, const AudioOutputDevice& headphones,
                              AudioHardware& hardware) {
     if (master.uid == headphones.uid || isLinkUID(master.uid) || isLinkUID(headphones.uid))
@@ -48,16 +44,8 @@ std::optional<Device> create(const AudioOutputDevice& master, const AudioOutputD
     return Device{*id, master.uid, headphones.uid, master.channels, count};
 }
 
-void destroy(std::uint32_t id) {
-    destroy(id, AudioHardware::shared());
-}
-
 void destroy(std::uint32_t id, AudioHardware& hardware) {
     hardware.destroyLinkDevice(id);
-}
-
-bool reusable(const Device& link, const QString& masterUID, const QString& headphoneUID, int pairStart) {
-    return reusable(link, masterUID, headphoneUID, pairStart, AudioHardware::shared());
 }
 
 bool reusable(const Device& link, const QString& masterUID, const QString& headphoneUID, int pairStart,

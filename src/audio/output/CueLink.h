@@ -35,15 +35,12 @@ QString makeUID();
 
 // Joins the two devices; waits up to about 0.8 s for the headphone channels to appear.
 // Nothing when the devices are the same, either is a link, or no headphone pair appears.
-std::optional<Device> create(const AudioOutputDevice& master, const AudioOutputDevice& headphones);
 std::optional<Device> create(const AudioOutputDevice& master, const AudioOutputDevice& headphones,
                              AudioHardware& hardware);
-void destroy(std::uint32_t id);
 void destroy(std::uint32_t id, AudioHardware& hardware);
 
 // Whether an existing link can go on serving these devices with the headphone pair starting
 // at `pairStart` inside the headphone device.
-bool reusable(const Device& link, const QString& masterUID, const QString& headphoneUID, int pairStart);
 bool reusable(const Device& link, const QString& masterUID, const QString& headphoneUID, int pairStart,
               AudioHardware& hardware);
 

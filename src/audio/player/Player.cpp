@@ -1,4 +1,5 @@
 #include "audio/player/Player.h"
+#include "audio/player/LiveHandover.h"
 #include "library/settings/StoredValue.h"
 
 #include <QSettings>
@@ -10,7 +11,8 @@
 
 namespace marovelle {
 
-Player::Player(QObject* parent) : QObject(parent), m_queueName(localizedText(QStringLiteral("Alle Titel"))) {}
+Player::Player(QObject* parent)
+    : QObject(parent), m_marker(new PlaybackMarker(this)), m_queueName(localizedText(QStringLiteral("Alle Titel"))) {}
 
 namespace {
 std::mt19937& randomSource() {
@@ -25,6 +27,7 @@ void Player::setCurrent(const std::optional<Track>& track) {
     if (track == m_current)
         return;
     m_current = track;
+    m_marker->set(m_current ? m_current->id : QUuid(), m_isPlaying);
     emit currentChanged();
 }
 
@@ -32,6 +35,7 @@ void Player::setPlaying(bool playing) {
     if (playing == m_isPlaying)
         return;
     m_isPlaying = playing;
+    m_marker->set(m_current ? m_current->id : QUuid(), m_isPlaying);
     emit isPlayingChanged();
 }
 
@@ -205,6 +209,30 @@ Player::LiveSession Player::liveSession() {
     LiveSession session{m_queue, m_order, m_manualIDs, m_guestIDs, m_excludedIDs, m_queueSource, m_queueName};
     stop();
     return session;
+}
+
+void Player::resumeLive(const LiveSession& session, const LiveHandover& handover) {
+    const Track& track = handover.track;
+    if (session.queue.empty()) {
+        startQueue(track);
+    } else {
+        setQueue(session.queue);
+        setManualIDs(session.manualIDs);
+        m_guestIDs = session.guestIDs;
+        m_excludedIDs = session.excludedIDs;
+        m_queueSource = session.source;
+        m_queueName = session.name;
+        std::vector<QUuid> order = session.order;
+        // A track the decks brought from elsewhere joins the queue where it plays now.
+        if (std::ranges::none_of(m_queue, [&](const Track& t) { return t.id == track.id; })) {
+            addGuest(track);
+            order.insert(order.begin(), track.id);
+        }
+        setOrder(std::move(order));
+        load(track);
+    }
+    m_time = handover.position;
+    setPlaying(handover.playing);
 }
 
 void Player::pause() { setPlaying(false); }

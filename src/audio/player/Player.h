@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "audio/deck/PlayerTrack.h"
+#include "audio/player/PlaybackMarker.h"
 #include "library/model/Job.h"
 
 namespace marovelle {
+
+struct LiveHandover;
 
 // The library player. For now it keeps and publishes its state (queue, order, hand-queued
 // marks, position, tempo); the audio itself comes later.
@@ -61,6 +64,9 @@ public:
     // The lower-case file extensions the player plays.
     static const QSet<QString>& playableExtensions() { return Job::playableExtensions(); }
 
+    // The current track's identifier and playing flag, for views that need nothing else.
+    PlaybackMarker* marker() const { return m_marker; }
+
     const std::optional<Track>& current() const { return m_current; }
     void setCurrent(const std::optional<Track>& track);
     bool isPlaying() const { return m_isPlaying; }
@@ -108,6 +114,9 @@ public:
     // The queue state for the DJ decks; the player stops afterwards.
     LiveSession liveSession();
     LiveSession handOver() { return liveSession(); }
+    // Takes playback back from the decks: the queue handed over before (none: a queue of
+    // the track alone), with the deck's track current at its place and playing state.
+    void resumeLive(const LiveSession& session, const LiveHandover& handover);
 
     void pause();
     void resume();
@@ -133,6 +142,7 @@ signals:
     void tempoChanged();
 
 private:
+    PlaybackMarker* m_marker;
     std::optional<Track> m_current;
     bool m_isPlaying = false;
     bool m_shuffle = false;

@@ -4,11 +4,6 @@
 
 namespace marovelle {
 
-SystemMediaControls& SystemMediaControls::shared() {
-    static SystemMediaControls* controls = new SystemMediaControls;
-    return *controls;
-}
-
 SystemMediaControls::SystemMediaControls(QObject* parent) : QObject(parent) {}
 
 SystemMediaControls::~SystemMediaControls() = default;

@@ -8,13 +8,12 @@ namespace marovelle {
 class Player;
 
 // The desktop's Now Playing information and remote commands, following the player,
-// the UI state and the DJ engine, all held weakly. One per process; main thread only.
+// the UI state and the DJ engine, all held weakly. The application owns
+// the one instance; main thread only.
 class SystemMediaControls : public QObject {
     Q_OBJECT
 
 public:
-    static SystemMediaControls& shared();
-
     explicit SystemMediaControls(QObject* parent = nullptr);
     ~SystemMediaControls() override;
 

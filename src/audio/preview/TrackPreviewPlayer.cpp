@@ -30,7 +30,7 @@ double storedVolume(const QSettings& defaults) {
 } // namespace
 
 TrackPreviewPlayer::TrackPreviewPlayer(AudioHardware& hardware, BackgroundWork& work, QSettings* defaults,
-                                       QObject* parent)
+                                       const DJSettings* djSettings, QObject* parent)
     : QObject(parent),
       hardware_(hardware),
       work_(work),
@@ -42,10 +42,10 @@ TrackPreviewPlayer::TrackPreviewPlayer(AudioHardware& hardware, BackgroundWork& 
 
     devices = [this] { return AudioOutputDevice::all(hardware_); };
     defaultDevice = [this] { return AudioOutputDevice::defaultOutputID(hardware_); };
-    // The registered DJ engine tells these; without it the DJ mode is closed: no set output and no
+    // The current DJ engine tells these; without it the DJ mode is closed: no set output and no
     // headphone path.
     actualMainDevice = [] {
-        const DJEngine* engine = DJEngine::registered();
+        const DJEngine* engine = DJEngine::current();
         if (!engine || engine->isOffline())
             return std::optional<std::uint32_t>();
         if (engine->masterDevice())
@@ -54,8 +54,10 @@ TrackPreviewPlayer::TrackPreviewPlayer(AudioHardware& hardware, BackgroundWork& 
         return current && *current != 0 ? current : std::nullopt;
     };
     // Follows the DJ headphones as the DJ settings hold them.
-    sharedHeadphones = [] {
-        const DJSettings& settings = DJSettings::shared();
+    sharedHeadphones = [djSettings = QPointer<const DJSettings>(djSettings)] {
+        if (!djSettings)
+            return QString();
+        const DJSettings& settings = *djSettings;
         switch (settings.headphoneRouting()) {
         case HeadphoneRouting::channels:
         case HeadphoneRouting::split:
@@ -68,7 +70,7 @@ TrackPreviewPlayer::TrackPreviewPlayer(AudioHardware& hardware, BackgroundWork& 
         return QString();
     };
     cuePath = [] {
-        const DJEngine* engine = DJEngine::registered();
+        const DJEngine* engine = DJEngine::current();
         return engine ? CuePreviewPath::forEngine(engine->previewEngine()) : std::nullopt;
     };
     openAudio = [this](const QString& path, const QString& outputID, std::function<void(OpenResult)> done) {

@@ -23,6 +23,7 @@ namespace marovelle {
 
 class AudioHardware;
 class BackgroundWork;
+class DJSettings;
 
 // Pre-listens one library track at a time on an output other than the one the set plays on:
 // a device the user chose, or the DJ headphone path. Main thread only.
@@ -48,9 +49,10 @@ public:
     static inline const QString kVolumeKey = QStringLiteral("trackPreviewVolume");
 
     // Without a store the program's settings are used; a player on any other store never reaches
-    // into the DJ mode (no shared headphones, no headphone path).
+    // into the DJ mode (no shared headphones, no headphone path). `djSettings` (the application's)
+    // tell the DJ headphones the preview follows; without them it follows none.
     TrackPreviewPlayer(AudioHardware& hardware, BackgroundWork& work, QSettings* defaults = nullptr,
-                       QObject* parent = nullptr);
+                       const DJSettings* djSettings = nullptr, QObject* parent = nullptr);
     ~TrackPreviewPlayer() override;
 
     // State.

@@ -2,11 +2,6 @@
 
 namespace marovelle {
 
-SessionResumeCenter& SessionResumeCenter::shared() {
-    static SessionResumeCenter center;
-    return center;
-}
-
 void SessionResumeCenter::saveOnQuit() {
     if (m_keeper)
         m_keeper();

@@ -5,11 +5,9 @@
 namespace marovelle {
 
 // Keeps the snapshot of the working session that the next start offers to resume.
-// One per process; main thread only.
+// The application owns the one centre; main thread only.
 class SessionResumeCenter {
 public:
-    static SessionResumeCenter& shared();
-
     // Takes a snapshot and writes "resume-session.json" synchronously; errors are dropped.
     using SnapshotKeeper = std::function<void()>;
     void setSnapshotKeeper(SnapshotKeeper keeper) { m_keeper = std::move(keeper); }

@@ -159,12 +159,6 @@ std::vector<float> decodeFloats(const QJsonValue& v) {
     return out;
 }
 
-QJsonValue encodeUInt64(quint64 value) {
-    if (value <= quint64(std::numeric_limits<qint64>::max()))
-        return QJsonValue(qint64(value));
-    return QJsonValue(double(value));
-}
-
 QJsonValue encodeData(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toBase64());
 }

@@ -33,13 +33,14 @@ QString cutUtf8(const QString& text, qsizetype maxBytes);
 std::optional<QByteArray> strictBase64(QStringView text);
 
 // Decoders for the value types the shared coders do not cover; they throw CodingError.
+// `decodeUInt64` reads the parsed tree, exact up to 2^53; messages read unsigned numbers
+// from their text (B2BExactNumbers).
 float decodeFloat(const QJsonValue& v);
 quint64 decodeUInt64(const QJsonValue& v);
 quint16 decodeUInt16(const QJsonValue& v);
 QByteArray decodeData(const QJsonValue& v);
 std::vector<float> decodeFloats(const QJsonValue& v);
 
-QJsonValue encodeUInt64(quint64 value);
 QJsonValue encodeData(const QByteArray& bytes);
 QJsonValue encodeFloats(const std::vector<float>& values);
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "b2b/protocol/B2BAction.h"
+#include "b2b/protocol/B2BExactNumbers.h"
 
 namespace marovelle {
 
@@ -22,8 +23,9 @@ struct B2BCommand {
 
     bool operator==(const B2BCommand&) const = default;
 
-    static B2BCommand fromJson(const QJsonValue& v);  // throws CodingError
-    QJsonValue toJson() const;
+    // `at`: where the value stands in its document, for its unsigned numbers.
+    static B2BCommand fromJson(const QJsonValue& v, const B2BExactNumbers& at = {});  // throws CodingError
+    QJsonValue toJson(const B2BExactNumbers& at = {}) const;
 };
 
 }  // namespace marovelle

@@ -98,7 +98,7 @@ bool B2BDeckState::isValid() const {
     return annotations.isValid();
 }
 
-B2BDeckState B2BDeckState::fromJson(const QJsonValue& v) {
+B2BDeckState B2BDeckState::fromJson(const QJsonValue& v, const B2BExactNumbers& at) {
     const coding::Reader r(v);
     B2BDeckState d;
     d.side = r.required<QString>("side"_L1);
@@ -140,13 +140,13 @@ B2BDeckState B2BDeckState::fromJson(const QJsonValue& v) {
     d.stemSolo = r.optional<qint64>("stemSolo"_L1);
     d.waveformID = r.optional<QUuid>("waveformID"_L1);
     d.stemWaveformID = r.optional<QUuid>("stemWaveformID"_L1);
-    d.appliedSerial = r.required<quint64>("appliedSerial"_L1);
+    d.appliedSerial = at.requiredUInt64(r, "appliedSerial"_L1);
     d.annotations = r.required<B2BAnnotations>("annotations"_L1);
     d.fxTailActive = r.required<bool>("fxTailActive"_L1);
     return d;
 }
 
-QJsonValue B2BDeckState::toJson() const {
+QJsonValue B2BDeckState::toJson(const B2BExactNumbers& at) const {
     coding::Writer w;
     w.put("side"_L1, side);
     w.put("generation"_L1, generation);
@@ -187,7 +187,7 @@ QJsonValue B2BDeckState::toJson() const {
     w.putIfPresent("stemSolo"_L1, stemSolo);
     w.putIfPresent("waveformID"_L1, waveformID);
     w.putIfPresent("stemWaveformID"_L1, stemWaveformID);
-    w.put("appliedSerial"_L1, appliedSerial);
+    at.putUInt64(w, "appliedSerial"_L1, appliedSerial);
     w.put("annotations"_L1, annotations);
     w.put("fxTailActive"_L1, fxTailActive);
     return w;

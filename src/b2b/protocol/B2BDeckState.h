@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "b2b/protocol/B2BAnnotations.h"
+#include "b2b/protocol/B2BExactNumbers.h"
 #include "b2b/protocol/B2BTrack.h"
 #include "library/model/DJMemory.h"
 
@@ -64,8 +65,9 @@ struct B2BDeckState {
 
     bool operator==(const B2BDeckState&) const = default;
 
-    static B2BDeckState fromJson(const QJsonValue& v);  // throws CodingError
-    QJsonValue toJson() const;
+    // `at`: where the value stands in its document, for its unsigned numbers.
+    static B2BDeckState fromJson(const QJsonValue& v, const B2BExactNumbers& at = {});  // throws CodingError
+    QJsonValue toJson(const B2BExactNumbers& at = {}) const;
 };
 
 }  // namespace marovelle

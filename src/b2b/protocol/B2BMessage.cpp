@@ -37,7 +37,6 @@ QLatin1StringView key(const char* k) { return QLatin1StringView(k); }
 
 // --- writing ---------------------------------------------------------------------------
 
-using b2bcoding::encodeUInt64;
 using b2bcoding::number;
 
 QJsonObject payload(const B2BMessage::Hello& m) {
@@ -55,15 +54,21 @@ QJsonObject payload(const B2BMessage::Welcome& m) {
     return Writer().put(key("epoch"), m.epoch).put(key("resume"), m.resume).put(key("name"), m.name).object();
 }
 QJsonObject payload(const B2BMessage::Denied& m) { return Writer().put(key("_0"), m.reason).object(); }
-QJsonObject payload(const B2BMessage::Ping& m) {
-    return Writer().putRaw(key("_0"), encodeUInt64(m.number)).putRaw(key("_1"), number(m.time)).object();
+// The cases with unsigned numbers take their place in the document (see B2BExactNumbers).
+QJsonObject payload(const B2BMessage::Ping& m, const B2BExactNumbers& at) {
+    Writer w;
+    return at.putUInt64(w, key("_0"), m.number).putRaw(key("_1"), number(m.time)).object();
 }
-QJsonObject payload(const B2BMessage::Pong& m) {
-    return Writer().putRaw(key("_0"), encodeUInt64(m.number)).putRaw(key("_1"), number(m.time)).object();
+QJsonObject payload(const B2BMessage::Pong& m, const B2BExactNumbers& at) {
+    Writer w;
+    return at.putUInt64(w, key("_0"), m.number).putRaw(key("_1"), number(m.time)).object();
 }
-QJsonObject payload(const B2BSnapshot& m) { return Writer().putRaw(key("_0"), m.toJson()).object(); }
-QJsonObject payload(const B2BCommand& m) { return Writer().putRaw(key("_0"), m.toJson()).object(); }
-QJsonObject payload(const B2BPointerMessage& m) { return Writer().putRaw(key("_0"), m.toJson()).object(); }
+template <class Record>
+    requires std::same_as<Record, B2BSnapshot> || std::same_as<Record, B2BCommand> ||
+             std::same_as<Record, B2BPointerMessage>
+QJsonObject payload(const Record& m, const B2BExactNumbers& at) {
+    return Writer().putRaw(key("_0"), m.toJson(at.member(key("_0")))).object();
+}
 QJsonObject payload(const B2BMessage::MonitorPermission& m) { return Writer().put(key("_0"), m.allowed).object(); }
 QJsonObject payload(const B2BMessage::MonitorInterrupted&) { return {}; }
 QJsonObject payload(const B2BMessage::MonitorRequest& m) { return Writer().put(key("_0"), m.start).object(); }
@@ -93,9 +98,9 @@ QJsonObject payload(const B2BMessage::MonitorPreviewState& m) {
         .put(key("_3"), m.playing)
         .object();
 }
-QJsonObject payload(const B2BMessage::Result& m) {
+QJsonObject payload(const B2BMessage::Result& m, const B2BExactNumbers& at) {
     Writer w;
-    w.putRaw(key("_0"), encodeUInt64(m.sequence)).putIfPresent(key("_1"), m.text);
+    at.putUInt64(w, key("_0"), m.sequence).putIfPresent(key("_1"), m.text);
     return w.object();
 }
 QJsonObject payload(const B2BMessage::LibraryRequest& m) {
@@ -134,9 +139,12 @@ QJsonObject payload(const B2BMessage::Goodbye&) { return {}; }
 
 // --- reading ---------------------------------------------------------------------------
 
-B2BMessage::Value readValue(Kind kind, const QJsonObject& object) {
+B2BMessage::Value readValue(Kind kind, const QJsonObject& object, const B2BExactNumbers& at) {
     using namespace b2bcoding;
     const Reader r(object);
+    const auto record = [&]<class T>(std::type_identity<T>) {
+        return required(r, key("_0"), [&](const QJsonValue& v) { return T::fromJson(v, at.member(key("_0"))); });
+    };
     switch (kind) {
     case Kind::hello:
         return B2BMessage::Hello{r.required<qint64>(key("version")), r.required<QUuid>(key("session")),
@@ -148,12 +156,12 @@ B2BMessage::Value readValue(Kind kind, const QJsonObject& object) {
                                    r.required<QString>(key("name"))};
     case Kind::denied: return B2BMessage::Denied{r.required<QString>(key("_0"))};
     case Kind::ping:
-        return B2BMessage::Ping{required(r, key("_0"), decodeUInt64), r.required<double>(key("_1"))};
+        return B2BMessage::Ping{at.requiredUInt64(r, key("_0")), r.required<double>(key("_1"))};
     case Kind::pong:
-        return B2BMessage::Pong{required(r, key("_0"), decodeUInt64), r.required<double>(key("_1"))};
-    case Kind::snapshot: return r.required<B2BSnapshot>(key("_0"));
-    case Kind::command: return r.required<B2BCommand>(key("_0"));
-    case Kind::pointer: return r.required<B2BPointerMessage>(key("_0"));
+        return B2BMessage::Pong{at.requiredUInt64(r, key("_0")), r.required<double>(key("_1"))};
+    case Kind::snapshot: return record(std::type_identity<B2BSnapshot>());
+    case Kind::command: return record(std::type_identity<B2BCommand>());
+    case Kind::pointer: return record(std::type_identity<B2BPointerMessage>());
     case Kind::monitorPermission: return B2BMessage::MonitorPermission{r.required<bool>(key("_0"))};
     case Kind::monitorInterrupted: return B2BMessage::MonitorInterrupted{};
     case Kind::monitorRequest: return B2BMessage::MonitorRequest{r.required<bool>(key("_0"))};
@@ -168,7 +176,7 @@ B2BMessage::Value readValue(Kind kind, const QJsonObject& object) {
         return B2BMessage::MonitorPreviewState{r.required<QUuid>(key("_0")), r.required<double>(key("_1")),
                                                r.required<double>(key("_2")), r.required<bool>(key("_3"))};
     case Kind::result:
-        return B2BMessage::Result{required(r, key("_0"), decodeUInt64), r.optional<QString>(key("_1"))};
+        return B2BMessage::Result{at.requiredUInt64(r, key("_0")), r.optional<QString>(key("_1"))};
     case Kind::libraryRequest:
         return B2BMessage::LibraryRequest{r.required<QUuid>(key("_0")),   r.required<QString>(key("_1")),
                                           r.required<qint64>(key("_2")),  r.required<QString>(key("_3")),
@@ -196,23 +204,34 @@ QString B2BMessage::caseName(Kind kind) {
     return caseNames().at(int(kind));
 }
 
-QJsonObject B2BMessage::toJson() const {
-    return coding::writeCase(caseName(kind()), std::visit([](const auto& m) { return payload(m); }, value));
+QJsonObject B2BMessage::toJson(const B2BExactNumbers& at) const {
+    const QString name = caseName(kind());
+    const B2BExactNumbers inCase = at.member(QLatin1StringView(name.toLatin1()));
+    return coding::writeCase(name, std::visit(
+                                       [&](const auto& m) {
+                                           if constexpr (requires { payload(m, inCase); })
+                                               return payload(m, inCase);
+                                           else
+                                               return payload(m);
+                                       },
+                                       value));
 }
 
 std::optional<QByteArray> B2BMessage::encode() const {
-    const QJsonObject json = toJson();
+    const B2BExactNumbers exact = B2BExactNumbers::writing();
+    const QJsonObject json = toJson(exact);
     if (b2bcoding::containsNonFinite(json))
         return std::nullopt;
-    return compactJson(json);
+    return exact.finish(compactJson(json));
 }
 
-std::expected<B2BMessage, CodingError> B2BMessage::fromJson(const QJsonValue& json) {
+std::expected<B2BMessage, CodingError> B2BMessage::fromJson(const QJsonValue& json, const B2BExactNumbers& at) {
     try {
         // Only the 25 case names count; members with other names are ignored.
         const coding::CaseValue c = coding::readCase(json, caseNames());
         const Kind kind = Kind(caseNames().indexOf(c.name));
-        return B2BMessage(coding::nested(c.name, [&] { return readValue(kind, c.payload); }));
+        const B2BExactNumbers inCase = at.member(QLatin1StringView(c.name.toLatin1()));
+        return B2BMessage(coding::nested(c.name, [&] { return readValue(kind, c.payload, inCase); }));
     } catch (const CodingError& e) {
         return std::unexpected(e);
     }
@@ -222,7 +241,7 @@ std::expected<B2BMessage, CodingError> B2BMessage::decode(const QByteArray& docu
     auto json = parseJson(document);
     if (!json)
         return std::unexpected(json.error());
-    return fromJson(*json);
+    return fromJson(*json, B2BExactNumbers::reading(document));
 }
 
 bool B2BMessage::isAccepted(Role receiver, Link link) const {

@@ -12,6 +12,7 @@
 
 #include "b2b/protocol/B2BAsset.h"
 #include "b2b/protocol/B2BCommand.h"
+#include "b2b/protocol/B2BExactNumbers.h"
 #include "b2b/protocol/B2BPlaylist.h"
 #include "b2b/protocol/B2BPointerMessage.h"
 #include "b2b/protocol/B2BSnapshot.h"
@@ -160,13 +161,14 @@ struct B2BMessage {
     const T* as() const { return std::get_if<T>(&value); }
 
     // The JSON object; numbers are kept as they are, so it may hold values that are not
-    // finite. `encode` refuses those: such a message cannot be written.
-    QJsonObject toJson() const;
+    // finite. `encode` refuses those: such a message cannot be written. Unsigned numbers
+    // are exact only in the document bytes of `encode` and `decode` (see B2BExactNumbers).
+    QJsonObject toJson(const B2BExactNumbers& at = {}) const;
     std::optional<QByteArray> encode() const;
 
     // Any failure of the reading ends it; no partial message. The error's text is for
     // the log only.
-    static std::expected<B2BMessage, CodingError> fromJson(const QJsonValue& json);
+    static std::expected<B2BMessage, CodingError> fromJson(const QJsonValue& json, const B2BExactNumbers& at = {});
     static std::expected<B2BMessage, CodingError> decode(const QByteArray& document);
 
     // Who sends what on which link. A link that is neither the control nor the bulk link

@@ -66,18 +66,18 @@ QJsonValue B2BPointerMessage::Point::toJson() const {
         .put(QLatin1StringView("layout"), layout);
 }
 
-B2BPointerMessage B2BPointerMessage::fromJson(const QJsonValue& v) {
+B2BPointerMessage B2BPointerMessage::fromJson(const QJsonValue& v, const B2BExactNumbers& at) {
     const coding::Reader r(v);
     B2BPointerMessage m;
     m.epoch = r.required<QUuid>(QLatin1StringView("epoch"));
-    m.sequence = b2bcoding::required(r, QLatin1StringView("sequence"), b2bcoding::decodeUInt64);
+    m.sequence = at.requiredUInt64(r, QLatin1StringView("sequence"));
     m.point = r.optional<Point>(QLatin1StringView("point"));
     return m;
 }
 
-QJsonValue B2BPointerMessage::toJson() const {
+QJsonValue B2BPointerMessage::toJson(const B2BExactNumbers& at) const {
     coding::Writer w;
-    w.put(QLatin1StringView("epoch"), epoch).putRaw(QLatin1StringView("sequence"), b2bcoding::encodeUInt64(sequence));
+    at.putUInt64(w.put(QLatin1StringView("epoch"), epoch), QLatin1StringView("sequence"), sequence);
     if (point)
         w.putRaw(QLatin1StringView("point"), point->toJson());
     return w;

@@ -10,6 +10,8 @@
 #include <map>
 #include <optional>
 
+#include "b2b/protocol/B2BExactNumbers.h"
+
 namespace marovelle {
 
 // The shared mouse pointer of a live session, sent both ways.
@@ -39,9 +41,10 @@ struct B2BPointerMessage {
     quint64 sequence = 0;
     std::optional<Point> point;  // absent: the sender's pointer is hidden
 
-    // Decoding does not check the point; the receiver does.
-    static B2BPointerMessage fromJson(const QJsonValue& v);
-    QJsonValue toJson() const;
+    // Decoding does not check the point; the receiver does. `at`: where the message
+    // stands in its document, for its unsigned numbers.
+    static B2BPointerMessage fromJson(const QJsonValue& v, const B2BExactNumbers& at = {});
+    QJsonValue toJson(const B2BExactNumbers& at = {}) const;
     bool operator==(const B2BPointerMessage&) const = default;
 };
 

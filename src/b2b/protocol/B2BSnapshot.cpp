@@ -49,12 +49,14 @@ bool B2BSnapshot::isValid() const {
     return B2BParameter::tableIsValid(parameters, true);
 }
 
-B2BSnapshot B2BSnapshot::fromJson(const QJsonValue& v) {
+B2BSnapshot B2BSnapshot::fromJson(const QJsonValue& v, const B2BExactNumbers& at) {
     const coding::Reader r(v);
     B2BSnapshot s;
-    s.revision = r.required<quint64>("revision"_L1);
+    s.revision = at.requiredUInt64(r, "revision"_L1);
     s.hostTime = r.required<double>("hostTime"_L1);
-    s.decks = r.required<std::vector<B2BDeckState>>("decks"_L1);
+    s.decks = required(r, "decks"_L1, [&](const QJsonValue& list) {
+        return decodeRecords<B2BDeckState>(list, at.member("decks"_L1));
+    });
     s.parameters = r.required<std::map<QString, double>>("parameters"_L1);
     s.masterSide = r.required<QString>("masterSide"_L1);
     s.levels = required(r, "levels"_L1, decodeFloats);
@@ -66,16 +68,16 @@ B2BSnapshot B2BSnapshot::fromJson(const QJsonValue& v) {
     s.recordingSeconds = r.required<double>("recordingSeconds"_L1);
     s.allowedDeck = r.required<QString>("allowedDeck"_L1);
     s.allowMixer = r.required<bool>("allowMixer"_L1);
-    s.processedSequence = r.required<quint64>("processedSequence"_L1);
+    s.processedSequence = at.requiredUInt64(r, "processedSequence"_L1);
     s.waveformStyle = r.required<QString>("waveformStyle"_L1);
     return s;
 }
 
-QJsonValue B2BSnapshot::toJson() const {
+QJsonValue B2BSnapshot::toJson(const B2BExactNumbers& at) const {
     coding::Writer w;
-    w.put("revision"_L1, revision);
+    at.putUInt64(w, "revision"_L1, revision);
     putNumber(w, "hostTime"_L1, hostTime);
-    w.put("decks"_L1, decks);
+    w.putRaw("decks"_L1, encodeRecords(decks, at.member("decks"_L1)));
     w.putRaw("parameters"_L1, numberMap(parameters));
     w.put("masterSide"_L1, masterSide);
     w.putRaw("levels"_L1, encodeFloats(levels));
@@ -87,7 +89,7 @@ QJsonValue B2BSnapshot::toJson() const {
     putNumber(w, "recordingSeconds"_L1, recordingSeconds);
     w.put("allowedDeck"_L1, allowedDeck);
     w.put("allowMixer"_L1, allowMixer);
-    w.put("processedSequence"_L1, processedSequence);
+    at.putUInt64(w, "processedSequence"_L1, processedSequence);
     w.put("waveformStyle"_L1, waveformStyle);
     return w;
 }

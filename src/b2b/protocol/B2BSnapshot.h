@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "b2b/protocol/B2BDeckState.h"
+#include "b2b/protocol/B2BExactNumbers.h"
 
 namespace marovelle {
 
@@ -35,8 +36,9 @@ struct B2BSnapshot {
 
     bool operator==(const B2BSnapshot&) const = default;
 
-    static B2BSnapshot fromJson(const QJsonValue& v);  // throws CodingError
-    QJsonValue toJson() const;
+    // `at`: where the value stands in its document, for its unsigned numbers.
+    static B2BSnapshot fromJson(const QJsonValue& v, const B2BExactNumbers& at = {});  // throws CodingError
+    QJsonValue toJson(const B2BExactNumbers& at = {}) const;
 };
 
 }  // namespace marovelle

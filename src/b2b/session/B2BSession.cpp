@@ -5,11 +5,6 @@
 
 namespace marovelle {
 
-B2BSession& B2BSession::shared() {
-    static B2BSession* session = new B2BSession;
-    return *session;
-}
-
 B2BSession::B2BSession(QObject* parent) : QObject(parent) {}
 
 B2BSession::~B2BSession() = default;

@@ -13,7 +13,7 @@ namespace marovelle {
 
 class LibraryManager;
 
-// The back-to-back session: one per process, created on first use. The application's
+// The back-to-back session: the application owns the one instance. The application's
 // engine, library store and UI state are handed in as weak references; the session never
 // keeps them alive. Main thread only.
 class B2BSession : public QObject {
@@ -23,8 +23,6 @@ class B2BSession : public QObject {
 public:
     enum class Role { none, host, guest };
     enum class Phase { idle, preparing, inviting, connecting, approval, live, reconnecting, failed };
-
-    static B2BSession& shared();
 
     explicit B2BSession(QObject* parent = nullptr);
     ~B2BSession() override;

@@ -40,9 +40,9 @@ std::expected<void, AddInFailure> writeSourceURL(const QString& link, const QStr
 // failure ends the walk.
 std::expected<void, AddInFailure> tagSourceURLs(const std::vector<std::pair<QString, std::optional<QString>>>& files);
 
-namespace detail {
+namespace internal {
 // Called just before the written file is checked; tests change the original meanwhile.
 inline std::function<void(const QString& path)> beforeSourceURLCheck;
-}  // namespace detail
+}  // namespace internal
 
 }  // namespace marovelle

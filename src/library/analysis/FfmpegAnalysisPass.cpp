@@ -15,12 +15,12 @@
 
 namespace marovelle {
 
-namespace detail {
+namespace internal {
 QString ffmpegNumber(double value) {
     // QString::asprintf ignores the locale, as ffmpeg's option parser expects.
     return QString::asprintf("%.3f", value);
 }
-}  // namespace detail
+}  // namespace internal
 
 namespace {
 
@@ -46,8 +46,8 @@ QStringList analysisArguments(const QString& inputFile, int sampleRate, double n
                               double minimumSilence) {
     // framelog=verbose keeps ebur128's ten lines per second of audio out of the info
     // log; its summary is still printed at info level.
-    const QString measuring = QStringLiteral("silencedetect=noise=") + detail::ffmpegNumber(noiseThreshold) +
-                              QStringLiteral("dB:d=") + detail::ffmpegNumber(minimumSilence) +
+    const QString measuring = QStringLiteral("silencedetect=noise=") + internal::ffmpegNumber(noiseThreshold) +
+                              QStringLiteral("dB:d=") + internal::ffmpegNumber(minimumSilence) +
                               QStringLiteral(",ebur128=peak=true:framelog=verbose");
     const QString graph = QStringLiteral("[0:a]asplit=2[messung][abtast];[messung]") + measuring +
                           QStringLiteral("[werte];[abtast]aresample=") + QString::number(sampleRate) +

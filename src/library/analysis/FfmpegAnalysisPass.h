@@ -54,9 +54,9 @@ struct AnalysisPassResult {
 QFuture<AnalysisPassResult> runAnalysisPass(const QString& ffmpeg, const QString& file, double noiseThreshold,
                                             std::shared_ptr<ProcessStreamer> streamer);
 
-namespace detail {
+namespace internal {
 // "%.3f" with a decimal point, whatever the locale.
 QString ffmpegNumber(double value);
-}  // namespace detail
+}  // namespace internal
 
 }  // namespace marovelle

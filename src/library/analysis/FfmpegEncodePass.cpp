@@ -79,15 +79,15 @@ QStringList encodeArguments(const QString& inputFile, const std::optional<QStrin
 
     QStringList filters;
     if (plan.trimStart > 0 || plan.trimEnd) {
-        QString trim = QStringLiteral("atrim=start=") + detail::ffmpegNumber(plan.trimStart);
+        QString trim = QStringLiteral("atrim=start=") + internal::ffmpegNumber(plan.trimStart);
         if (plan.trimEnd)
-            trim += QStringLiteral(":end=") + detail::ffmpegNumber(*plan.trimEnd);
+            trim += QStringLiteral(":end=") + internal::ffmpegNumber(*plan.trimEnd);
         filters << trim << QStringLiteral("asetpts=PTS-STARTPTS");
     }
     if (std::abs(plan.gain) >= 0.05)
-        filters << QStringLiteral("volume=") + detail::ffmpegNumber(plan.gain) + QStringLiteral("dB");
+        filters << QStringLiteral("volume=") + internal::ffmpegNumber(plan.gain) + QStringLiteral("dB");
     if (plan.limiter)
-        filters << QStringLiteral("alimiter=limit=") + detail::ffmpegNumber(std::pow(10.0, options.truePeakCeiling / 20.0)) +
+        filters << QStringLiteral("alimiter=limit=") + internal::ffmpegNumber(std::pow(10.0, options.truePeakCeiling / 20.0)) +
                        QStringLiteral(":attack=5:release=100:level=false");
     if (!filters.isEmpty())
         a << QStringLiteral("-af") << filters.join(QLatin1Char(','));

@@ -165,6 +165,10 @@ struct ExtractionRun {
         QByteArray bytes = partial.isEmpty() ? chunk : partial + chunk;
         const qsizetype whole = bytes.size() - bytes.size() % qsizetype(sizeof(float));
         partial = bytes.mid(whole);
+        // Nothing whole yet (the header often comes before any sample); memcpy must not
+        // get the null data() of an empty vector.
+        if (whole == 0)
+            return;
         std::vector<float> samples(size_t(whole) / sizeof(float));
         std::memcpy(samples.data(), bytes.constData(), size_t(whole));
         extraction->process(samples);

@@ -135,7 +135,8 @@ void trackBlock(QString& out, const RekordboxLibrary::ExportTrack& track, int in
     out += QLatin1String(">\n") + inner + QLatin1String("    </TRACK>\n");
 }
 
-// Whether the node is written at this depth; a parent counts only the children written.
+// Whether the node is written at this depth. A parent's count still names every child, so
+// a reader sees that something was left out below the limit.
 bool written(const RekordboxLibrary::ExportNode& node, int depth) {
     return node.kind == RekordboxLibrary::ExportNode::playlist || depth < maxFolderDepth;
 }
@@ -144,10 +145,8 @@ void nodeLines(QString& out, const RekordboxLibrary::ExportNode& node, const QSt
     if (!written(node, depth))
         return;
     if (node.kind == RekordboxLibrary::ExportNode::folder) {
-        const auto count = std::count_if(node.children.begin(), node.children.end(),
-                                         [&](const auto& child) { return written(child, depth + 1); });
         out += indent + QLatin1String("<NODE Type=\"0\" ") + attribute(QLatin1StringView("Name"), node.name) +
-               QLatin1String(" Count=\"") + QString::number(count) + QLatin1String("\">\n");
+               QLatin1String(" Count=\"") + QString::number(node.children.size()) + QLatin1String("\">\n");
         const QString inner = indent + QLatin1String("  ");
         for (const auto& child : node.children)
             nodeLines(out, child, inner, depth + 1);
@@ -258,9 +257,7 @@ QByteArray RekordboxLibrary::write(const std::vector<ExportTrack>& tracks, const
     for (size_t i = 0; i < tracks.size(); ++i)
         trackBlock(out, tracks[i], int(i));
     out += QLatin1String("  </COLLECTION>\n  <PLAYLISTS>\n");
-    const auto count =
-        std::count_if(nodes.begin(), nodes.end(), [](const ExportNode& node) { return written(node, 0); });
-    out += QLatin1String("    <NODE Type=\"0\" Name=\"ROOT\" Count=\"") + QString::number(count) +
+    out += QLatin1String("    <NODE Type=\"0\" Name=\"ROOT\" Count=\"") + QString::number(nodes.size()) +
            QLatin1String("\">\n");
     const QString indent = QStringLiteral("      ");
     for (const auto& node : nodes)

@@ -62,12 +62,6 @@ StarterPackStore::StarterPackStore(Configuration configuration, QObject* parent)
 
 StarterPackStore::~StarterPackStore() = default;
 
-StarterPackStore& StarterPackStore::shared() {
-    // Left alive to the end of the process: it may still hold transfers at exit.
-    static StarterPackStore* const store = new StarterPackStore(Configuration::fromEnvironment());
-    return *store;
-}
-
 std::optional<QUrl> StarterPackStore::endpoint(const QUrl& baseAddress) {
     if (!isHttps(baseAddress))
         return std::nullopt;

@@ -55,8 +55,6 @@ public:
     explicit StarterPackStore(Configuration configuration, QObject* parent = nullptr);
     ~StarterPackStore() override;
 
-    static StarterPackStore& shared();
-
     // The endpoint of a base address: its path replaced by "/starter/"; none unless HTTPS.
     static std::optional<QUrl> endpoint(const QUrl& baseAddress);
 

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <locale.h>
 #include <stdlib.h>
 
@@ -705,20 +706,33 @@ bool TrackQuery::Term::operator==(const Term& other) const {
 
 // MARK: - Cache
 
-TrackQuery::QueryCache& TrackQuery::QueryCache::shared() {
-    static QueryCache cache;
+namespace {
+
+// A pure memo of the last parse; nothing else of the process lives here.
+struct LastParse {
+    std::mutex lock;
+    QString text;
+    std::vector<std::vector<TrackQuery::Term>> alternatives;
+    bool filled = false;
+};
+
+LastParse& lastParse() {
+    static LastParse cache;
     return cache;
 }
 
+}  // namespace
+
 TrackQuery TrackQuery::QueryCache::query(const QString& text) {
-    const std::lock_guard lock(m_lock);
-    if (!m_filled || text != m_text) {
-        m_text = text;
-        m_alternatives = parse(text).alternatives;
-        m_filled = true;
+    LastParse& cache = lastParse();
+    const std::lock_guard lock(cache.lock);
+    if (!cache.filled || text != cache.text) {
+        cache.text = text;
+        cache.alternatives = parse(text).alternatives;
+        cache.filled = true;
     }
     TrackQuery q;
-    q.alternatives = m_alternatives;
+    q.alternatives = cache.alternatives;
     return q;
 }
 

@@ -6,7 +6,6 @@
 #include <QStringList>
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -87,17 +86,11 @@ struct TrackQuery {
 
     bool operator==(const TrackQuery&) const = default;
 
-    // The one-entry parse cache shared by everyone who re-evaluates a search often.
+    // The process's one-entry parse cache, for everyone who re-evaluates a search often: the
+    // text is parsed again only when it differs from the last one asked for. Any thread.
     class QueryCache {
     public:
-        static QueryCache& shared();
-        TrackQuery query(const QString& text);
-
-    private:
-        std::mutex m_lock;
-        QString m_text;
-        std::vector<std::vector<Term>> m_alternatives;
-        bool m_filled = false;
+        static TrackQuery query(const QString& text);
     };
 
     // The word tables, looked up with the lower-cased word before the colon.

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QMetaType>
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -68,8 +69,6 @@ AppSettings::AppSettings(QObject* parent) : QObject(parent), m_defaults(stored::
                                                               : Appearance::dark;
 
     m_playerVolume = number("playerVolume", 0.85);
-    ensureDestinationFolder();
-    s_current = this;
 }
 
 AppSettings::~AppSettings() = default;
@@ -219,6 +218,10 @@ AppSettings* AppSettings::current() {
     return s_current.data();
 }
 
+void AppSettings::setCurrent(AppSettings* settings) {
+    s_current = settings;
+}
+
 QString AppSettings::dataFolderFor(const QString& dataDirVariable, const QString& xdgDataHome, const QString& home,
                                    const QString& workingDirectory) {
     if (!dataDirVariable.isEmpty())
@@ -241,7 +244,10 @@ QString AppSettings::dataFolder() {
 }
 
 QString AppSettings::defaultDestination() {
-    return QDir::cleanPath(QDir::homePath() + QStringLiteral("/Music/Marovelle"));
+    // The user's XDG music directory (user-dirs.dirs), else ~/Music.
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    return QDir::cleanPath(QDir(music.isEmpty() ? QDir::homePath() + QStringLiteral("/Music") : music)
+                               .filePath(QStringLiteral("Marovelle")));
 }
 
 QString AppSettings::storedDestination() {

@@ -52,7 +52,7 @@ class AppSettings : public QObject {
     Q_PROPERTY(QString processingSummary READ processingSummary NOTIFY processingSummaryChanged)
 
 public:
-    // Reads the stored settings, creates the music folder and becomes `current()`.
+    // Reads the stored settings and creates the music folder.
     explicit AppSettings(QObject* parent = nullptr);
     ~AppSettings() override;
 
@@ -118,6 +118,7 @@ public:
     void setAppearanceRaw(const QString& raw);
 
     // Creates the music folder with its parents; a failure is left to the first writer.
+    // Called where something is about to be written there, never at start.
     Q_INVOKABLE void ensureDestinationFolder() const;
     ProcessingOptions processingOptions() const;
     // Whether an import measures anything at all.
@@ -125,8 +126,10 @@ public:
     // One line for the setup screen, e.g. "DJ · ohne Stille · BPM", or "Original".
     QString processingSummary() const;
 
-    // The most recently built settings object, for views that were handed none.
+    // The application's settings, for views that were handed none. Only the application
+    // sets it, to the one object it owns; held weakly.
     static AppSettings* current();
+    static void setCurrent(AppSettings* settings);
 
     // The folder of every file the application keeps, fixed at first use and created then.
     static QString dataFolder();
@@ -135,7 +138,7 @@ public:
     // XDG_DATA_HOME, else ~/.local/share).
     static QString dataFolderFor(const QString& dataDirVariable, const QString& xdgDataHome, const QString& home,
                                  const QString& workingDirectory);
-    // ~/Music/Marovelle; not created here.
+    // "Marovelle" in the user's music directory (XDG_MUSIC_DIR, else ~/Music); not created here.
     static QString defaultDestination();
     // The music folder as stored, for code that has no settings object.
     static QString storedDestination();

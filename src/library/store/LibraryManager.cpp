@@ -55,7 +55,6 @@ LibraryManager::LibraryManager(AppSettings& settings, BackgroundWork& work, Opti
     connect(&m_document, &LibraryDocument::readableChanged, this, &LibraryManager::libraryReadableChanged);
     connect(&m_document, &LibraryDocument::saved, this, &LibraryManager::librarySaved);
 
-    g_current = this;
     loadLibrary();
 }
 
@@ -66,6 +65,10 @@ LibraryManager::~LibraryManager() {
 
 LibraryManager* LibraryManager::current() {
     return g_current.data();
+}
+
+void LibraryManager::setCurrent(LibraryManager* store) {
+    g_current = store;
 }
 
 void LibraryManager::noteDuplicateImport(const QString& originalTitle) {

@@ -113,7 +113,8 @@ public:
         std::optional<QString> libraryPath;  // none: the data folder's "library.json"
         bool automaticallyStart = true;
         Hooks hooks;
-        // The add-ins whose runs the queue pauses and cancels; none: no add-in runs.
+        // The application's add-in manager: it serves pasted links and runs their imports,
+        // which pause, resume and cancel with the queue. None: no add-in serves a link.
         AddInManager* addIns = nullptr;
         // The timers' clock; none: the event loop's own, held by the store.
         Clock* clock = nullptr;
@@ -124,8 +125,10 @@ public:
     LibraryManager(AppSettings& settings, BackgroundWork& work, Options options, QObject* parent = nullptr);
     ~LibraryManager() override;
 
-    // The most recently built store, for services that are not handed one.
+    // The application's store, for services that are not handed one. Only the application
+    // sets it, to the one store it owns; held weakly.
     static LibraryManager* current();
+    static void setCurrent(LibraryManager* store);
 
     Hooks& hooks() { return m_hooks; }
     BackgroundWork& work() const { return m_work; }

@@ -39,9 +39,6 @@ public:
 
     virtual ~AudioHardware() = default;
 
-    // The machine's own hardware (PortAudio over ALSA and JACK), created on first use.
-    static AudioHardware& shared();
-
     virtual std::optional<std::vector<std::uint32_t>> deviceIDs() = 0;
     virtual std::optional<std::uint32_t> defaultOutputDevice() = 0;
     // Channels of each output stream of a device; empty for an input-only device.

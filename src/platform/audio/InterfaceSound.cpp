@@ -60,14 +60,13 @@ std::optional<InterfaceSound::Clip> InterfaceSound::decodeWav(const QByteArray& 
     return std::nullopt;
 }
 
-bool InterfaceSound::play(const QString& name) {
+bool InterfaceSound::play(const QString& name, AudioHardware& hardware) {
     QFile file(QStringLiteral(":/sounds/") + name + QStringLiteral(".wav"));
     if (!file.open(QIODevice::ReadOnly))
         return false;
     auto clip = decodeWav(file.readAll());
     if (!clip)
         return false;
-    AudioHardware& hardware = AudioHardware::shared();
     const auto device = hardware.defaultOutputDevice();
     if (!device)
         return false;

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <alsa/asoundlib.h>
+#include <jack/jack.h>
 #include <pa_jack.h>
 #include <portaudio.h>
 
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -38,6 +40,29 @@ constexpr double kAlsaMaxBuffer = 4096;
 constexpr std::uint32_t kLinkChunk = 4096;
 
 void silentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
+// PortAudio keeps one device list per process and counts its starts. Every instance takes
+// part in the one start, so that a rescan (stop, start) really reads the hardware afresh
+// after an earlier instance has gone without stopping it.
+bool& libraryStarted() {
+    static bool started = false;
+    return started;
+}
+
+// While no JACK server runs, probing for one only says so, on every scan; the messages of
+// a server that runs are passed on as libjack would print them.
+std::atomic<bool> jackQuiet{false};
+void jackMessage(const char* text) {
+    if (!jackQuiet.load(std::memory_order_relaxed))
+        std::fprintf(stderr, "%s\n", text);
+}
+
+// The socket of the JACK server this process would connect to; it exists while that runs.
+QString jackServerSocket() {
+    const QString server = qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER") ? QStringLiteral("default")
+                                                                              : qEnvironmentVariable("JACK_DEFAULT_SERVER");
+    return QStringLiteral("/dev/shm/jack_%1_%2_0").arg(server).arg(::getuid());
+}
 
 struct Device {
     std::uint32_t id = 0;
@@ -400,11 +425,14 @@ bool PortAudioHardware::State::scanLocked() {
     // Closing a client of a JACK server that has gone aborts inside PortAudio; keep that state.
     if (initialized && !jackSocket.isEmpty() && !QFileInfo::exists(jackSocket))
         return false;
-    if (initialized)
+    if (libraryStarted())
         Pa_Terminate();
     snd_lib_error_set_handler(&silentAlsaErrors);
+    jackQuiet.store(!QFileInfo::exists(jackServerSocket()), std::memory_order_relaxed);
+    jack_set_error_function(&jackMessage);
+    jack_set_info_function(&jackMessage);
     PaJack_SetClientName("Marovelle");
-    initialized = Pa_Initialize() == paNoError;
+    initialized = libraryStarted() = Pa_Initialize() == paNoError;
 
     std::vector<Device> links;
     std::copy_if(devices.begin(), devices.end(), std::back_inserter(links),
@@ -431,12 +459,8 @@ bool PortAudioHardware::State::scanLocked() {
         }
         jackSocket.clear();
         jackPeriod = 0;
-        if (std::any_of(devices.begin(), devices.end(), [](const Device& d) { return d.jack; })) {
-            const QString server = qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER")
-                                       ? QStringLiteral("default")
-                                       : qEnvironmentVariable("JACK_DEFAULT_SERVER");
-            jackSocket = QStringLiteral("/dev/shm/jack_%1_%2_0").arg(server).arg(::getuid());
-        }
+        if (std::any_of(devices.begin(), devices.end(), [](const Device& d) { return d.jack; }))
+            jackSocket = jackServerSocket();
         const PaDeviceIndex def = Pa_GetDefaultOutputDevice();
         for (const Device& d : devices)
             if (d.index == def && def != paNoDevice)
@@ -734,11 +758,6 @@ std::expected<std::unique_ptr<AudioOutputStream>, AudioStreamError> PortAudioHar
     if (!stream->open(d, rate, channels, frames, std::move(render)))
         return std::unexpected(AudioStreamError::formatRefused);
     return stream;
-}
-
-AudioHardware& AudioHardware::shared() {
-    static PortAudioHardware hardware;
-    return hardware;
 }
 
 }  // namespace marovelle

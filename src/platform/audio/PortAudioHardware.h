@@ -10,7 +10,8 @@ namespace marovelle {
 // (the one JACK_DEFAULT_SERVER names, else the default one), JACK's ports.
 // PortAudio sees new hardware only when it starts afresh, so the list is read again when
 // the hardware changes and no stream is open; a change while a stream plays is noticed
-// after the streams have closed.
+// after the streams have closed. The application owns the one instance; PortAudio itself
+// is one library per process, so two instances used at once would disturb each other.
 class PortAudioHardware final : public AudioHardware {
 public:
     PortAudioHardware();

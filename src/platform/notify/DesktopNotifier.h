@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusMessage>
 #include <QString>
 
 namespace marovelle {
@@ -13,6 +14,8 @@ public:
     static bool post(const QString& title, const QString& body);
     // Whether a session bus with the notification service is reachable.
     static bool isAvailable();
+    // The Notify call `post` sends: application "Marovelle" with its icon "marovelle".
+    static QDBusMessage notification(const QString& title, const QString& body);
 };
 
 }  // namespace marovelle

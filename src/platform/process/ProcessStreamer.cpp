@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <latch>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -263,7 +264,22 @@ void ProcessStreamer::launch(RunSetup setup) {
             deliver({cancelledStatus, localizedText(QStringLiteral("Abgebrochen"))});
             return;
         }
-        const int spawnError = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), envp.data());
+        const auto spawn = [&] {
+            return ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), envp.data());
+        };
+        int spawnError = 0;
+        if (work_.throttled()) {
+            // Linux keeps the nice value per thread and the child takes its spawning
+            // thread's, so a thread that lowered its own priority spawns it: lowering the
+            // child's afterwards let it run its first moments at full priority.
+            std::thread spawner([&] {
+                ::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, 0) + 10);
+                spawnError = spawn();
+            });
+            spawner.join();
+        } else {
+            spawnError = spawn();
+        }
         if (spawnError != 0) {
             control.unlock();
             if (claimResult())
@@ -274,8 +290,6 @@ void ProcessStreamer::launch(RunSetup setup) {
         pid_ = pid;
         const pid_t group = ::getpgid(pid);
         signalTarget_ = (group == pid && group != ::getpgrp()) ? -pid : pid;
-        if (work_.throttled())
-            ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), ::getpriority(PRIO_PROCESS, 0) + 10);
     }
     if (readsStreams) {
         writeEnds.fds.clear();

@@ -70,8 +70,8 @@ void BackgroundWork::shutdown() {
         for (auto& [id, stop] : m_stops)
             stops.push_back(stop);
     }
-    // Tasks not started yet go; their promises cancel their futures. Blocking work that was
-    // taken runs even when its thread is late: a partner may wait for it (a stream reader).
+    // Tasks not started yet go; their promises cancel their futures. The lane keeps what it
+    // accepted: a blocking task may be waiting for its partner to start.
     m_normal.clear();
     m_idle.clear();
     for (const auto& stop : stops)

@@ -72,8 +72,8 @@ public:
     // Main thread. Work already started keeps its priority.
     void setThrottled(bool throttled);
 
-    // Refuses work from now on, drops what has not started (its futures are cancelled),
-    // stops what runs on the blocking lane and waits for every running task to end.
+    // Refuses work from now on, drops what has not started on the pools (its futures are
+    // cancelled), stops what the blocking lane accepted and waits for every task to end.
     // Call on the main thread, with no task waiting for it.
     void shutdown();
     bool isShutDown() const;

@@ -446,6 +446,48 @@ TEST_F(DeckCoreTest, NonFinitePositionsLeaveThePlayheadAlone) {
     EXPECT_NEAR(snap().position, 0.5, 1e-9);
 }
 
+// A control value that is not a number is ignored: the deck sounds exactly like its twin
+// that kept the last value, instead of falling to the bottom of the cell's range.
+TEST(DeckCoreControls, NonFiniteControlValuesLeaveTheLastValueInForce) {
+    struct Case {
+        const char* cell;
+        RealtimeValue DeckParameters::*member;
+        double value;
+    };
+    const Case cases[] = {
+        {"gain", &DeckParameters::gain, 0.7},          {"masterGain", &DeckParameters::masterGain, 0.6},
+        {"filter", &DeckParameters::filter, 0.3},      {"eqLow", &DeckParameters::eqLow, -0.5},
+        {"eqHigh", &DeckParameters::eqHigh, 0.4},      {"tempo", &DeckParameters::tempo, 1.1},
+        {"bend", &DeckParameters::bend, 0.05},         {"velocity", &DeckParameters::velocity, 0.8},
+        {"keyShift", &DeckParameters::keyShift, 0.0},
+    };
+    const DeckTestTrack track(60000, [](std::int64_t i, int channel) {
+        return static_cast<std::int16_t>(9000 * std::sin(0.031 * double(i) + channel));
+    });
+    for (const Case& c : cases) {
+        for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity()}) {
+            SCOPED_TRACE(testing::Message() << c.cell << " = " << bad);
+            DeckCore kept(kRate, nullptr, false), changed(kRate, nullptr, false);
+            for (DeckCore* core : {&kept, &changed}) {
+                core->parameters.gain.store(1);
+                core->parameters.keylock.store(0);
+                (core->parameters.*c.member).store(c.value);
+                ASSERT_TRUE(core->commands.send(track.loadCommand()));
+                ASSERT_TRUE(core->commands.send(deckCommand(Kind::play)));
+            }
+            Block a{std::vector<float>(512), std::vector<float>(512)}, b = a;
+            kept.renderBlock(a.l.data(), a.r.data(), 512, 0);
+            changed.renderBlock(b.l.data(), b.r.data(), 512, 0);
+            (changed.parameters.*c.member).store(bad);
+            kept.renderBlock(a.l.data(), a.r.data(), 512, 0);
+            changed.renderBlock(b.l.data(), b.r.data(), 512, 0);
+            EXPECT_TRUE(b.l == a.l && b.r == a.r);
+            EXPECT_EQ(changed.snapshot.read().position, kept.snapshot.read().position);
+        }
+    }
+}
+
 TEST_F(DeckCoreTest, KeyLockedPlayGoesThroughTheStretcherAndKeepsPosition) {
     core->parameters.keylock.store(1);
     core->parameters.tempo.store(1.08);

@@ -7,18 +7,19 @@
 #include <time.h>
 
 #include <atomic>
+#include <bit>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 #include <thread>
 
-// glibc's own allocator entry points, so the hooks below need no dlsym for malloc.
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
+#if defined(__SANITIZE_ADDRESS__)
+#define MV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MV_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace {
 
@@ -31,7 +32,7 @@ inline void noteAllocation() {
     if (renderThread)
         ++allocationCount;
 }
-inline void noteRelease(void* p) {
+inline void noteRelease(const volatile void* p) {
     if (renderThread && p)
         ++deallocationCount;
 }
@@ -71,40 +72,9 @@ MV_FORWARD(sched_yield, int (*)())
 
 #undef MV_FORWARD
 
-void* allocate(std::size_t size) {
-    noteAllocation();
-    if (void* p = __libc_malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t alignment) {
-    noteAllocation();
-    if (void* p = __libc_memalign(static_cast<std::size_t>(alignment), size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
 } // namespace
 
 extern "C" {
-
-void* malloc(size_t size) {
-    noteAllocation();
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-    noteAllocation();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, size_t size) {
-    noteAllocation();
-    return __libc_realloc(p, size);
-}
-void free(void* p) {
-    noteRelease(p);
-    __libc_free(p);
-}
 
 int pthread_mutex_lock(pthread_mutex_t* m) {
     noteWait();
@@ -153,6 +123,87 @@ int clock_nanosleep(clockid_t c, int f, const struct timespec* d, struct timespe
 int sched_yield() {
     noteWait();
     return real_sched_yield()();
+}
+
+} // extern "C"
+
+#ifdef MV_ADDRESS_SANITIZER
+
+// AddressSanitizer owns malloc and operator new, and replacing them under it breaks its
+// bookkeeping; it reports every allocation and release to these hooks instead. GCC ships
+// no header for the call.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+
+namespace {
+void onAllocation(const volatile void*, size_t) { noteAllocation(); }
+void onRelease(const volatile void* p) { noteRelease(p); }
+} // namespace
+
+#else
+
+// glibc's own allocator entry points, so the hooks below need no dlsym for malloc.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+
+void* allocate(std::size_t size) {
+    noteAllocation();
+    if (void* p = __libc_malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+    noteAllocation();
+    if (void* p = __libc_memalign(static_cast<std::size_t>(alignment), size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+extern "C" {
+
+void* malloc(size_t size) {
+    noteAllocation();
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+    noteAllocation();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, size_t size) {
+    noteAllocation();
+    return __libc_realloc(p, size);
+}
+void* aligned_alloc(size_t alignment, size_t size) {
+    noteAllocation();
+    return __libc_memalign(alignment, size);
+}
+void* memalign(size_t alignment, size_t size) {
+    noteAllocation();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size) {
+    noteAllocation();
+    if (alignment % sizeof(void*) != 0 || !std::has_single_bit(alignment))
+        return EINVAL;
+    void* p = __libc_memalign(alignment, size);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+void free(void* p) {
+    noteRelease(p);
+    __libc_free(p);
 }
 
 } // extern "C"
@@ -219,9 +270,16 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept {
     __libc_free(p);
 }
 
+#endif // MV_ADDRESS_SANITIZER
+
 namespace marovelle::test {
 
 RealtimeViolations runAsRenderThread(const std::function<void()>& work) {
+#ifdef MV_ADDRESS_SANITIZER
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(onAllocation, onRelease) != 0;
+    if (!hooked)
+        std::abort();
+#endif
     RealtimeViolations result;
     std::thread render([&] {
         allocationCount = deallocationCount = waitCount = 0;

@@ -14,8 +14,9 @@ struct RealtimeViolations {
 };
 
 // Runs `work` on a fresh thread flagged as a render thread and counts every allocation
-// (operator new, malloc, calloc, realloc), every release (delete, free) and every lock or wait.
-// The hooks live in this test program only and pass everything through unchanged.
+// (operator new, malloc, calloc, realloc, the aligned ones), every release (delete, free) and
+// every lock or wait. The hooks live in this test program only and pass everything through
+// unchanged; under AddressSanitizer the allocations are counted through its allocator hooks.
 RealtimeViolations runAsRenderThread(const std::function<void()>& work);
 
 } // namespace marovelle::test

@@ -31,6 +31,28 @@ TEST(RealtimeGuardTest, CatchesAllocationReleaseAndLocks) {
     EXPECT_EQ(cMalloc.allocations, 1);
     EXPECT_EQ(cMalloc.deallocations, 1);
 
+    // Every way in, as each takes its own path through the allocator (and the sanitizer's).
+    // The pointer passes through a volatile so the compiler keeps each pair.
+    struct alignas(64) Block {
+        char bytes[64];
+    };
+    static void* volatile kept = nullptr;
+    const struct {
+        const char* name;
+        void (*work)();
+    } entries[] = {
+        {"calloc", [] { kept = std::calloc(4, 8); std::free(kept); }},
+        {"realloc", [] { kept = std::realloc(nullptr, 16); kept = std::realloc(kept, 4096); std::free(kept); }},
+        {"aligned_alloc", [] { kept = std::aligned_alloc(64, 64); std::free(kept); }},
+        {"new[]", [] { kept = new char[8]; delete[] static_cast<char*>(kept); }},
+        {"aligned new", [] { kept = new Block; delete static_cast<Block*>(kept); }},
+    };
+    for (const auto& entry : entries) {
+        const RealtimeViolations caught = runAsRenderThread(entry.work);
+        EXPECT_GE(caught.allocations, 1) << entry.name;
+        EXPECT_GE(caught.deallocations, 1) << entry.name;
+    }
+
     static std::mutex mutex;
     const RealtimeViolations locked = runAsRenderThread([] { std::lock_guard lock(mutex); });
     EXPECT_EQ(locked.waits, 1);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "TestWave.h"
+#include "library/analysis/TempoMaterial.h"
 #include "audio/deck/AnalysisCache.h"
 #include "support/TestSupport.h"
 
@@ -55,6 +56,37 @@ TEST(DeckAnalysisTest, StoresWaveformTempoAndGridOnceAndKeepsACurrentEntry) {
     f.write("not audio");
     f.close();
     EXPECT_FALSE(analyzeForDecks(QUuid::createUuid(), broken, std::nullopt));
+}
+
+bool writeMaterial(const QString& path, const test::TempoMaterial& material) {
+    const std::vector<float> mono = material.render();
+    return test::writeWave(path, int(material.sampleRate), std::int64_t(mono.size()),
+                           [&mono](std::int64_t i, int) { return double(mono[size_t(i)]); });
+}
+
+TEST(DeckAnalysisTest, HearsTheBeatUnderHeldTonesAndGivesMaterialWithoutOneNoGrid) {
+    using Kind = test::TempoMaterial::Kind;
+    // The import benchmark's tracks: a held chord over a 60 Hz thump on every beat.
+    for (const double bpm : {110, 114, 118, 122, 126, 129}) {
+        SCOPED_TRACE(bpm);
+        const QString file = test::tempRoot() + QStringLiteral("/thump-%1.wav").arg(bpm);
+        ASSERT_TRUE(writeMaterial(file, {.kind = Kind::thumpUnderChord, .bpm = bpm, .seconds = 12}));
+        const QUuid track = QUuid::createUuid();
+        ASSERT_TRUE(analyzeForDecks(track, file, std::nullopt));
+        const auto entry = AnalysisCache::load(track, file);
+        ASSERT_TRUE(entry && entry->estimatedBPM && entry->grid);
+        EXPECT_NEAR(*entry->estimatedBPM, bpm, 0.5);
+        EXPECT_NEAR(entry->grid->bpm, bpm, 0.5);
+    }
+
+    const QString file = test::tempRoot() + QStringLiteral("/held-chord.wav");
+    ASSERT_TRUE(writeMaterial(file, {.kind = Kind::heldChord, .seconds = 12}));
+    const QUuid track = QUuid::createUuid();
+    ASSERT_TRUE(analyzeForDecks(track, file, std::nullopt));
+    const auto entry = AnalysisCache::load(track, file);
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->estimatedBPM);
+    EXPECT_FALSE(entry->grid);
 }
 
 }  // namespace

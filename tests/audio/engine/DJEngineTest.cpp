@@ -85,16 +85,19 @@ double peak(const std::vector<float>& interleaved, int channels, int channel) {
     return p;
 }
 
-TEST(DJEngineTest, TheLastCreatedEngineIsRegisteredWeakly) {
+TEST(DJEngineTest, BuildingAnEngineLeavesTheCurrentOneAloneWhichIsHeldWeakly) {
     BackgroundWork work;
     ManualClock clock;
     auto first = std::make_unique<DJEngine>(work, clock, offline());
-    EXPECT_EQ(DJEngine::registered(), first.get());
+    DJEngine::setCurrent(first.get());
     {
         DJEngine second(work, clock, offline());
-        EXPECT_EQ(DJEngine::registered(), &second);
+        EXPECT_EQ(DJEngine::current(), first.get());
     }
-    EXPECT_EQ(DJEngine::registered(), nullptr) << "closed DJ mode";
+    EXPECT_EQ(DJEngine::current(), first.get());
+    first.reset();
+    EXPECT_EQ(DJEngine::current(), nullptr) << "closed DJ mode";
+    first = std::make_unique<DJEngine>(work, clock, offline());
     EXPECT_EQ(first->deckA()->side, DJEngine::Side::a);
     EXPECT_EQ(first->deckB()->side, DJEngine::Side::b);
     EXPECT_EQ(DJEngine::label(DJEngine::Side::b), QStringLiteral("B"));
@@ -259,7 +262,6 @@ protected:
         hardware.add(2, QStringLiteral("controller"), 4);
         hardware.defaultDevice = 1;
         options.hardware = &hardware;
-        options.watchDevices = false;
         options.settings = settings.get();
         options.profiles = [this] { return profiles; };
     }
@@ -516,18 +518,20 @@ TEST_F(LiveEngineTest, TestToneStartsTheAudioForAMomentWhenTheDJModeIsStopped) {
     EXPECT_EQ(hardware.open, nullptr);
 }
 
-TEST_F(LiveEngineTest, ThePreviewPlayerFollowsTheRegisteredEngineAndTheSharedHeadphones) {
-    TrackPreviewPlayer player(hardware, work);
+TEST_F(LiveEngineTest, ThePreviewPlayerFollowsTheCurrentEngineAndTheDJHeadphones) {
+    TrackPreviewPlayer player(hardware, work, nullptr, settings.get());
     EXPECT_FALSE(player.actualMainDevice());
     EXPECT_FALSE(player.cuePath());
 
     {
         DJEngine offlineEngine(work, clock, offline());
+        DJEngine::setCurrent(&offlineEngine);  // never so in the program; the player checks anyway
         ASSERT_TRUE(offlineEngine.start());
         EXPECT_FALSE(player.actualMainDevice()) << "an offline engine has no main device";
     }
 
     DJEngine engine(work, clock, options);
+    DJEngine::setCurrent(&engine);
     settings->setOutputDeviceUID(QStringLiteral("controller"));
     settings->setHeadphoneRouting(HeadphoneRouting::split);
     EXPECT_EQ(player.actualMainDevice(), 2u);
@@ -537,9 +541,8 @@ TEST_F(LiveEngineTest, ThePreviewPlayerFollowsTheRegisteredEngineAndTheSharedHea
     ASSERT_TRUE(path);
     EXPECT_EQ(path->device.name, QStringLiteral("controller Name · rechts"));
 
-    // The headphones the preview follows are the program's DJ settings.
-    DJSettings& shared = DJSettings::shared();
-    shared.setHeadphoneDeviceUID(QStringLiteral("phones"));
+    // The headphones the preview follows are the DJ settings it was handed.
+    settings->setHeadphoneDeviceUID(QStringLiteral("phones"));
     const struct {
         HeadphoneRouting routing;
         QString expected;
@@ -548,11 +551,9 @@ TEST_F(LiveEngineTest, ThePreviewPlayerFollowsTheRegisteredEngineAndTheSharedHea
                  {HeadphoneRouting::channels, kCuePreviewOutputID},
                  {HeadphoneRouting::device, QStringLiteral("phones")}};
     for (const auto& c : cases) {
-        shared.setHeadphoneRouting(c.routing);
+        settings->setHeadphoneRouting(c.routing);
         EXPECT_EQ(player.sharedHeadphones(), c.expected) << rawValue(c.routing).toStdString();
     }
-    shared.setHeadphoneRouting(HeadphoneRouting::off);
-    shared.setHeadphoneDeviceUID(QString());
 }
 
 } // namespace

@@ -70,11 +70,5 @@ TEST_F(FeedbackTest, RateLimitsPerKindAndOverall) {
     EXPECT_EQ(played, (std::vector<Kind>{Kind::press, Kind::press, Kind::detent, Kind::warn, Kind::warn}));
 }
 
-TEST_F(FeedbackTest, TheSharedAdvisorConfirmsAnAdoptionWithAConfirmPulse) {
-    ASSERT_TRUE(ControllerAudioAdvisor::shared().confirmPulse);
-    ControllerAudioAdvisor::shared().confirmPulse();
-    EXPECT_EQ(played, std::vector<Kind>{Kind::confirm});
-}
-
 }  // namespace
 }  // namespace marovelle

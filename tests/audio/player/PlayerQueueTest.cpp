@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/player/LiveHandover.h"
 #include "audio/player/Player.h"
 
 namespace marovelle {
@@ -147,6 +148,44 @@ TEST_F(PlayerQueueTest, HandOverCapturesTheQueueAndStops) {
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(player.tempo(), 0);
     EXPECT_EQ(tempo.count(), 1);
+}
+
+TEST_F(PlayerQueueTest, TakingBackFromTheDecksRestoresTheQueueWithTheDecksTrack) {
+    player.play(a, {a, b, c}, library, QStringLiteral("Alle Titel"));
+    const Player::LiveSession session = player.handOver();
+
+    // The handed-over track comes back paused at the deck's place.
+    player.resumeLive(session, {b, 42.5, false, 1});
+    EXPECT_EQ(player.current(), b);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(player.time(), 42.5);
+    EXPECT_EQ(player.order(), ids({a, b, c}));
+    EXPECT_EQ(player.queueName(), QStringLiteral("Alle Titel"));
+
+    // A track the decks brought from elsewhere joins the queue where it plays.
+    player.handOver();
+    player.resumeLive(session, {x, 10, true, 1});
+    EXPECT_EQ(player.current(), x);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.order(), ids({x, a, b, c}));
+    EXPECT_TRUE(player.guestIDs().contains(x.id));
+
+    // Nothing was handed over: the track alone becomes the queue.
+    player.handOver();
+    player.resumeLive({}, {y, 3, true, 1});
+    EXPECT_EQ(player.order(), ids({y}));
+    EXPECT_EQ(player.time(), 3);
+}
+
+TEST_F(PlayerQueueTest, TheMarkerFollowsTheCurrentTrackAndPlaying) {
+    PlaybackMarker& marker = *player.marker();
+    player.play(a, {a, b}, library, QStringLiteral("Alle Titel"));
+    EXPECT_EQ(marker.currentID(), a.id);
+    EXPECT_TRUE(marker.isPlaying());
+    player.pause();
+    EXPECT_FALSE(marker.isPlaying());
+    player.stop();
+    EXPECT_TRUE(marker.currentID().isNull());
 }
 
 TEST_F(PlayerQueueTest, ShuffledStartsLeadWithTheStartedTrackAndSkipExcluded) {

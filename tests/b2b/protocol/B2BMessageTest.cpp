@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "b2b/protocol/B2BMessage.h"
 #include "support/TestSupport.h"
@@ -139,7 +140,7 @@ TEST(B2BMessageTest, ReadingFollowsTheRules) {
         {R"({"ping":{"_0":-1,"_1":0.5}})", {}},
         {R"({"ping":{"_0":1.5,"_1":0.5}})", {}},
         {R"({"ping":{"_0":"1","_1":0.5}})", {}},
-        {R"({"ping":{"_0":18446744073709551615,"_1":0.5}})", {}},  // beyond 2^64 once read as a double
+        {R"({"ping":{"_0":18446744073709551615,"_1":0.5}})", Kind::ping},  // the largest UInt64
         {R"({"ping":{"_0":9223372036854775807,"_1":0.5}})", Kind::ping},
         {R"({"hello":{"version":4,"session":"6f9619ff-8b86-d011-b42d-00c04fc964ff",)"
          R"("peer":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"x","bulk":true,"resume":null}})", Kind::hello},
@@ -178,6 +179,74 @@ TEST(B2BMessageTest, ReadingFollowsTheRules) {
     EXPECT_EQ(hello->as<B2BMessage::Hello>()->session, kA);  // either case reads alike
     EXPECT_FALSE(hello->as<B2BMessage::Hello>()->resume);
     EXPECT_TRUE(QString::fromUtf8(*hello->encode()).contains(kA.toString(QUuid::WithoutBraces).toUpper()));
+}
+
+// Unsigned 64-bit numbers are read from their own digits: Qt's JSON rounds beyond 2^53.
+TEST(B2BMessageTest, UnsignedNumbersAreReadExactly) {
+    const std::vector<std::pair<const char*, std::optional<quint64>>> cases = {
+        {"0", 0},
+        {"9007199254740992", 9007199254740992ull},        // 2^53
+        {"9007199254740993", 9007199254740993ull},        // 2^53 + 1
+        {"9007199254740993.0", 9007199254740993ull},
+        {"9223372036854775808", 9223372036854775808ull},  // 2^63
+        {"18446744073709551615", 18446744073709551615ull},
+        {"1.8446744073709551615e19", 18446744073709551615ull},
+        {"1e3", 1000},
+        {"-0", 0},
+        {"18446744073709551616", {}},  // 2^64
+        {"-1", {}},
+        {"1.5", {}},
+        {"1.0000000000000000001", {}},
+        {"1e-3", {}},
+        {"\"1\"", {}},
+    };
+    for (const auto& [number, expected] : cases) {
+        const QByteArray ping = QByteArray(R"({"ping":{"_1":0.5,"_0":)") + number + "}}";
+        const auto m = B2BMessage::decode(ping);
+        ASSERT_EQ(m.has_value(), expected.has_value()) << number;
+        if (m) {
+            EXPECT_EQ(m->as<B2BMessage::Ping>()->number, *expected) << number;
+        }
+    }
+    // Nested, with an escaped key: of two members of the same name the last counts.
+    const auto pointer = B2BMessage::decode(
+        R"({"pointer":{"_0":{"epoch":"6F9619FF-8B86-D011-B42D-00C04FC964FF","sequence":3,)"
+        R"("\u0073equence":18446744073709551613}}})");
+    ASSERT_TRUE(pointer.has_value());
+    EXPECT_EQ(pointer->as<B2BPointerMessage>()->sequence, 18446744073709551613ull);
+}
+
+TEST(B2BMessageTest, UnsignedNumbersAreWrittenExactly) {
+    constexpr quint64 max = std::numeric_limits<quint64>::max();
+    B2BSnapshot snapshot;
+    snapshot.revision = max;
+    snapshot.processedSequence = max - 1;
+    snapshot.decks.resize(2);
+    snapshot.decks[0].appliedSerial = 7;
+    snapshot.decks[1].appliedSerial = max - 2;
+    B2BCommand c = command(setAction(B2BParameter::volume, QStringLiteral("A"), 0.5));
+    c.sequence = max - 3;
+    c.revision = 9223372036854775808ull;
+    const std::vector<B2BMessage> messages = {B2BMessage::Ping{max, 1},  B2BMessage::Pong{max - 1, 1},
+                                              B2BMessage::Result{max, {}}, snapshot, c,
+                                              B2BPointerMessage{kA, max, std::nullopt}};
+    for (const B2BMessage& m : messages) {
+        const auto bytes = m.encode();
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_FALSE(bytes->contains("e+19")) << bytes->toStdString();
+        const auto back = B2BMessage::decode(*bytes);
+        ASSERT_TRUE(back.has_value()) << bytes->toStdString() << ": " << back.error().description().toStdString();
+        EXPECT_EQ(*back->encode(), *bytes);
+    }
+    EXPECT_EQ(*B2BMessage(B2BMessage::Ping{max, 1}).encode(), R"({"ping":{"_0":18446744073709551615,"_1":1}})");
+    const auto back = B2BMessage::decode(*B2BMessage(snapshot).encode());
+    ASSERT_TRUE(back.has_value());
+    const B2BSnapshot& read = *back->as<B2BSnapshot>();
+    EXPECT_EQ(read.revision, max);
+    EXPECT_EQ(read.processedSequence, max - 1);
+    EXPECT_EQ(read.decks.at(0).appliedSerial, 7u);
+    EXPECT_EQ(read.decks.at(1).appliedSerial, max - 2);
+    EXPECT_EQ(B2BMessage::decode(*B2BMessage(c).encode())->as<B2BCommand>()->sequence, max - 3);
 }
 
 TEST(B2BMessageTest, ReceiverTakesMessagesOnlyInTheirDirectionAndOnTheirLink) {

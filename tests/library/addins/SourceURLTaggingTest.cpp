@@ -86,9 +86,9 @@ TEST_F(SourceURLTaggingTest, RefusesBadLinksAndUnsafeWritesLeavingTheFileAsItWas
               invalidLink);
 
     // Another program writes the file while the tag is assembled: its content wins.
-    detail::beforeSourceURLCheck = [](const QString& original) { test::writeFile(original, "changed elsewhere"); };
+    internal::beforeSourceURLCheck = [](const QString& original) { test::writeFile(original, "changed elsewhere"); };
     const auto raced = writeSourceURL(QStringLiteral("https://music.example.com/t/1"), path);
-    detail::beforeSourceURLCheck = nullptr;
+    internal::beforeSourceURLCheck = nullptr;
     ASSERT_FALSE(raced);
     EXPECT_EQ(raced.error().message, QStringLiteral("Die Quellenangabe konnte nicht sicher gespeichert werden."));
     EXPECT_EQ(contents(path), QByteArray("changed elsewhere"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ClickTrack.h"
+#include "TempoMaterial.h"
 #include "library/analysis/FfmpegAnalysisPass.h"
 #include "platform/process/ProcessDataCollector.h"
 #include "platform/process/ToolDiscovery.h"
@@ -235,6 +236,21 @@ TEST_F(FfmpegRunTest, FileTempoDecodesAndEstimates) {
     EXPECT_FALSE(fileTempo(ffmpeg, folder + QStringLiteral("/missing.wav"), ProcessStreamer::create(work)).result());
     const QString shortFile = sox(QStringLiteral("short.wav"), {"synth", "8", "square", "2", "vol", "0.5"});
     EXPECT_FALSE(fileTempo(ffmpeg, shortFile, ProcessStreamer::create(work)).result());
+}
+
+TEST_F(FfmpegRunTest, FileTempoHearsTheBeatUnderHeldTonesAndNoneWithoutOne) {
+    using Kind = test::TempoMaterial::Kind;
+    // The import benchmark's tracks: a held chord over a 60 Hz thump on every beat.
+    for (const double bpm : {110, 114, 118, 122, 126, 129}) {
+        const test::TempoMaterial track{.kind = Kind::thumpUnderChord, .bpm = bpm, .seconds = 12};
+        const QString file = writeRaw(QStringLiteral("thump%1.wav").arg(bpm), track.render(), int(track.sampleRate));
+        const auto tempo = fileTempo(ffmpeg, file, ProcessStreamer::create(work)).result();
+        ASSERT_TRUE(tempo) << bpm;
+        EXPECT_NEAR(*tempo, bpm, 0.5);
+    }
+    const test::TempoMaterial chord{.kind = Kind::heldChord, .seconds = 12};
+    const QString file = writeRaw(QStringLiteral("held-chord.wav"), chord.render(), int(chord.sampleRate));
+    EXPECT_FALSE(fileTempo(ffmpeg, file, ProcessStreamer::create(work)).result());
 }
 
 }  // namespace

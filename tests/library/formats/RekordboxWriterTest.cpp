@@ -89,14 +89,17 @@ TEST(RekordboxWriter, SmallLibraryMatchesGoldenDocument) {
               QString::fromUtf8(fixture(QStringLiteral("small-library.xml"))).toStdString());
 }
 
-TEST(RekordboxWriter, FoldersBelowTheDepthLimitAreLeftOutAndNotCounted) {
-    ExportNode node = ExportNode::makePlaylist(QStringLiteral("Deepest"), {});
-    for (int depth = 32; depth >= 0; --depth)
+TEST(RekordboxWriter, FoldersBelowTheDepthLimitAreLeftOutButStillCounted) {
+    ExportNode node = ExportNode::makeFolder(QStringLiteral("F32"), {ExportNode::makePlaylist(QStringLiteral("Deepest"), {})});
+    // F31 is the last folder written: its folder child F32 is dropped with everything below,
+    // its playlist child is written, and its count still names both.
+    node = ExportNode::makeFolder(QStringLiteral("F31"), {node, ExportNode::makePlaylist(QStringLiteral("Beside"), {})});
+    for (int depth = 30; depth >= 0; --depth)
         node = ExportNode::makeFolder(QStringLiteral("F%1").arg(depth), {node});
-    // F31 is the last folder written; its only child F32 is dropped with everything below.
     const QString text = QString::fromUtf8(RekordboxLibrary::write({}, {node}, QStringLiteral("1")));
-    EXPECT_TRUE(text.contains(QStringLiteral("<NODE Type=\"0\" Name=\"F31\" Count=\"0\">")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<NODE Type=\"0\" Name=\"F31\" Count=\"2\">")));
     EXPECT_TRUE(text.contains(QStringLiteral("<NODE Type=\"0\" Name=\"F30\" Count=\"1\">")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Name=\"Beside\" Type=\"1\"")));
     EXPECT_FALSE(text.contains(QStringLiteral("F32")));
     EXPECT_FALSE(text.contains(QStringLiteral("Deepest")));
 }

@@ -251,10 +251,10 @@ TEST(TrackQueryTest, FieldValuesFollowTheEffectiveTags) {
 }
 
 TEST(TrackQueryTest, CacheKeepsTheLastText) {
-    auto& cache = TrackQuery::QueryCache::shared();
-    EXPECT_TRUE(cache.query(QStringLiteral("bpm:128")) == TrackQuery::parse(QStringLiteral("bpm:128")));
-    EXPECT_TRUE(cache.query(QStringLiteral("bpm:128")) == TrackQuery::parse(QStringLiteral("bpm:128")));
-    EXPECT_TRUE(cache.query(QString()).isEmpty());
+    using Cache = TrackQuery::QueryCache;
+    EXPECT_TRUE(Cache::query(QStringLiteral("bpm:128")) == TrackQuery::parse(QStringLiteral("bpm:128")));
+    EXPECT_TRUE(Cache::query(QStringLiteral("bpm:128")) == TrackQuery::parse(QStringLiteral("bpm:128")));
+    EXPECT_TRUE(Cache::query(QString()).isEmpty());
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 
 #include "library/settings/AppSettings.h"
 #include "support/TestSupport.h"
@@ -31,12 +30,12 @@ protected:
     }
 };
 
-TEST_F(AppSettingsTest, FirstStartHasTheDefaultsAndCreatesTheMusicFolder) {
+TEST_F(AppSettingsTest, FirstStartHasTheDefaultsAndLeavesTheMusicFolderToTheFirstImport) {
     const QString music = test::tempRoot() + QStringLiteral("/Music/Marovelle");
     ASSERT_FALSE(QDir(music).exists());
     AppSettings s;
     EXPECT_EQ(s.destination(), QUrl::fromLocalFile(music));
-    EXPECT_TRUE(QDir(music).exists());
+    EXPECT_FALSE(QDir(music).exists());
     EXPECT_EQ(s.format(), AudioFormat::mp3);
     EXPECT_EQ(s.quality(), AudioQuality::k320);
     EXPECT_EQ(s.filenameStyle(), FilenameStyle::title);
@@ -60,7 +59,6 @@ TEST_F(AppSettingsTest, FirstStartHasTheDefaultsAndCreatesTheMusicFolder) {
     EXPECT_EQ(s.appearance(), Appearance::dark);
     EXPECT_EQ(s.playerVolume(), 0.85);
     EXPECT_EQ(s.truePeakCeiling(), -1.0);
-    EXPECT_EQ(AppSettings::current(), &s);
     // Reading writes nothing.
     defaults().sync();
     EXPECT_TRUE(QSettings(QStringLiteral("Marovelle"), QStringLiteral("Marovelle")).allKeys().isEmpty());
@@ -124,7 +122,6 @@ TEST_F(AppSettingsTest, EverySettingIsWrittenAtOnceAndReadBackByTheNextStart) {
     EXPECT_FALSE(s.introSound());
     EXPECT_EQ(s.appearance(), Appearance::light);
     EXPECT_EQ(s.playerVolume(), 2.0);
-    EXPECT_TRUE(QDir(folder).exists());
     EXPECT_EQ(AppSettings::storedDestination(), folder);
 }
 
@@ -261,8 +258,15 @@ TEST(AppSettingsFolders, DataFolderIsTheVariableEvenWhenItCannotBeCreated) {
     EXPECT_EQ(AppSettings::dataFolderFor(impossible, QString(), QStringLiteral("/h"), QStringLiteral("/w")), impossible);
 }
 
-TEST(AppSettingsFolders, DefaultDestinationIsInTheHomeMusicFolder) {
+TEST(AppSettingsFolders, DefaultDestinationFollowsTheUsersMusicDirectory) {
     EXPECT_EQ(AppSettings::defaultDestination(), test::tempRoot() + QStringLiteral("/Music/Marovelle"));
+
+    QFile userDirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
+    ASSERT_TRUE(userDirs.open(QIODevice::WriteOnly));
+    userDirs.write("XDG_MUSIC_DIR=\"$HOME/Eigene Musik\"\n");
+    userDirs.close();
+    EXPECT_EQ(AppSettings::defaultDestination(), test::tempRoot() + QStringLiteral("/Eigene Musik/Marovelle"));
+    userDirs.remove();
 }
 
 TEST(AppVersion, IdentifierDecidesAndTextsAreTrimmed) {

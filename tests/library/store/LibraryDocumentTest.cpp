@@ -27,7 +27,6 @@ TEST_F(LibraryDocumentTest, MissingDocumentStartsEmptyAndTheFirstChangeWritesIt)
 TEST_F(LibraryDocumentTest, DefaultPathIsTheDataFolder) {
     LibraryManager s(settings, work);
     EXPECT_EQ(s.libraryPath(), QDir(AppSettings::dataFolder()).filePath(QStringLiteral("library.json")));
-    EXPECT_EQ(LibraryManager::current(), &s);
 }
 
 TEST_F(LibraryDocumentTest, ABurstOfChangesIsWrittenOnce0_6sAfterTheLast) {

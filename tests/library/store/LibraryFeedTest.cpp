@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "library/store/LibraryEnvironment.h"
 #include "library/store/LibraryFeed.h"
 #include "library/store/StoreFixture.h"
 
@@ -139,16 +138,6 @@ TEST_F(LibraryFeedStoreTest, OverviewIsRebuiltOnlyForANewTrackList) {
     s.setJobs(s.jobs());  // equal content, assigned anew
     s.overview();
     EXPECT_EQ(s.overviewCache().builds, 2);
-}
-
-TEST(LibraryEnvironmentTest, UIStateComesFromTheApplicationNotTheLastOneBuilt) {
-    QObject application;
-    LibraryEnvironment::setUIStateProvider([&] { return &application; });
-    // A back-to-back session builds its own UI state afterwards; it must not take over.
-    QObject secondInstance;
-    EXPECT_EQ(LibraryEnvironment::uiState(), &application);
-    LibraryEnvironment::setUIStateProvider({});
-    EXPECT_EQ(LibraryEnvironment::uiState(), nullptr);
 }
 
 }  // namespace

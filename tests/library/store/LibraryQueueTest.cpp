@@ -408,10 +408,17 @@ TEST_F(QueueTest, ImportFilesQueuesNewAudioInNameOrderOnce) {
     QDir().mkpath(drop);
     for (const char* name : {"b.mp3", "a.MP3", "c.flac", "cover.jpg"})
         writeFile(QDir(drop).filePath(name), "x");
+    // The music folder is made by the first import that writes there.
+    const QString music = QDir(folder).filePath("Musik/Marovelle");
+    const QUrl destination = settings.destination();
+    settings.setDestination(QUrl::fromLocalFile(music));
     auto& s = openQueue({});
     s.pauseQueue();
     s.setLastMessage(QStringLiteral("alt"));
+    EXPECT_FALSE(QDir(music).exists());
     EXPECT_EQ(s.importFiles({drop, QDir(drop).filePath("b.mp3"), QDir(folder).filePath("gone.mp3")}, false), 3);
+    EXPECT_TRUE(QDir(music).exists());
+    settings.setDestination(destination);
     EXPECT_EQ(titles(), (std::vector<QString>{"a", "b", "c"}));
     EXPECT_EQ(s.jobs()[0].state, State::queued);
     EXPECT_EQ(s.jobs()[0].detail, QStringLiteral("Wartet auf Übernahme …"));

@@ -1,13 +1,11 @@
 #include "platform/audio/PortAudioHardware.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
+#include <jack/jack.h>
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QProcess>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -16,72 +14,74 @@
 #include <numbers>
 #include <thread>
 
+#include "support/JackTestServer.h"
+
 namespace marovelle {
 namespace {
 
-// A JACK server of this test alone, with the dummy driver (no sound hardware needed).
-// It is always ended, also when the test fails half-way.
-class JackServer {
+// A second client of the test's server with one input port: what arrives there has reached
+// the server.
+class JackListener {
 public:
-    explicit JackServer(const QString& name) : name_(name) {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("JACK_NO_AUDIO_RESERVATION"), QStringLiteral("1"));
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(QStringLiteral("jackd"), {QStringLiteral("-n"), name, QStringLiteral("-d"),
-                                                 QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"),
-                                                 QStringLiteral("-p"), QStringLiteral("256")});
-    }
-    ~JackServer() {
-        if (process_.state() == QProcess::NotRunning)
+    explicit JackListener(const QString& server) {
+        jack_status_t status{};
+        m_client = jack_client_open("listener", jack_options_t(JackNoStartServer | JackServerName), &status,
+                                    server.toUtf8().constData());
+        if (!m_client)
             return;
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(2000);
+        m_input = jack_port_register(m_client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(m_client, &JackListener::process, this);
+        if (!m_input || jack_activate(m_client) != 0) {
+            jack_client_close(m_client);
+            m_client = nullptr;
         }
     }
-    bool started() { return process_.waitForStarted(5000); }
-    bool running() const { return process_.state() == QProcess::Running; }
-    QString output() { return QString::fromUtf8(process_.readAll()); }
+    ~JackListener() {
+        if (m_client)
+            jack_client_close(m_client);
+    }
+    bool ready() const { return m_client != nullptr; }
+    // Connects the first output port of the client `source` to the listener.
+    bool listenTo(const char* source) {
+        const char** ports = jack_get_ports(m_client, source, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+        if (!ports)
+            return false;
+        const bool connected = jack_connect(m_client, ports[0], jack_port_name(m_input)) == 0;
+        jack_free(ports);
+        return connected;
+    }
+    float peak() const { return m_peak.load(); }
 
 private:
-    QString name_;
-    QProcess process_;
+    static int process(jack_nframes_t frames, void* self) {
+        auto* listener = static_cast<JackListener*>(self);
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(listener->m_input, frames));
+        float peak = listener->m_peak.load(std::memory_order_relaxed);
+        for (jack_nframes_t i = 0; i < frames; ++i)
+            peak = std::max(peak, std::abs(in[i]));
+        listener->m_peak.store(peak, std::memory_order_relaxed);
+        return 0;
+    }
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_input = nullptr;
+    std::atomic<float> m_peak{0};
 };
 
-// The ctest entry "platform_jack_output" runs this test alone with MAROVELLE_JACK_TEST set:
-// the dummy driver counts a late cycle as an xrun, so it must not share the processor.
-TEST(JackOutputTest, PlaysThroughJackWithoutDropouts) {
-    if (qEnvironmentVariableIsEmpty("MAROVELLE_JACK_TEST"))
-        GTEST_SKIP() << "runs as its own ctest entry (platform_jack_output)";
-
-    const QString name = QStringLiteral("marovelle-test-%1").arg(QCoreApplication::applicationPid());
-    qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
-    JackServer server(name);
+// The real JACK output path: the callbacks run at the server's period and the sound reaches
+// the server. How many cycles a loaded machine misses is for bench/jack_bench, not a test.
+TEST(JackOutputTest, PlaysThroughJack) {
+    test::JackTestServer server;
     ASSERT_TRUE(server.started()) << "jackd not found";
+    qputenv("JACK_DEFAULT_SERVER", server.name().toUtf8());
 
-    auto& hardware = static_cast<PortAudioHardware&>(AudioHardware::shared());
-    // The server needs a moment before clients can connect.
-    std::optional<std::uint32_t> device;
-    for (int attempt = 0; attempt < 50 && !device && server.running(); ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_TRUE(hardware.rescan());
-        for (const std::uint32_t id : hardware.deviceIDs().value_or(std::vector<std::uint32_t>{}))
-            if (hardware.stringProperty(id, AudioHardware::StringProperty::uid).value_or(QString()).startsWith(
-                    QStringLiteral("jack:")) &&
-                !hardware.outputStreamChannels(id).value_or(std::vector<int>{}).empty())
-                device = id;
-    }
+    PortAudioHardware hardware;
+    const auto device = server.waitForDevice(hardware);
     ASSERT_TRUE(device) << "no JACK output appeared: " << server.output().toStdString();
     EXPECT_EQ(hardware.transportType(*device), AudioHardware::transportCode("virt"));
     EXPECT_EQ(hardware.nominalSampleRate(*device), 48000.0);
     // JACK sets the period for every client; the device refuses other sizes.
     EXPECT_FALSE(hardware.setBufferFrameSize(*device, 512));
-
-    std::atomic<int> overloads{0};
-    const auto listener = hardware.addOverloadListener(*device, [&overloads] { ++overloads; });
-    ASSERT_TRUE(listener);
 
     std::atomic<std::uint32_t> smallest{~0u}, largest{0};
     double phase = 0;
@@ -99,45 +99,45 @@ TEST(JackOutputTest, PlaysThroughJackWithoutDropouts) {
                 largest.store(frames, std::memory_order_relaxed);
         });
     ASSERT_TRUE(stream.has_value()) << audioStreamErrorDescription(stream.error()).toStdString();
-    QElapsedTimer playing;
-    playing.start();
+    JackListener listener(server.name());
+    ASSERT_TRUE(listener.ready());
     ASSERT_TRUE((*stream)->start());
-    // The server may report a late cycle while it takes the new client into its graph, and
-    // the dummy driver counts any cycle our unprivileged thread misses on a busy machine.
-    // Steady playback must give one clean window of three seconds: three windows at most.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    bool cleanWindow = false;
-    for (int window = 0; window < 3 && !cleanWindow; ++window) {
-        const auto xrunsBefore = (*stream)->xrunCount();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the notifier's poll
-        const int overloadsBefore = overloads.load();
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        cleanWindow = (*stream)->xrunCount() == xrunsBefore && overloads.load() == overloadsBefore;
-    }
-    EXPECT_TRUE(cleanWindow) << "dropouts in every window: " << (*stream)->xrunCount();
-    EXPECT_TRUE((*stream)->isRunning());
-    EXPECT_EQ(hardware.frameProperty(*device, AudioHardware::FrameProperty::bufferFrameSize), 256u);
-    EXPECT_EQ(hardware.bufferFrameSizeRange(*device), (std::pair{256.0, 256.0}));
-    (*stream)->stop();
-    const double seconds = double(playing.elapsed()) / 1000.0;
+    ASSERT_TRUE(listener.listenTo("Marovelle"));
 
-    const double expected = seconds * 48000.0 / 256.0;
-    const auto callbacks = (*stream)->callbackCount();
-    EXPECT_GT(double(callbacks), expected * 0.8) << callbacks;
-    EXPECT_LT(double(callbacks), expected * 1.2) << callbacks;
+    // Waits for the server's work, however slowly a busy machine does it.
+    for (int wait = 0; wait < 300 && ((*stream)->callbackCount() < 100 || listener.peak() < 0.2f); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GE((*stream)->callbackCount(), 100u);
+    EXPECT_NEAR(listener.peak(), 0.25f, 0.01f);
+    EXPECT_TRUE((*stream)->isRunning());
     EXPECT_EQ(smallest.load(), 256u);
     EXPECT_EQ(largest.load(), 256u);
+    EXPECT_EQ(hardware.frameProperty(*device, AudioHardware::FrameProperty::bufferFrameSize), 256u);
+    EXPECT_EQ(hardware.bufferFrameSizeRange(*device), (std::pair{256.0, 256.0}));
     EXPECT_GT((*stream)->outputLatency(), 0.0);
-    hardware.removeListener(*listener);
+    (*stream)->stop();
     stream->reset();
-    // Leave the shared hardware without the test's server while that still runs.
+    // Leave PortAudio without the test's server while that still runs.
     qunsetenv("JACK_DEFAULT_SERVER");
     EXPECT_TRUE(hardware.rescan());
 }
 
+// Without a server, probing for JACK at every scan says nothing on the terminal.
+TEST(PortAudioHardwareTest, ProbingWithoutAJackServerIsQuiet) {
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("JACK_DEFAULT_SERVER"), QStringLiteral("marovelle-nobody-%1").arg(QCoreApplication::applicationPid()));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PortAudioHardwareTest.ToleratesMachinesWithoutSoundCards")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0);
+    const QString said = QString::fromUtf8(child.readAllStandardError());
+    EXPECT_FALSE(said.contains(QStringLiteral("jack"), Qt::CaseInsensitive)) << said.toStdString();
+}
+
 TEST(PortAudioHardwareTest, ToleratesMachinesWithoutSoundCards) {
-    auto& hardware = AudioHardware::shared();
+    PortAudioHardware hardware;
     const auto ids = hardware.deviceIDs();
     ASSERT_TRUE(ids.has_value());
     for (const std::uint32_t id : *ids) {

@@ -104,6 +104,21 @@ TEST(BackgroundWorkTest, BlockingWorkLeavesThePoolsFree) {
     EXPECT_EQ(waiting, 3);
 }
 
+// A blocking task may wait for a partner it started (a reader for its other stream), so
+// what the lane accepted runs even when shutdown comes before a thread took it up.
+TEST(BackgroundWorkTest, AcceptedBlockingWorkRunsWhenShutdownFollowsAtOnce) {
+    for (int round = 0; round < 50; ++round) {
+        BackgroundWork work;
+        // A finished task leaves an idle lane thread, so the next one is queued for it.
+        std::atomic<bool> first = false, second = false;
+        ASSERT_TRUE(work.runBlocking([&] { first = true; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first.load(); }));
+        ASSERT_TRUE(work.runBlocking([&] { second = true; }));
+        work.shutdown();
+        ASSERT_TRUE(second) << "round " << round;
+    }
+}
+
 TEST(BackgroundWorkTest, ShutdownDropsQueuedWorkStopsBlockingWorkAndJoinsTheRest) {
     BackgroundWork work(BackgroundWork::Options{1, 1});
     Gate gate;
