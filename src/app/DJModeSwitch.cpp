@@ -5,7 +5,7 @@
 #include "audio/deck/DeckControls.h"
 #include "audio/deck/DeckMotion.h"
 #include "audio/engine/DJEngine.h"
-#include "audio/midi/DJSettings.h"
+#include "audio/djsettings/DJSettings.h"
 #include "text/TextLookup.h"
 
 namespace marovelle {
@@ -57,7 +57,15 @@ void DJModeSwitch::leave() {
     if (back) {
         for (Side side : {Side::a, Side::b})
             m_engine->deck(side)->pause();
-        m_player->resumeLive(m_session.value_or(Player::LiveSession{}), *back);
+        // A track the decks brought from elsewhere, or one without a kept queue, plays alone
+        // where the deck stood.
+        if (!m_session || !m_player->takeOver(*back, *m_session)) {
+            m_player->play(back->track, {back->track}, {Player::QueueSource::library, {}},
+                           localizedText(QStringLiteral("DJ-Modus")));
+            m_player->seek(back->position);
+            if (!back->playing)
+                m_player->pause();
+        }
     }
     m_session.reset();
     m_engine->stop();

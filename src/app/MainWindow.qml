@@ -26,6 +26,25 @@ SchemedWindow {
     property RekordboxExportPanel rekordboxExport: null
     // The UI state's toast (ToastViewModel).
     property ToastViewModel toasts: null
+    // The playlist sheets the UI state asks for (PlaylistSheetHost).
+    property PlaylistSheetHost playlistSheets: null
+    // Where dropped files and links go (MainWindowDrop).
+    property MainWindowDrop drops: null
+
+    DropArea {
+        objectName: "dropArea"
+        anchors.fill: parent
+        onEntered: (drag) => { drag.accepted = window.drops !== null && drag.hasUrls }
+        onDropped: (drop) => {
+            window.drops.openDroppedURLs(drop.urls)
+            drop.acceptProposedAction()
+        }
+    }
+
+    PlaylistExchangeView {
+        id: exchangeImport
+        model: window.playlistSheets ? window.playlistSheets.exchangeImport : null
+    }
 
     ToastView {
         objectName: "toastView"
@@ -177,6 +196,17 @@ SchemedWindow {
             rekordboxFile.selectedFile = window.rekordboxExport.proposedFile
             rekordboxFile.open()
         }
+    }
+    FileDialog {
+        id: exchangeFile
+        objectName: "exchangeFile"
+        fileMode: FileDialog.OpenFile
+        nameFilters: exchangeImport.model ? exchangeImport.model.nameFilters : []
+        onAccepted: if (exchangeImport.model) exchangeImport.model.load(selectedFile)
+    }
+    Connections {
+        target: exchangeImport.model
+        function onFileRequested() { exchangeFile.open() }
     }
     Connections {
         target: window.musicImport

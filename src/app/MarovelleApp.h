@@ -13,6 +13,8 @@ class QQmlApplicationEngine;
 class QQmlEngine;
 class QQuickWindow;
 
+class QCoreApplication;
+
 namespace marovelle {
 
 class AccountManager;
@@ -21,6 +23,7 @@ class AppDelegate;
 class AppPulse;
 class AppSettings;
 class AppUpdater;
+class ArtworkCache;
 class AudioDeviceWatcher;
 class AudioHardware;
 class B2BSession;
@@ -29,7 +32,11 @@ class CatalogPulseStore;
 class Clock;
 class CommunityPresenceStore;
 class CommunityStore;
+class BackendClient;
+class ControllerActions;
 class ControllerAudioAdvisor;
+class ControllerUsage;
+class CrowdControllerSignal;
 class CursorThrottle;
 class DJEngine;
 class DJModeSwitch;
@@ -43,13 +50,17 @@ class LibraryBackups;
 class LibraryFeed;
 class LibraryManager;
 class LiveActivityStore;
+class MainWindowDrop;
+class MediaSession;
 class MenuModel;
 class MIDIController;
 class MusicImport;
 class MixcloudStore;
 class Player;
+class PlaylistSheetHost;
 class RekordboxExportPanel;
 class SessionResumeCenter;
+class SpotifyPreviewSession;
 class StarterPackStore;
 class Stats;
 class SystemMediaControls;
@@ -82,6 +93,10 @@ public:
     MusicImport& musicImport() const { return *m_musicImport; }
     // Exporting the library for rekordbox through the main window's save panel.
     RekordboxExportPanel& rekordboxExport() const { return *m_rekordboxExport; }
+    // Where what is dropped on the main window goes.
+    MainWindowDrop& drops() const { return *m_drops; }
+    // The playlist sheets the UI state asks for (the exchange-file import).
+    PlaylistSheetHost& playlistSheets() const { return *m_playlistSheets; }
     // The auxiliary windows, opened by identifier.
     WindowOpener& windows() const { return *m_windows; }
 
@@ -101,6 +116,9 @@ public:
     ControllerAudioAdvisor& controllerAudio() const { return *m_controllerAudio; }
     SessionResumeCenter& resume() const { return *m_resume; }
     SystemMediaControls& mediaControls() const { return *m_mediaControls; }
+    MediaSession& mediaSession() const { return *m_mediaSession; }
+    SpotifyPreviewSession& spotifyPreview() const { return *m_spotifyPreview; }
+    ArtworkCache& artworkCache() const { return *m_artworkCache; }
     InterfaceEvents& interfaceEvents() const { return *m_interfaceEvents; }
     TooltipController& tooltips() const { return *m_tooltips; }
     CursorThrottle& cursorThrottle() const { return *m_cursorThrottle; }
@@ -120,6 +138,8 @@ public:
     // Hands the application's objects to the services that follow them. Runs each time a
     // main window comes on screen; services already running stay as they are.
     void wireStores();
+    // The controller drives the decks while DJ mode is shown.
+    void wireController();
     // What saving edited tags needs of the layers above the library store.
     static void supplyTagSaveServices(LibraryManager& manager);
     // Routes a link the desktop opened with the application: a back-to-back invitation,
@@ -129,6 +149,10 @@ public:
     // Several links at once (a launch's arguments, a second launch's hand-over): the files
     // and folders among them go into the library together, the rest one by one.
     void openURLs(const QList<QUrl>& urls);
+    // Takes what later launches on this data folder hand over at `socketPath`, bringing the
+    // main window forward each time; false when it cannot listen there.
+    bool listenForLaunches(const QString& socketPath);
+    InstanceChannel* instanceChannel() const { return m_instanceChannel.get(); }
     // The launch intro: full (with its sound, where one may play) or short.
     bool fullIntro() const { return m_fullIntro; }
     IntroSound* introSound() const { return m_introSound.get(); }
@@ -139,6 +163,8 @@ public:
 
     // The process entry: QGuiApplication, the application object and the event loop.
     static int run(int argc, char* argv[]);
+    // "-midiMonitor": prints what MIDI devices send until SIGINT or SIGTERM, then a summary.
+    static int runMIDIMonitor(QCoreApplication& app);
     // What "-h" and "--help" print.
     static QString usage();
 
@@ -148,6 +174,9 @@ public:
 private:
     void buildAudio();
     void buildLibrary();
+    void buildPlayer();
+    // Hands the player the recomputed list of the source its queue came from.
+    void followPlayerSource();
     // The menu bar's commands and what each reaches.
     void buildMenu();
     void startIntro();
@@ -175,7 +204,11 @@ private:
     // Audio: the devices, the DJ settings and controllers, then the engine that follows them.
     std::unique_ptr<AudioDeviceWatcher> m_deviceWatcher;
     std::unique_ptr<DJSettings> m_djSettings;
+    std::unique_ptr<BackendClient> m_backend;
+    std::unique_ptr<ControllerUsage> m_controllerUsage;
+    std::unique_ptr<CrowdControllerSignal> m_crowd;
     std::unique_ptr<MIDIController> m_midi;
+    std::unique_ptr<ControllerActions> m_controllerActions;
     std::unique_ptr<ControllerAudioAdvisor> m_controllerAudio;
     std::unique_ptr<DJEngine> m_djEngine;
     std::unique_ptr<SessionResumeCenter> m_resume;
@@ -187,7 +220,11 @@ private:
     std::unique_ptr<LibraryFeed> m_feed;
     std::unique_ptr<LibraryBackups> m_backups;
     std::unique_ptr<StarterPackStore> m_starterPack;
+    // The player, the preview gate it asks, the covers it loads and the desktop's media controls.
+    std::unique_ptr<SpotifyPreviewSession> m_spotifyPreview;
+    std::unique_ptr<ArtworkCache> m_artworkCache;
     std::unique_ptr<Player> m_player;
+    std::unique_ptr<MediaSession> m_mediaSession;
     std::unique_ptr<SystemMediaControls> m_mediaControls;
     // DJ mode's audio and the hand-over of the player's track, following the UI state.
     std::unique_ptr<DJModeSwitch> m_djMode;
@@ -204,6 +241,9 @@ private:
     std::unique_ptr<IntroSound> m_introSound;
     bool m_fullIntro = false;
     std::unique_ptr<MusicImport> m_musicImport;
+    std::unique_ptr<PlaylistSheetHost> m_playlistSheets;
+    std::unique_ptr<MainWindowDrop> m_drops;
+    std::unique_ptr<InstanceChannel> m_instanceChannel;
     std::unique_ptr<ToastViewModel> m_toasts;
     std::unique_ptr<RekordboxExportPanel> m_rekordboxExport;
     std::unique_ptr<MenuModel> m_menu;

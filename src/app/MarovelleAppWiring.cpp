@@ -11,6 +11,7 @@
 #include "account/AccountManager.h"
 #include "app/AppDelegate.h"
 #include "app/InterfaceEvents.h"
+#include "app/InstanceChannel.h"
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
 #include "app/MenuModel.h"
@@ -23,6 +24,8 @@
 #include "audio/deck/DJDeck.h"
 #include "audio/engine/DJEngine.h"
 #include "audio/engine/Feedback.h"
+#include "audio/midi/ControllerActions.h"
+#include "audio/midi/MIDIController.h"
 #include "audio/player/Player.h"
 #include "audio/player/SystemMediaControls.h"
 #include "audio/resume/SessionResumeCenter.h"
@@ -61,9 +64,9 @@ void MarovelleApp::buildMenu() {
     if (m_rekordboxExport->available())
         services.exportForRekordbox = [panel = m_rekordboxExport.get()] { panel->choose(); };
     // Still to come, so their items stay disabled: the missing-file search needs its review
-    // screen, the tour the help centre, and the feature board its page. The main window
-    // presents none of the UI state's sheets yet.
-    services.built = [](MenuModel::Screen) { return false; };
+    // screen, the tour the help centre, and the feature board its page. Of the UI state's
+    // sheets the main window presents only the playlist-file import yet.
+    services.built = [](MenuModel::Screen screen) { return screen == MenuModel::Screen::playlistImport; };
     services.openWindow = [this](const QString& id) {
         if (m_windows)
             m_windows->open(id);
@@ -109,8 +112,10 @@ void MarovelleApp::wireStores() {
 
     m_community->attach(m_feed.get(), m_djEngine.get());
     m_account->startSessionWatch();
-    m_mediaControls->attach(m_player.get(), m_ui.get(), m_djEngine.get());
+    UIState* ui = m_ui.get();
+    m_mediaControls->install(*m_player, {ui, [ui] { return !ui->djMode() && !ui->partyMode(); }, m_djEngine.get()});
     m_presence->start();
+    wireController();
     m_updater->start(m_player.get(), m_djEngine.get(), m_manager.get(), m_ui.get());
 
     FeedbackContext& feedback = *m_feedbackContext;
@@ -121,6 +126,27 @@ void MarovelleApp::wireStores() {
     feedback.account = m_account.get();
     if (!feedback.tools())
         feedback.collectToolVersions(*m_work);
+}
+
+void MarovelleApp::wireController() {
+    m_controllerActions = std::make_unique<ControllerActions>(*m_djEngine, *m_djSettings, m_midi->deckLayerNotice());
+    m_midi->attachEngine(m_djEngine.get());
+    const auto follow = [this] {
+        MIDIController& midi = *m_midi;
+        if (m_ui->djMode()) {
+            ControllerActions* actions = m_controllerActions.get();
+            midi.handler = [actions](const ControlEvent& e) { actions->perform(e); };
+            midi.softwareValue = [actions](DJControl c) { return actions->softwareValue(c); };
+            midi.start();
+            midi.resync();
+        } else if (midi.handler) {
+            midi.handler = nullptr;
+            midi.softwareValue = nullptr;
+            midi.feedback().lightsOff();
+        }
+    };
+    connect(m_ui.get(), &UIState::djModeChanged, this, follow);
+    follow();
 }
 
 void MarovelleApp::supplyDelegateServices() {
@@ -142,7 +168,7 @@ void MarovelleApp::supplyDelegateServices() {
     s.stopLiveActivityForQuit = [live](std::function<void()> done) { live->stopForQuit(std::move(done)); };
     s.resumeLiveActivity = [live] { live->resumeAfterCancelledQuit(); };
     s.saveResumeSession = [resume = m_resume.get()] { resume->saveOnQuit(); };
-    s.detachMediaControls = [controls = m_mediaControls.get()] { controls->detach(); };
+    s.detachMediaControls = [controls = m_mediaControls.get()] { controls->uninstall(); };
 }
 
 void MarovelleApp::supplyTagSaveServices(LibraryManager& manager) {
@@ -190,6 +216,23 @@ void MarovelleApp::openURLs(const QList<QUrl>& urls) {
     }
     if (!music.isEmpty())
         m_musicImport->take(music);
+}
+
+bool MarovelleApp::listenForLaunches(const QString& socketPath) {
+    m_instanceChannel = std::make_unique<InstanceChannel>(*m_clock);
+    if (!m_instanceChannel->listen(socketPath)) {
+        m_instanceChannel.reset();
+        return false;
+    }
+    connect(m_instanceChannel.get(), &InstanceChannel::activationRequested, this, [this] {
+        if (m_mainWindow) {
+            m_mainWindow->show();
+            m_mainWindow->raise();
+            m_mainWindow->requestActivate();
+        }
+    });
+    connect(m_instanceChannel.get(), &InstanceChannel::linksReceived, this, &MarovelleApp::openURLs);
+    return true;
 }
 
 QHash<QString, QPointer<QObject>> MarovelleApp::viewObjects() const {

@@ -217,6 +217,12 @@ MenuGroup MenuModel::libraryMenu() const {
                                if (ui)
                                    ui->setShowRekordbox(true);
                            })));
+    // The import bar's entry, while the library page that holds the bar is not built.
+    g.items.push_back(item(localizedText(QStringLiteral("Playlist importieren …")), {}, calm,
+                           opening(Screen::playlistImport, [ui = m_ui] {
+                               if (ui)
+                                   ui->setPlaylistSheet(PlaylistSheet::importing(std::nullopt));
+                           })));
     g.items.push_back(item(localizedText(QStringLiteral("Für rekordbox exportieren …")), {}, !empty,
                            m_services.exportForRekordbox));
     g.items.push_back(item(localizedText(QStringLiteral("Add-ins verwalten …")), {}, true,
@@ -294,7 +300,7 @@ MenuGroup MenuModel::playbackMenu() const {
     g.title = localizedText(QStringLiteral("Wiedergabe"));
     g.items.push_back(item(playing ? QStringLiteral("Pause") : localizedText(QStringLiteral("Wiedergabe")), QStringLiteral("Alt+Space"), canPlay,
                            [this] { playOrPause(); }));
-    g.items.push_back(item(localizedText(QStringLiteral("Nächster Titel")), QStringLiteral("Ctrl+Alt+Right"), m_player && m_player->canGoNext(),
+    g.items.push_back(item(localizedText(QStringLiteral("Nächster Titel")), QStringLiteral("Ctrl+Alt+Right"), m_player && m_player->hasNext(),
                            withPlayer(&Player::next)));
     g.items.push_back(item(shuffle ? localizedText(QStringLiteral("Zufall ausschalten")) : localizedText(QStringLiteral("Zufall einschalten")), QStringLiteral("Ctrl+Alt+S"),
                            true, [this] {
@@ -305,7 +311,7 @@ MenuGroup MenuModel::playbackMenu() const {
                          : repeat == Player::RepeatMode::all ? localizedText(QStringLiteral("Alle"))
                                                              : localizedText(QStringLiteral("Titel"));
     g.items.push_back(item(localizedText(QStringLiteral("Wiederholen: ")) + word, QStringLiteral("Ctrl+Alt+R"), true,
-                           withPlayer(&Player::cycleRepeat)));
+                           withPlayer(&Player::cycleRepeatMode)));
     g.items.push_back(MenuCommand::separator());
     g.items.push_back(item(localizedText(QStringLiteral("Vorheriger Titel")), QStringLiteral("Ctrl+Alt+Left"), loaded,
                            withPlayer(&Player::previous)));

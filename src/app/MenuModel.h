@@ -37,7 +37,7 @@ public:
     enum class Screen {
         playlistPrompt, smartPlaylistPrompt, folderPrompt,  // the name and rule sheets
         settings, welcome, setup, whatsNew, account,        // the guidance and account screens
-        rekordbox, backups,                                 // the library's sheets
+        rekordbox, backups, playlistImport,                 // the library's sheets
     };
 
     // What the commands reach beyond the UI state and the player. Every entry may stay

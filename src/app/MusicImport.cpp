@@ -41,7 +41,7 @@ QUrl MusicImport::startFolder() const {
     return QUrl::fromLocalFile(QFileInfo(music).isDir() ? music : QDir::homePath());
 }
 
-int MusicImport::take(const QList<QUrl>& chosen) {
+int MusicImport::take(const QList<QUrl>& chosen, bool deep) {
     std::vector<QString> paths;
     for (const QUrl& url : chosen) {
         if (url.isLocalFile())
@@ -49,7 +49,7 @@ int MusicImport::take(const QList<QUrl>& chosen) {
     }
     if (paths.empty() || !m_manager)
         return 0;
-    const int queued = m_manager->importFiles(paths, true);
+    const int queued = m_manager->importFiles(paths, deep);
     if (!m_ui)
         return queued;
     if (queued == 0) {

@@ -40,8 +40,9 @@ public:
     void chooseFolder() { emit folderRequested(); }
 
     // What the user took in a panel; an empty choice does nothing. Returns how many files
-    // were queued.
-    Q_INVOKABLE int take(const QList<QUrl>& chosen);
+    // were queued. A folder brings everything below it, or with `deep` false (a drop) only
+    // the files directly in it.
+    Q_INVOKABLE int take(const QList<QUrl>& chosen, bool deep = true);
 
 signals:
     void filesRequested();

@@ -19,9 +19,11 @@
 #include "audio/engine/DJEngine.h"
 #include "audio/engine/Feedback.h"
 #include "audio/midi/ControllerAudioAdvisor.h"
-#include "audio/midi/DJSettings.h"
+#include "audio/djsettings/DJSettings.h"
 #include "audio/output/AudioDeviceWatcher.h"
 #include "audio/player/Player.h"
+#include "audio/player/SystemMediaControls.h"
+#include "community/SpotifyPreviewSession.h"
 #include "library/addins/AddInManager.h"
 #include "library/formats/StarterPackStore.h"
 #include "library/settings/AppSettings.h"
@@ -216,4 +218,40 @@ TEST(AppWiring, OnlyTheApplicationSetsTheCurrentObjectsAndTheyFollowItsLife) {
     EXPECT_EQ(UIState::current(), nullptr);
     EXPECT_EQ(LibraryManager::current(), nullptr);
     EXPECT_EQ(DJEngine::current(), nullptr);
+}
+
+TEST(AppWiring, ThePlayerWorksWithTheLibraryTheStatisticsAndThePreviewGate) {
+    MarovelleApp app;
+    ASSERT_TRUE(app.openMainWindow());
+    EXPECT_TRUE(app.mediaControls().isInstalled()) << "the desktop's controls follow the player";
+
+    const auto finished = [](const char* title) {
+        Job j = Job::make(QStringLiteral("/in/%1.mp3").arg(QLatin1String(title)), QString::fromLatin1(title));
+        j.state = Job::State::done;
+        j.outputPath = QStringLiteral("/music/%1.mp3").arg(QLatin1String(title));
+        return j;
+    };
+    const Job a = finished("A"), b = finished("B");
+    app.manager().setJobs({a, b});
+    ASSERT_TRUE(app.menu().triggerShortcut(QStringLiteral("Alt+Space")));
+    ASSERT_TRUE(app.player().current());
+    EXPECT_EQ(app.player().current()->id, a.id);
+    EXPECT_EQ(app.player().queue().size(), 2u);
+
+    // The queue follows the library it came from.
+    app.manager().setJobs({a});
+    EXPECT_EQ(app.player().queue().size(), 1u);
+
+    // Plays reach the store, queued tracks the statistics.
+    ASSERT_TRUE(app.player().onTrackPlayed);
+    app.player().onTrackPlayed(a.id);
+    EXPECT_EQ(app.manager().jobs().front().playCount, 1);
+    const int queued = app.stats().data().queuedNext;
+    app.player().playNext(Player::Track::from(b));
+    EXPECT_EQ(app.stats().data().queuedNext, queued + 1);
+
+    // A preview about to begin pauses the player.
+    app.player().resume();
+    emit app.spotifyPreview().externalPreviewWillBegin();
+    EXPECT_FALSE(app.player().isPlaying());
 }

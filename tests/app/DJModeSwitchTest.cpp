@@ -13,6 +13,7 @@
 #include "audio/deck/DeckMotion.h"
 #include "audio/engine/DJEngine.h"
 #include "audio/player/Player.h"
+#include "audio/player/PlayerAudio.h"
 #include "platform/audio/GeneratedAudio.h"
 
 using namespace marovelle;
@@ -36,7 +37,11 @@ TEST(DJModeSwitch, ThePlayersTrackGoesOntoADeckAndComesBack) {
     const Player::Track song = fileTrack("Song");
     const Player::Track other = fileTrack("Other");
     player.play(song, {song, other}, {Player::QueueSource::library, {}}, QStringLiteral("Alle Titel"));
-    player.setTime(1.5);
+    player.seek(1.5);
+    // Without a sound card the player says so and does not play.
+    QTRY_VERIFY_WITH_TIMEOUT(player.audio() || player.lastError(), 10000);
+    const bool sounding = player.isPlaying();
+    EXPECT_TRUE(sounding || player.lastError() == u"Es ist kein Audioausgang verfügbar.");
 
     // Shift-Command-D: the engine starts (or says why it cannot) and deck A takes the track.
     ASSERT_TRUE(app.menu().triggerShortcut(QStringLiteral("Ctrl+Shift+D")));
@@ -45,7 +50,8 @@ TEST(DJModeSwitch, ThePlayersTrackGoesOntoADeckAndComesBack) {
     QTRY_COMPARE_WITH_TIMEOUT(player.current().has_value(), false, 10000);
     ASSERT_TRUE(deckA.track());
     EXPECT_EQ(deckA.track()->id, song.id);
-    EXPECT_TRUE(deckA.isPlaying());
+    EXPECT_EQ(deckA.isPlaying(), sounding) << "the deck goes on as the player was";
+    deckA.play();
 
     // With the deck playing, leaving asks first: the stakes come off the application's engine.
     ASSERT_TRUE(app.menu().triggerShortcut(QStringLiteral("Ctrl+Shift+D")));
@@ -72,13 +78,15 @@ TEST(DJModeSwitch, LeavingBeforeTheDeckHasLoadedLeavesThePlayerAsItWas) {
     Player& player = app.player();
     const Player::Track song = fileTrack("Song");
     player.play(song, {song}, {Player::QueueSource::library, {}}, QStringLiteral("Alle Titel"));
+    QTRY_VERIFY_WITH_TIMEOUT(player.audio() || player.lastError(), 10000);
+    const bool sounding = player.isPlaying();
     app.ui().setDjMode(true);
     app.ui().setDjMode(false);
     // However long the load takes: the player keeps its track.
     QTRY_COMPARE_WITH_TIMEOUT(app.djEngine().deckA()->isLoading(), false, 10000);
     ASSERT_TRUE(player.current());
     EXPECT_EQ(player.current()->id, song.id);
-    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.isPlaying(), sounding);
 }
 
 TEST(DJModeSwitch, TheLouderDeckIsTheOneThatComesBack) {
@@ -96,4 +104,22 @@ TEST(DJModeSwitch, TheLouderDeckIsTheOneThatComesBack) {
     const auto handovers = app.djMode().handovers();
     EXPECT_GT(handovers[1].gain, handovers[0].gain);
     EXPECT_EQ(LivePlaybackTransfer::pick(handovers)->track.id, second.id);
+}
+
+TEST(DJModeSwitch, ATrackFromElsewhereComesBackAlone) {
+    MarovelleApp app;
+    Player& player = app.player();
+    DJDeck& deckB = *app.djEngine().deckB();
+    app.ui().setDjMode(true);
+    const Player::Track found = fileTrack("Gefunden");
+    deckB.load(found);
+    QTRY_COMPARE_WITH_TIMEOUT(deckB.isLoading(), false, 10000);
+    deckB.seek(3);
+    app.ui().setDjMode(false);
+    ASSERT_TRUE(player.current());
+    EXPECT_EQ(player.current()->id, found.id);
+    EXPECT_EQ(player.order(), (std::vector<QUuid>{found.id}));
+    EXPECT_EQ(player.queueName(), u"DJ-Modus");
+    EXPECT_FALSE(player.isPlaying()) << "paused, as the deck was";
+    EXPECT_EQ(player.time(), 3);
 }

@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -11,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "account/AccountManager.h"
-#include "app/InstanceChannel.h"
 #include "app/MarovelleApp.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
@@ -154,68 +152,6 @@ TEST(IncomingLinks, StartUpWiringRunsTwiceWithoutStartingAnythingTwice) {
     EXPECT_TRUE(app.manager().hooks().playableChanged);
     EXPECT_TRUE(app.manager().hooks().preSaveBackup);
     EXPECT_EQ(LibraryManager::current(), &app.manager());
-}
-
-TEST(InstanceChannel, NamesArePerDataFolderAndLinksComeFromTheArguments) {
-    EXPECT_EQ(InstanceChannel::socketName(QStringLiteral("/a/Marovelle")),
-              InstanceChannel::socketName(QStringLiteral("/a/Marovelle/")));
-    EXPECT_NE(InstanceChannel::socketName(QStringLiteral("/a/Marovelle")),
-              InstanceChannel::socketName(QStringLiteral("/b/Marovelle")));
-
-    QTemporaryDir dir;
-    QFile list(dir.filePath(QStringLiteral("Sommer.marovelleplaylist")));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.close();
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Kiste")));
-    QStringList unusable;
-    const auto links = InstanceChannel::linksFromArguments(
-        {QStringLiteral("-midiMonitor"), QStringLiteral("marovelle://playlist/x"),
-         QStringLiteral("Sommer.marovelleplaylist"), QStringLiteral("fehlt.marovelleplaylist"),
-         QStringLiteral("https://example.com"), QStringLiteral("Kiste")},
-        dir.path(), &unusable);
-    ASSERT_EQ(links.size(), 3);
-    EXPECT_EQ(links[0], QUrl(QStringLiteral("marovelle://playlist/x")));
-    EXPECT_EQ(links[1], QUrl::fromLocalFile(list.fileName()));
-    EXPECT_EQ(links[2], QUrl::fromLocalFile(dir.filePath(QStringLiteral("Kiste"))));
-    EXPECT_EQ(unusable, (QStringList{"fehlt.marovelleplaylist", "https://example.com"}));
-}
-
-TEST(InstanceChannel, ASecondLaunchHandsItsLinksToTheRunningOne) {
-    const QString name = InstanceChannel::socketName(QDir::tempPath() + QStringLiteral("/channel-test-")
-                                                     + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    EXPECT_FALSE(InstanceChannel::handOver(name, {QUrl(QStringLiteral("marovelle://playlist/x"))}, 200));
-
-    InstanceChannel running;
-    ASSERT_TRUE(running.listen(name));
-    QSignalSpy links(&running, &InstanceChannel::linksReceived);
-    QSignalSpy activated(&running, &InstanceChannel::activationRequested);
-    const QList<QUrl> sent{QUrl(QStringLiteral("marovelle://playlist/x")), QUrl::fromLocalFile(QStringLiteral("/tmp/a b.marovelleplaylist"))};
-    ASSERT_TRUE(InstanceChannel::handOver(name, sent));
-    QTRY_COMPARE(links.count(), 1);
-    EXPECT_EQ(links[0][0].value<QList<QUrl>>(), sent);
-    EXPECT_EQ(activated.count(), 1);
-
-    // More than one message holds: the links that fit, each whole.
-    QList<QUrl> many;
-    for (int i = 0; i < 3000; ++i)
-        many << QUrl::fromLocalFile(QStringLiteral("/musik/titel-%1.mp3").arg(i, 4, 10, QLatin1Char('0')));
-    ASSERT_TRUE(InstanceChannel::handOver(name, many));
-    QTRY_COMPARE(links.count(), 2);
-    const auto received = links[1][0].value<QList<QUrl>>();
-    ASSERT_FALSE(received.isEmpty());
-    EXPECT_LT(received.size(), many.size());
-    EXPECT_EQ(received, many.mid(0, received.size()));
-
-    // Garbage and oversized messages are dropped.
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    ASSERT_TRUE(socket.waitForConnected(1000));
-    socket.write(QByteArray(InstanceChannel::maxMessageBytes + 10, 'x'));
-    socket.waitForBytesWritten(1000);
-    socket.disconnectFromServer();
-    QTest::qWait(200);
-    EXPECT_EQ(links.count(), 2);
-    EXPECT_EQ(InstanceChannel::parseMessage("kein link\n\nmarovelle://b2b?x\n").size(), 1);
 }
 
 TEST(AppEnvironment, MainWindowReachesTheOneSetOfObjectsAndTheChosenScheme) {

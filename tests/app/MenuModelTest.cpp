@@ -6,6 +6,7 @@
 
 #include "app/MenuModel.h"
 #include "app/UIState.h"
+#include "platform/work/BackgroundWork.h"
 #include "platform/work/ManualClock.h"
 
 using namespace marovelle;
@@ -88,7 +89,8 @@ protected:
 
     ManualClock clock;
     UIState ui{clock};
-    Player player;
+    BackgroundWork work;
+    Player player{clock, work};
     std::unique_ptr<MenuModel> model;
     bool libraryEmpty = true;
     Counts counts;
@@ -124,12 +126,13 @@ TEST_F(MenuModelTest, CompositionTitlesAndShortcuts) {
                            "Profi-Ansicht"}));
     EXPECT_EQ(shortcuts(model->appMenuCommands()), (QStringList{"Ctrl+,", "", "", "", "", "", "", "Ctrl+Shift+E"}));
     EXPECT_EQ(titles(model->libraryMenu()),
-              (QStringList{"Musik hinzufügen …", "Ordner hinzufügen …", "Aus rekordbox übernehmen …", "Für rekordbox exportieren …",
+              (QStringList{"Musik hinzufügen …", "Ordner hinzufügen …", "Aus rekordbox übernehmen …",
+                           "Playlist importieren …", "Für rekordbox exportieren …",
                            "Add-ins verwalten …", "—", "Fehlende Titel suchen …", "Bibliothek wiederherstellen …",
                            "—", "Fehlgeschlagene wiederholen", "Alle abbrechen", "Fehler aus Liste entfernen", "—",
                            "Zielordner öffnen"}));
     EXPECT_EQ(shortcuts(model->libraryMenu()),
-              (QStringList{"Ctrl+O", "", "", "", "", "", "", "Ctrl+R", "Ctrl+.", "Ctrl+K", "Ctrl+Shift+O"}));
+              (QStringList{"Ctrl+O", "", "", "", "", "", "", "", "Ctrl+R", "Ctrl+.", "Ctrl+K", "Ctrl+Shift+O"}));
     EXPECT_EQ(titles(model->goToMenu()),
               (QStringList{"Übersicht", "Alle Titel", "In Arbeit", "Fertig", "Alle Playlists", "Community"}));
     EXPECT_EQ(shortcuts(model->goToMenu()),
@@ -171,7 +174,8 @@ TEST_F(MenuModelTest, CompositionTitlesAndShortcuts) {
 TEST(MenuModelRule, WhatAnItemOpensOrCallsMustBeThere) {
     ManualClock clock;
     UIState ui{clock};
-    Player player;
+    BackgroundWork work;
+    Player player{clock, work};
     const QStringList ownActions{"Erste Schritte anzeigen", "Profi-Ansicht", "Übersicht", "Alle Titel", "In Arbeit",
                                  "Fertig", "Alle Playlists", "Community", "Zufall einschalten", "Wiederholen: Aus",
                                  "Party-Modus", "DJ-Modus", "Auto-Mix einschalten"};
@@ -189,6 +193,7 @@ TEST(MenuModelRule, WhatAnItemOpensOrCallsMustBeThere) {
         {Screen::account, {"Anmelden …"}},
         {Screen::rekordbox, {"Aus rekordbox übernehmen …"}},
         {Screen::backups, {"Bibliothek wiederherstellen …"}},
+        {Screen::playlistImport, {"Playlist importieren …"}},
     };
     for (const auto& [screen, titles] : screens) {
         MenuModel::Services services;
@@ -212,7 +217,8 @@ TEST(MenuModelRule, WhatAnItemOpensOrCallsMustBeThere) {
 }
 
 TEST_F(MenuModelTest, LibraryMenuEnabledStates) {
-    // add, add folder, rekordbox in, export, add-ins, missing, restore, retry, cancel, clear, destination
+    // add, add folder, rekordbox in, playlist file in, export, add-ins, missing, restore, retry, cancel,
+    // clear, destination
     struct Case {
         const char* name;
         bool dj, party, settings, empty;
@@ -232,15 +238,15 @@ TEST_F(MenuModelTest, LibraryMenuEnabledStates) {
     Counts active;
     active.active = 1;
     const Case cases[] = {
-        {"empty library", false, false, false, true, {}, {1, 1, 1, 0, 1, 0, 1, 0, 0, 0, 1}},
-        {"missing tracks", false, false, false, false, missing, {1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1}},
-        {"dj mode", true, false, false, false, missing, {1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 1}},
-        {"party mode", false, true, false, false, missing, {1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 1}},
-        {"settings shown", false, false, true, false, {}, {1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1}},
-        {"only cancelled jobs", false, false, false, false, cancelledOnly, {1, 1, 1, 1, 1, 0, 1, 0, 0, 1, 1}},
-        {"failed job", false, false, false, false, failed, {1, 1, 1, 1, 1, 0, 1, 1, 0, 1, 1}},
-        {"queued (paused queue too)", false, false, false, false, queued, {1, 1, 1, 1, 1, 0, 1, 0, 1, 0, 1}},
-        {"active", true, false, false, false, active, {1, 1, 0, 1, 1, 0, 0, 0, 1, 0, 1}},
+        {"empty library", false, false, false, true, {}, {1, 1, 1, 1, 0, 1, 0, 1, 0, 0, 0, 1}},
+        {"missing tracks", false, false, false, false, missing, {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1}},
+        {"dj mode", true, false, false, false, missing, {1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1}},
+        {"party mode", false, true, false, false, missing, {1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1}},
+        {"settings shown", false, false, true, false, {}, {1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1}},
+        {"only cancelled jobs", false, false, false, false, cancelledOnly, {1, 1, 1, 1, 1, 1, 0, 1, 0, 0, 1, 1}},
+        {"failed job", false, false, false, false, failed, {1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 1, 1}},
+        {"queued (paused queue too)", false, false, false, false, queued, {1, 1, 1, 1, 1, 1, 0, 1, 0, 1, 0, 1}},
+        {"active", true, false, false, false, active, {1, 1, 0, 0, 1, 1, 0, 0, 0, 1, 0, 1}},
     };
     for (const Case& c : cases) {
         ui.setDjMode(c.dj);
@@ -274,6 +280,8 @@ TEST_F(MenuModelTest, LibraryMenuActions) {
     const MenuGroup menu = model->libraryMenu();
     find(menu, QStringLiteral("Aus rekordbox übernehmen …")).trigger();
     EXPECT_TRUE(ui.showRekordbox());
+    find(menu, QStringLiteral("Playlist importieren …")).trigger();
+    EXPECT_EQ(ui.playlistSheet(), PlaylistSheet::importing(std::nullopt));
     find(menu, QStringLiteral("Bibliothek wiederherstellen …")).trigger();
     EXPECT_TRUE(ui.showBackups());
     ui.setSettingsTab(SettingsTab::general);
@@ -402,7 +410,7 @@ TEST_F(MenuModelTest, PlaybackWithNothingLoaded) {
     EXPECT_EQ(player.current(), playable[0]);
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(player.queue(), playable);
-    EXPECT_EQ(player.queueSource().kind, Player::QueueSource::library);
+    EXPECT_EQ(player.source().kind, Player::QueueSource::library);
     EXPECT_EQ(player.queueName(), QStringLiteral("Alle Titel"));
 }
 

@@ -11,15 +11,15 @@
 
 #include <gtest/gtest.h>
 
-#include <source_location>
-
 #include "app/MarovelleApp.h"
 #include "app/MusicImport.h"
 #include "app/UIState.h"
 #include "library/store/LibraryManager.h"
 #include "platform/audio/GeneratedAudio.h"
+#include "WindowDriving.h"
 
 using namespace marovelle;
+using namespace marovelle::test;
 
 namespace {
 
@@ -50,62 +50,6 @@ void forget(LibraryManager& manager, const QString& folder) {
             ids.push_back(job.id);
     }
     manager.removeFromLibrary(ids);
-}
-
-QQuickItem* findItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) {
-    if (!root)
-        return nullptr;
-    if (match(root))
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, match))
-            return found;
-    }
-    return nullptr;
-}
-
-// The visible control of that kind (a C++ base class) showing `text`.
-QQuickItem* findText(QQuickWindow* window, const char* kind, const QString& text) {
-    return findItem(window->contentItem(), [&](QQuickItem* item) {
-        return item->isVisible() && item->inherits(kind) && item->property("text").toString() == text;
-    });
-}
-
-// Lets the window lay out and draw what just opened.
-void settle(QQuickWindow* window) {
-    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
-    window->update();
-    QTest::qWaitFor([&] { return frames.count() > 0; });
-}
-
-void click(QQuickWindow* window, QQuickItem* item, Qt::KeyboardModifiers modifiers = {},
-           const std::source_location& where = std::source_location::current()) {
-    ASSERT_NE(item, nullptr) << "line " << where.line();
-    settle(window);
-    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    QTest::mouseMove(window, centre);
-    QTest::mousePress(window, Qt::LeftButton, modifiers, centre);
-    QTest::mouseRelease(window, Qt::LeftButton, modifiers, centre, 20);
-}
-
-// Opens the library menu from the bar and chooses `title` in it.
-void choose(QQuickWindow* window, const QString& title) {
-    QObject* bar = window->findChild<QObject*>(QStringLiteral("menuBar"));
-    ASSERT_NE(bar, nullptr);
-    QQmlListReference menus(bar, "menus");
-    QObject* menu = nullptr;
-    for (qsizetype i = 0; i < menus.count(); ++i) {
-        if (menus.at(i)->property("title").toString() == u"Musikbibliothek")
-            menu = menus.at(i);
-    }
-    ASSERT_NE(menu, nullptr);
-    click(window, findText(window, "QQuickMenuBarItem", QStringLiteral("Musikbibliothek")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
-    QQuickItem* entry = findItem(menu->property("contentItem").value<QQuickItem*>(), [&](QQuickItem* item) {
-        return item->inherits("QQuickMenuItem") && item->property("text").toString() == title;
-    });
-    ASSERT_NE(entry, nullptr);
-    click(window, entry);
 }
 
 // In the open panel: the delegate of the entry called `name`, once the folder has been read.

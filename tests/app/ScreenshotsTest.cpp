@@ -14,7 +14,10 @@
 
 #include "app/MarovelleApp.h"
 #include "app/MusicImport.h"
+#include "app/PlaylistExchangeModel.h"
+#include "app/PlaylistSheetHost.h"
 #include "app/WindowOpener.h"
+#include "library/addins/PlaylistExchangeFile.h"
 #include "platform/audio/GeneratedAudio.h"
 #include "support/TestSupport.h"
 
@@ -123,6 +126,39 @@ TEST(Screenshots, MainWindowWithAToast) {
     const QRect area = bubble->mapRectToScene(QRectF(0, 0, bubble->width(), bubble->height())).toAlignedRect();
     EXPECT_GT(test::colours(shot, area), 2) << "the toast shows no text";
     keep(shot, QStringLiteral("main-window-toast"));
+}
+
+// The playlist-file import sheet with a file read.
+TEST(Screenshots, PlaylistExchangeImport) {
+    QTemporaryDir folder;
+    PlaylistExchange exchange;
+    exchange.name = QStringLiteral("Sonntag im Park");
+    const char* titles[][2] = {{"Nina", "Morgenlicht"}, {"Kalle", "Wiese (Extended Mix)"}, {"Ada", "Heimweg"}};
+    for (int i = 0; i < 3; ++i)
+        exchange.tracks.push_back({QString(64, QLatin1Char(char('a' + i))), QString::fromUtf8(titles[i][1]),
+                                   QString::fromUtf8(titles[i][0]),
+                                   i == 1 ? std::optional<QString>(QStringLiteral("https://music.example.com/wiese"))
+                                          : std::nullopt});
+    const QString file = folder.filePath(QStringLiteral("Sonntag.marovelleplaylist"));
+    ASSERT_TRUE(PlaylistExchangeFile::write(exchange, file));
+
+    MarovelleApp app;
+    ASSERT_TRUE(app.openMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    app.handleOpenURL(QUrl::fromLocalFile(file));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const PlaylistExchangeModel* sheet = app.playlistSheets().exchangeImport();
+        return sheet && sheet->loaded();
+    }));
+    auto* view = window->findChild<QObject*>(QStringLiteral("playlistExchangeView"));
+    ASSERT_NE(view, nullptr);
+    auto* content = view->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->property("opened").toBool() && content->height() > 200; }));
+    const QImage shot = window->grabWindow();
+    const QRect area = content->mapRectToScene(QRectF(0, 0, content->width(), content->height())).toAlignedRect();
+    EXPECT_GT(test::colours(shot, area), 2) << "the sheet shows nothing";
+    keep(shot, QStringLiteral("playlist-exchange-import"));
 }
 
 TEST(Screenshots, BackToBackWindow) {

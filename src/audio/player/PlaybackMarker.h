@@ -3,35 +3,37 @@
 #include <QObject>
 #include <QUuid>
 
+#include <optional>
+
 namespace marovelle {
 
-// Which track the library player holds and whether it plays: all a track row needs to mark
-// the playing one, so rows follow this instead of the whole player. Owned by the player.
+// Which track the library player has loaded and whether it plays: all that rows, menus and
+// badges need, so that they follow this instead of the whole player. The player keeps it in
+// step; each value announces only its real changes, the id before the playing flag.
 class PlaybackMarker : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QUuid currentID READ currentID NOTIFY changed)
-    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
+    Q_PROPERTY(QUuid currentID READ currentIDOrNull NOTIFY currentIDChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
 
 public:
     explicit PlaybackMarker(QObject* parent = nullptr) : QObject(parent) {}
 
-    QUuid currentID() const { return m_currentID; }
-    bool isPlaying() const { return m_isPlaying; }
+    const std::optional<QUuid>& currentID() const { return m_currentID; }
+    QUuid currentIDOrNull() const { return m_currentID.value_or(QUuid()); }
+    bool playing() const { return m_playing; }
+    void setCurrentID(const std::optional<QUuid>& id);
+    void setPlaying(bool playing);
 
-    void set(const QUuid& currentID, bool isPlaying) {
-        if (currentID == m_currentID && isPlaying == m_isPlaying)
-            return;
-        m_currentID = currentID;
-        m_isPlaying = isPlaying;
-        emit changed();
-    }
+    Q_INVOKABLE bool isCurrent(const QUuid& id) const { return m_currentID == id; }
+    Q_INVOKABLE bool isPlaying(const QUuid& id) const { return m_playing && m_currentID == id; }
 
 signals:
-    void changed();
+    void currentIDChanged();
+    void playingChanged();
 
 private:
-    QUuid m_currentID;
-    bool m_isPlaying = false;
+    std::optional<QUuid> m_currentID;
+    bool m_playing = false;
 };
 
 }  // namespace marovelle
