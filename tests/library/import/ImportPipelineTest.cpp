@@ -190,8 +190,9 @@ TEST_F(ImportPipelineTest, DroppedFilesBecomeMeasuredTracksInTheLibrary) {
     const auto converted = jobFor(source(QStringLiteral("Künstlerin - Delta.ogg")));
     EXPECT_EQ(converted->title, QStringLiteral("Delta"));
     EXPECT_EQ(converted->channel, QStringLiteral("Künstlerin"));
-    EXPECT_EQ(pipeline->run().state().done, 0) << "the run's counters reset once the queue is idle";
-    EXPECT_FALSE(pipeline->run().state().hasEntries);
+    // The run's counters reset once the queue is idle; the refresh that says so comes after.
+    EXPECT_TRUE(waitUntil([&] { return pipeline->run().state().done == 0 && !pipeline->run().state().hasEntries; }, 5000))
+        << "the run's counters reset once the queue is idle";
 
     // What reaches "library.json".
     store->saveLibrary(true);
