@@ -55,12 +55,17 @@
 #include "services/MixcloudStore.h"
 #include "services/Stats.h"
 #include "text/TextLookup.h"
+#include "ui/kit/KitModule.h"
+#include "ui/kit/KitServices.h"
 
 extern void qml_register_types_Marovelle_App();
 
 namespace marovelle {
 
-MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique<BackgroundWork>()) {
+MarovelleApp::MarovelleApp()
+    : m_clock(Clock::system()),
+      m_work(std::make_unique<BackgroundWork>()),
+      m_kit(std::make_unique<KitServices>(*m_clock, *m_work)) {
     // The delegate first: it answers the quit requests of everything built below.
     m_delegate = new AppDelegate(AppDelegate::Services(), this);
 
@@ -217,6 +222,7 @@ MarovelleApp::~MarovelleApp() {
 void MarovelleApp::prepareEngine(QQmlEngine& engine) {
     static std::once_flag once;
     std::call_once(once, [] { qml_register_types_Marovelle_App(); });
+    KitModule::prepare(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 

@@ -34,6 +34,7 @@ class FeedbackContext;
 class InstanceChannel;
 class InterfaceEvents;
 class IntroSound;
+class KitServices;
 class LibraryBackups;
 class LibraryFeed;
 class LibraryManager;
@@ -103,6 +104,8 @@ public:
     CommunityPresenceStore& presence() const { return *m_presence; }
     LiveActivityStore& liveActivity() const { return *m_liveActivity; }
     B2BSession& b2b() const { return *m_b2b; }
+    // What the kit's views share: clock, background work, caches and the window chrome.
+    KitServices& kit() const { return *m_kit; }
 
     // Hands the application's objects to the services that follow them. Runs each time a
     // main window comes on screen; services already running stay as they are.
@@ -139,6 +142,7 @@ private:
     // Built first, gone last: everything below may hold on to these.
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<BackgroundWork> m_work;
+    std::unique_ptr<KitServices> m_kit;
     AppDelegate* m_delegate = nullptr;
     std::unique_ptr<TerminationSignals> m_termination;
     std::unique_ptr<AudioHardware> m_hardware;

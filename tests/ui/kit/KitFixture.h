@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QString>
+
+#include <memory>
+
+#include "platform/work/BackgroundWork.h"
+#include "platform/work/ManualClock.h"
+#include "ui/kit/KitServices.h"
+
+namespace marovelle::test {
+
+// A QML engine with the kit's module and services, on a clock the test advances.
+struct KitFixture {
+    ManualClock clock;
+    BackgroundWork work;
+    KitServices services{clock, work};
+    QQmlEngine engine;
+
+    KitFixture();
+    ~KitFixture();
+    // Builds `qml` (which imports what it needs) with `properties`; fails the test on errors.
+    std::unique_ptr<QObject> create(const QByteArray& qml, const QVariantMap& properties = {});
+    // A window of `size` holding the item `qml` builds, shown and exposed.
+    std::unique_ptr<QQuickWindow> show(const QByteArray& qml, QSize size, const QVariantMap& properties = {});
+};
+
+// Keeps a screenshot for a person to look at: in MAROVELLE_SCREENSHOTS when set, else in
+// the test's temporary folder.
+void keepScreenshot(const QImage& shot, const QString& name);
+
+}  // namespace marovelle::test
