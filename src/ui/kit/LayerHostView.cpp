@@ -13,7 +13,6 @@ namespace marovelle {
 
 LayerHostView::LayerHostView(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents, true);
-    setClip(true);
 }
 
 qreal LayerHostView::backingScale() const {

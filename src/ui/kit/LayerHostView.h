@@ -9,9 +9,10 @@ class QSGRectangleNode;
 
 namespace marovelle {
 
-// The base of every scene-graph drawn view: it draws nothing of its own, clips its nodes to
-// its bounds, and asks its subclass to lay out again whenever its size, its window or the
-// window's display scale changes. Subclasses place their layers in `layout` (main thread)
+// The base of every scene-graph drawn view: it draws nothing of its own and asks its
+// subclass to lay out again whenever its size, its window or the window's display scale
+// changes. Subclasses keep their layers inside their bounds themselves: the software
+// renderer loses the place of an opacity layer inside a clipped item. Subclasses place their layers in `layout` (main thread)
 // and build their nodes in `updatePaintNode`.
 class LayerHostView : public QQuickItem {
     Q_OBJECT

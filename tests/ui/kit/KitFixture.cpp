@@ -24,6 +24,10 @@ KitFixture::~KitFixture() { work.shutdown(); }
 std::unique_ptr<QObject> KitFixture::create(const QByteArray& qml, const QVariantMap& properties) {
     QQmlComponent component(&engine);
     component.setData(qml, QUrl(QStringLiteral("qrc:/test/Test.qml")));
+    if (!component.isReady()) {
+        ADD_FAILURE() << component.errorString().toStdString();
+        return nullptr;
+    }
     std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
     EXPECT_NE(object, nullptr) << component.errorString().toStdString();
     return object;

@@ -89,7 +89,6 @@ bool darkScheme(const QQuickItem* item) {
 
 TrackCellView::TrackCellView(QQuickItem* parent) : LayerHostView(parent) {
     setAcceptedMouseButtons(Qt::LeftButton);
-    setClip(false);
 }
 
 TrackCellView::~TrackCellView() {
@@ -479,26 +478,22 @@ QSGNode* TrackCellView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     QQuickWindow* win = window();
     if (!win)
         return old;
+    // No opacity layers: the software renderer misplaces them in items that come and go,
+    // so fading parts carry their opacity in their colour or pixels.
     struct Nodes : QSGNode {
-        QSGOpacityNode* accentOpacity = nullptr;
         QSGRectangleNode* accent = nullptr;
         QSGImageNode* content = nullptr;
-        QSGOpacityNode* coverOpacity = nullptr;
         QSGImageNode* cover = nullptr;
         QSGImageNode* match = nullptr;
-        qint64 coverKey = 0;
+        QString coverKey;
         QString matchKey;
     };
     auto* nodes = static_cast<Nodes*>(old);
     if (!nodes) {
         nodes = new Nodes;
-        nodes->accentOpacity = new QSGOpacityNode;
-        nodes->appendChildNode(nodes->accentOpacity);
-        nodes->accent = rectangleNode(nodes->accentOpacity, {}, accentOrange);
+        nodes->accent = rectangleNode(nodes, {}, accentOrange);
         nodes->content = imageNode(nodes, {}, {});
-        nodes->coverOpacity = new QSGOpacityNode;
-        nodes->appendChildNode(nodes->coverOpacity);
-        nodes->cover = imageNode(nodes->coverOpacity, {}, {});
+        nodes->cover = imageNode(nodes, {}, {});
         nodes->match = imageNode(nodes, {}, {});
     }
     const double h = height(), midY = h / 2;
@@ -509,14 +504,15 @@ QSGNode* TrackCellView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         setImage(win, nodes->content, renderContent(scale));
     }
     nodes->content->setRect(QRectF(0, 0, width(), h));
-    nodes->accentOpacity->setOpacity(m_accent);
-    nodes->accent->setRect(QRectF(0, midY - 9, 3, 18));
+    nodes->accent->setColor(withAlpha(accentOrange, m_accent));
+    nodes->accent->setRect(m_accent > 0 ? QRectF(0, midY - 9, 3, 18) : QRectF());
 
     // The thumbnail over the placeholder, rounded like it.
     const double s = coverSize(m_density);
     if (s > 0 && !m_cover.isNull()) {
-        if (nodes->coverKey != m_cover.cacheKey() + qint64(s * 10 + scale)) {
-            nodes->coverKey = m_cover.cacheKey() + qint64(s * 10 + scale);
+        const QString coverKey = QStringLiteral("%1|%2|%3|%4").arg(m_cover.cacheKey()).arg(s).arg(scale).arg(m_coverOpacity);
+        if (nodes->coverKey != coverKey) {
+            nodes->coverKey = coverKey;
             QImage rounded = canvas(QSizeF(s, s), scale);
             QPainter p(&rounded);
             p.setRenderHint(QPainter::Antialiasing);
@@ -524,6 +520,7 @@ QSGNode* TrackCellView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
             QPainterPath clip;
             clip.addRoundedRect(QRectF(0, 0, s, s), 6, 6);
             p.setClipPath(clip);
+            p.setOpacity(m_coverOpacity);
             // Fill the square, cropping the longer side.
             const QSizeF source = m_cover.size();
             const double side = std::min(source.width(), source.height());
@@ -532,7 +529,6 @@ QSGNode* TrackCellView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
             p.end();
             setImage(win, nodes->cover, rounded);
         }
-        nodes->coverOpacity->setOpacity(m_coverOpacity);
         nodes->cover->setRect(QRectF(8, midY - s / 2, s, s));
     } else {
         nodes->cover->setRect({});

@@ -69,6 +69,8 @@ public:
     const TrackColumns& columns() const { return m_columns; }
     TrackPreviewWaveform* previewWave() const { return m_wave; }
     TrackPreviewButton* previewButton() const { return m_button; }
+    // Whether the row's cover is waited for (it has one that has not arrived).
+    bool waitsForCover() const { return m_artworkURL && m_cover.isNull(); }
     // The action whose button lies under a point, if any.
     std::optional<int> buttonAt(const QPointF& point) const;
     // What the row's rating column shows: six dots, the first `rating` filled.

@@ -68,7 +68,6 @@ std::optional<Span> spanOf(TrackSort::Value sort, const TrackColumns& c) {
 }  // namespace
 
 TrackListHeaderView::TrackListHeaderView(QQuickItem* parent) : LayerHostView(parent), m_fields(blankFields()) {
-    setClip(false);
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton);
     m_fields = layoutFields(m_columns);

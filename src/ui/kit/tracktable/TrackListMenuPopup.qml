@@ -1,6 +1,6 @@
+import Marovelle.Kit
 import QtQuick
 import QtQuick.Controls
-import Marovelle.Kit
 
 // The context menu of a track list row, built anew from the list's entries each time it
 // opens; a choice goes back to the list.
@@ -9,7 +9,7 @@ Menu {
     property TrackListView list: null
     property var built: []
 
-    Component { id: itemComponent; MenuItem { property string action; property var payload: [] } }
+    Component { id: itemComponent; MenuItem { property string choice; property var payload: [] } }
     Component { id: separatorComponent; MenuSeparator {} }
     Component { id: submenuComponent; Menu {} }
 
@@ -24,8 +24,8 @@ Menu {
             } else {
                 const item = itemComponent.createObject(target, {
                     text: entry.title, checkable: entry.checked, checked: entry.checked,
-                    action: entry.action, payload: entry.payload })
-                item.triggered.connect(() => menu.list.menuChoose(item.action, item.payload))
+                    choice: entry.action, payload: entry.payload })
+                item.triggered.connect(() => menu.list.menuChoose(item.choice, item.payload))
                 target.addItem(item)
             }
         }

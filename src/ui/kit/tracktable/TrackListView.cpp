@@ -508,16 +508,16 @@ void TrackListView::attachTable(QQuickItem* table) {
         if (m_controller)
             m_controller->flushFocus();
     };
-    connect(table, &QQuickItem::windowChanged, this, [this, table, retry](QQuickWindow* window) {
+    const auto follow = [this, retry](QQuickWindow* window) {
+        disconnect(m_windowActivation);
         if (window)
-            connect(window, &QWindow::activeChanged, this, retry, Qt::UniqueConnection);
+            m_windowActivation = connect(window, &QWindow::activeChanged, this, retry);
         retry();
-    });
+    };
+    connect(table, &QQuickItem::windowChanged, this, follow);
     connect(table, &QQuickItem::visibleChanged, this, retry);
     connect(table, &QQuickItem::heightChanged, this, retry);
-    if (QQuickWindow* window = table->window())
-        connect(window, &QWindow::activeChanged, this, retry, Qt::UniqueConnection);
-    retry();
+    follow(table->window());
 }
 
 bool TrackListView::focusTable() {

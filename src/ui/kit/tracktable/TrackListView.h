@@ -222,6 +222,7 @@ private:
     bool m_duplicates = false;
     QPointer<TrackListController> m_controller;
     QPointer<QQuickItem> m_table;
+    QMetaObject::Connection m_windowActivation;
 
     TrackDensity::Value m_density = TrackDensity::comfortable;
     TrackColumns m_columns;

@@ -26,7 +26,6 @@ qreal pressCurve(qreal t) {
 
 TrackPreviewButton::TrackPreviewButton(QQuickItem* parent) : LayerHostView(parent) {
     setAcceptedMouseButtons(Qt::LeftButton);
-    setClip(false);
 }
 
 void TrackPreviewButton::setGlyph(const QString& symbol, const QColor& colour) {

@@ -293,7 +293,6 @@ QSGNode* TrackPreviewWaveform::updatePaintNode(QSGNode* old, UpdatePaintNodeData
     struct Nodes : QSGNode {
         QSGImageNode* chrome = nullptr;
         QSGRectangleNode* baseline = nullptr;
-        QSGOpacityNode* waveOpacity = nullptr;
         QSGImageNode* wave = nullptr;
         QSGImageNode* played = nullptr;
         QSGImageNode* empty = nullptr;
@@ -302,15 +301,14 @@ QSGNode* TrackPreviewWaveform::updatePaintNode(QSGNode* old, UpdatePaintNodeData
         QSGImageNode* bubble = nullptr;
         QString chromeKey, emptyKey, bubbleKey;
         qint64 bitmapKey = 0;
+        double waveOpacity = -1;
     };
     auto* nodes = static_cast<Nodes*>(old);
     if (!nodes) {
         nodes = new Nodes;
         nodes->chrome = imageNode(nodes, {}, {});
         nodes->baseline = rectangleNode(nodes, {}, QColor::fromRgbF(1, 1, 1, 0.07f));
-        nodes->waveOpacity = new QSGOpacityNode;
-        nodes->appendChildNode(nodes->waveOpacity);
-        nodes->wave = imageNode(nodes->waveOpacity, {}, {});
+        nodes->wave = imageNode(nodes, {}, {});
         nodes->played = imageNode(nodes, {}, {});
         nodes->empty = imageNode(nodes, {}, {});
         nodes->playhead = rectangleNode(nodes, {}, QColor::fromRgbF(1, 1, 1, 0.9f));
@@ -346,16 +344,28 @@ QSGNode* TrackPreviewWaveform::updatePaintNode(QSGNode* old, UpdatePaintNodeData
 
     nodes->baseline->setRect(m_waveform ? QRectF(5, C / 2, std::max(B - 10, 0.0), 1) : QRectF());
 
+    // Grown about the centre, never past the strip's edges.
     const double verticalScale = (1 + 0.12 * e) * m_reveal;
-    const QRectF waveRect(inner.x(), inner.center().y() - inner.height() * verticalScale / 2, inner.width(),
-                          inner.height() * verticalScale);
+    const double waveHeight = std::min(inner.height() * verticalScale, C);
+    const QRectF waveRect(inner.x(), C / 2 - waveHeight / 2, inner.width(), waveHeight);
     if (m_waveform && !m_bitmap.isNull()) {
-        if (nodes->bitmapKey != m_bitmap.cacheKey()) {
+        // The dimmed copy carries its opacity in its pixels: the software renderer misplaces
+        // opacity layers of items that come and go.
+        const double opacity = 0.48 + 0.37 * e;
+        if (nodes->bitmapKey != m_bitmap.cacheKey() || nodes->waveOpacity != opacity) {
+            if (nodes->bitmapKey != m_bitmap.cacheKey())
+                setImage(win, nodes->played, m_bitmap);
             nodes->bitmapKey = m_bitmap.cacheKey();
-            setImage(win, nodes->wave, m_bitmap);
-            setImage(win, nodes->played, m_bitmap);
+            nodes->waveOpacity = opacity;
+            QImage dimmed(m_bitmap.size(), QImage::Format_ARGB32_Premultiplied);
+            dimmed.setDevicePixelRatio(m_bitmap.devicePixelRatio());
+            dimmed.fill(Qt::transparent);
+            QPainter p(&dimmed);
+            p.setOpacity(opacity);
+            p.drawImage(QPointF(0, 0), m_bitmap);
+            p.end();
+            setImage(win, nodes->wave, dimmed);
         }
-        nodes->waveOpacity->setOpacity(0.48 + 0.37 * e);
         nodes->wave->setRect(waveRect);
         const double x = playheadFraction() * (B - 8) + 4;
         const double playedWidth = std::clamp(x - inner.x(), 0.0, inner.width());

@@ -44,6 +44,7 @@ public:
 
     // State, for the cell and tests.
     bool hasWaveform() const { return m_waveform != nullptr; }
+    bool hasBitmap() const { return !m_bitmap.isNull(); }
     const Waveform* waveform() const { return m_waveform.get(); }
     double seconds() const { return m_seconds; }
     const Progress& position() const { return m_position; }

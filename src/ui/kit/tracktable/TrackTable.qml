@@ -1,6 +1,6 @@
+import Marovelle.Kit
 import QtQuick
 import QtQuick.Controls
-import Marovelle.Kit
 
 // The track list of the DJ and party browser and the back-to-back views: the header, then
 // the rows. Every rule lives in the list it shows; this file only lays out and animates.
@@ -34,7 +34,7 @@ Item {
         bottomMargin: 2
         boundsBehavior: Flickable.DragOverBounds
         rowSpacing: root.list ? root.list.rowSpacing : 3
-        columnWidthProvider: function () { return table.width }
+        columnWidthProvider: function () { return Math.max(table.width, 1) }
         rowHeightProvider: function () { return root.list ? root.list.rowHeight : 40 }
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
@@ -56,7 +56,7 @@ Item {
             required property color stroke
             required property real radius
 
-            implicitWidth: table.width
+            implicitWidth: Math.max(table.width, 1)
             implicitHeight: root.list ? root.list.rowHeight : 40
 
             function flash(colour) {
