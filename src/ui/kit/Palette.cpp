@@ -27,7 +27,7 @@ QColor Palette::color(Role role, bool dark) {
     case Role::windowBackground: return dark ? rgb(0.047, 0.053, 0.064) : rgb(0.925, 0.925, 0.925);
     case Role::surface: return dark ? rgb(0.078, 0.088, 0.105) : rgb(1, 1, 1);
     case Role::raised: return dark ? rgb(0.12, 0.135, 0.16) : rgb(1, 1, 1);
-    case Role::primary: return dark ? QColor::fromRgbF(1, 1, 1, 0.85f) : QColor::fromRgbF(0, 0, 0, 0.85f);
+    case Role::primary: return dark ? rgb(1, 1, 1) : rgb(0, 0, 0);
     case Role::secondary: return dark ? QColor::fromRgbF(1, 1, 1, 0.55f) : QColor::fromRgbF(0, 0, 0, 0.5f);
     case Role::accentDeep: return rgb(0.23, 0.48, 0.76);
     case Role::accentSoft: return rgb(0.38, 0.64, 0.82);

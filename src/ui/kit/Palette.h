@@ -123,8 +123,13 @@ public:
 
     // `color` at `opacity` times its own alpha.
     Q_INVOKABLE QColor alpha(const QColor& color, double opacity) const { return withOpacity(color, opacity); }
-    // Whether two colours are the same colour (the primary-colour rules compare tints).
-    Q_INVOKABLE bool same(const QColor& a, const QColor& b) const { return a.rgba() == b.rgba(); }
+    // A label in `tint`; the primary colour as tint reads softer, at `primaryOpacity`.
+    Q_INVOKABLE QColor onTint(const QColor& tint, double primaryOpacity) const {
+        return labelOnTint(tint, primaryOpacity, m_dark);
+    }
+    static QColor labelOnTint(const QColor& tint, double primaryOpacity, bool dark) {
+        return tint.rgba() == color(Role::primary, dark).rgba() ? withOpacity(tint, primaryOpacity) : tint;
+    }
 
 signals:
     void schemeChanged();

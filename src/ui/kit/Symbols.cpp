@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "ui/kit/LayerHostView.h"
+#include "ui/kit/styles/KitShape.h"
 
 namespace marovelle {
 
@@ -117,6 +118,13 @@ const QHash<QString, Builder>& builders() {
              p = p.united(star(8, 5, 2.4));
              return p.united(star(19, 15.5, 2.2));
          }},
+        {QStringLiteral("progress.arc"),
+         [] {
+             QPainterPath arc;
+             arc.arcMoveTo(QRectF(3.5, 3.5, 17, 17), 90);
+             arc.arcTo(QRectF(3.5, 3.5, 17, 17), 90, 270);
+             return stroked(arc, 3);
+         }},
         {QStringLiteral("record.circle"), [] { return ring(12, 12, 9, 2).united(circle(12, 12, 3.5)); }},
         {QStringLiteral("record.circle.fill"), [] { return circle(12, 12, 10).subtracted(circle(12, 12, 3)); }},
         {QStringLiteral("xmark.circle"),
@@ -147,15 +155,20 @@ QPainterPath Symbols::path(const QString& name) {
 }
 
 void Symbols::draw(QPainter& painter, const QString& name, const QRectF& box, const QColor& colour) {
+    draw(painter, name, box, QBrush(colour));
+}
+
+void Symbols::draw(QPainter& painter, const QString& name, const QRectF& box, const QBrush& fill) {
     const QPainterPath p = path(name);
     if (p.isEmpty())
         return;
     const double side = std::min(box.width(), box.height());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
-    painter.scale(side / 24, side / 24);
-    painter.fillPath(p, colour);
+    const QTransform place = QTransform::fromTranslate(box.center().x() - side / 2, box.center().y() - side / 2)
+                                 .scale(side / 24, side / 24);
+    // The fill is laid over the box, not over the symbol's own design space.
+    painter.fillPath(place.map(p), fill);
     painter.restore();
 }
 
@@ -186,6 +199,19 @@ void SymbolView::setColor(const QColor& color) {
     update();
 }
 
-void SymbolView::paint(QPainter* painter) { Symbols::draw(*painter, m_name, boundingRect(), m_color); }
+void SymbolView::setGradient(const QVariantMap& gradient) {
+    if (gradient == m_gradient)
+        return;
+    m_gradient = gradient;
+    emit colorChanged();
+    update();
+}
+
+void SymbolView::paint(QPainter* painter) {
+    if (m_gradient.isEmpty())
+        Symbols::draw(*painter, m_name, boundingRect(), m_color);
+    else
+        Symbols::draw(*painter, m_name, boundingRect(), KitShape::brush(m_gradient, boundingRect()));
+}
 
 }  // namespace marovelle

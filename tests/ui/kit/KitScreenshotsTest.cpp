@@ -122,3 +122,80 @@ TEST(Screenshots, TrackTableInEveryDensity) {
         test::keepScreenshot(image, QString::fromLatin1(shot.name));
     }
 }
+
+TEST(Screenshots, KitStyles) {
+    test::KitFixture kit;
+    auto window = kit.show(R"qml(
+        import Marovelle.Kit
+        import QtQuick
+        Rectangle {
+            color: Palette.windowBackground
+            Column {
+                x: 24; y: 24; spacing: 18
+                Row {
+                    spacing: 12
+                    GradientButton { text: "Importieren" }
+                    SoftButton { text: "Abbrechen" }
+                    SoftButton { text: "Primär"; tint: Palette.primary }
+                    SoftButton { text: "Warnung"; tint: Palette.warning }
+                    SpectrumButton { text: "Smart Tagging" }
+                    SpectrumButton { text: "Klein"; prominent: false }
+                    GradientButton { text: "Aus"; enabled: false }
+                }
+                Row {
+                    spacing: 12
+                    Rectangle {
+                        width: 300; height: 60; radius: 10
+                        gradient: Gradient { GradientStop { position: 0; color: "#7a3b8f" } GradientStop { position: 1; color: "#1f4e79" } }
+                        Row {
+                            anchors.centerIn: parent; spacing: 10
+                            GlassButton { text: "Glas" }
+                            GlassButton { text: "Getönt"; tint: Palette.orange }
+                        }
+                    }
+                    SoftIconButton { systemName: "headphones"; help: "Vorhören (␣)" }
+                    SoftIconButton { systemName: "pause.fill"; tint: Palette.accent }
+                    SmartTaggingGlyph { size: 24 }
+                    AppBadge { width: 56; height: 56; dark: Palette.dark }
+                    AppBadge { width: 28; height: 28; dark: Palette.dark }
+                }
+                Row {
+                    spacing: 10
+                    Chip { icon: "music.note"; text: "House"; tint: Palette.accent }
+                    Chip { icon: "clock"; text: "Ein sehr langer Text, der abgeschnitten wird"; tint: Palette.warning; width: 160 }
+                    Readout { value: "128.0"; unit: "bpm" }
+                    Readout { value: "-9.3"; unit: "lufs"; tint: Palette.success }
+                }
+                Row {
+                    spacing: 8
+                    StatusBadge { state: 0 }
+                    StatusBadge { state: 1 }
+                    StatusBadge { state: 2 }
+                    StatusBadge { state: 3 }
+                    StatusBadge { state: 4 }
+                    StatusBadge { state: 5 }
+                    StatusBadge { state: 6 }
+                    StatusBadge { state: 4; missing: true }
+                }
+                Column {
+                    spacing: 10
+                    ProgressBar { width: 320; height: 4; progress: 0.6; active: true }
+                    ProgressBar { width: 320; height: 4; progress: 0 }
+                    ProgressBar { width: 320; height: 5; progress: 1.2; active: true }
+                    ProgressBar { width: 320; height: 3; progress: -1 }
+                }
+                Row {
+                    spacing: 12
+                    Card { width: 160; height: 90 }
+                    Card { width: 160; height: 90; hovered: true }
+                    Card { width: 160; height: 90; highlighted: true }
+                    Card { width: 160; height: 90; selected: true }
+                    Card { width: 160; height: 90; selected: true; highlighted: true }
+                }
+            }
+        })qml", QSize(980, 520));
+    QTest::qWait(200);
+    const QImage image = window->grabWindow();
+    EXPECT_GT(test::colours(image, image.rect()), 50);
+    test::keepScreenshot(image, QStringLiteral("kit-styles"));
+}
