@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+// Qualified: this window's `Palette` is the desktop palette, not the kit's.
+import Marovelle.Kit as Kit
 
 // The frame of every auxiliary window: its content, the interface locale and the
 // colour scheme the opener chose. The window never shrinks below what its content needs.
@@ -45,6 +47,10 @@ ApplicationWindow {
         id: loader
         objectName: "content"
         anchors.fill: parent
+    }
+    // A content that may refuse the close (a running back-to-back set) answers `shouldClose()`.
+    Kit.WindowCloseGuard {
+        shouldClose: () => !loader.item || typeof loader.item.shouldClose !== "function" || loader.item.shouldClose()
     }
     Component.onCompleted: loader.setSource(view, { model: contentModel })
 }

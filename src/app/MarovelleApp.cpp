@@ -55,7 +55,7 @@
 #include "services/MixcloudStore.h"
 #include "services/Stats.h"
 #include "text/TextLookup.h"
-#include "ui/kit/KitModule.h"
+#include "ui/settings/SettingsModule.h"
 #include "ui/kit/KitServices.h"
 
 extern void qml_register_types_Marovelle_App();
@@ -222,11 +222,14 @@ MarovelleApp::~MarovelleApp() {
 void MarovelleApp::prepareEngine(QQmlEngine& engine) {
     static std::once_flag once;
     std::call_once(once, [] { qml_register_types_Marovelle_App(); });
-    KitModule::prepare(engine);
+    SettingsModule::prepare(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
 bool MarovelleApp::openMainWindow() {
+    // The intro is decided before the window opens: the window covers itself with it.
+    startIntro();
+    m_engine->setInitialProperties({{QStringLiteral("fullIntro"), m_fullIntro}});
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Marovelle/App/MainWindow.qml")));
     const auto roots = m_engine->rootObjects();
     if (roots.isEmpty())
@@ -235,9 +238,8 @@ bool MarovelleApp::openMainWindow() {
     if (!m_mainWindow)
         return false;
     m_mainWindow->setProperty("menuModel", QVariant::fromValue(static_cast<QObject*>(m_menu.get())));
-    // The root view's start-up: wiring, the intro, and the window in front.
+    // The root view's start-up: wiring, and the window in front.
     wireStores();
-    startIntro();
     m_mainWindow->requestActivate();
     return true;
 }

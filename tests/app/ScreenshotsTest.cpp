@@ -29,11 +29,34 @@ void keep(const QImage& shot, const QString& name) {
 
 }  // namespace
 
+TEST(Screenshots, MainWindowIntro) {
+    MarovelleApp app;
+    ASSERT_TRUE(app.openMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // The intro covers the window, menu bar and all, until it has left.
+    auto* intro = window->findChild<QQuickItem*>(QStringLiteral("introOverlay"));
+    ASSERT_NE(intro, nullptr);
+    EXPECT_TRUE(intro->isVisible());
+    QTest::qWait(1500);  // the wordmark's fade-in
+    const QImage shot = window->grabWindow();
+    EXPECT_GT(test::colours(shot, shot.rect()), 50);
+    keep(shot, QStringLiteral("main-window-intro"));
+
+    // Escape skips it; once gone, the window's content shows.
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([window] { return window->property("launchPhase").toInt() == 2; }));
+    EXPECT_FALSE(intro->isVisible());
+}
+
 TEST(Screenshots, MainWindowWithTheFileMenuOpen) {
     MarovelleApp app;
     ASSERT_TRUE(app.openMainWindow());
     QQuickWindow* window = app.mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // Past the launch intro.
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->property("launchPhase").toInt() == 2; }));
     QQmlListReference menus(window->findChild<QObject*>(QStringLiteral("menuBar")), "menus");
     ASSERT_GT(menus.count(), 1);
     QObject* file = menus.at(1);

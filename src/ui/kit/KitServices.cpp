@@ -4,7 +4,7 @@
 #include <QQmlEngine>
 
 #include "ui/kit/ArtworkCache.h"
-#include "ui/kit/WindowChrome.h"
+#include "ui/kit/chrome/WindowChrome.h"
 #include "ui/kit/tracktable/TrackListWaveformImages.h"
 #include "ui/kit/tracktable/TrackListWaveforms.h"
 #include "ui/kit/tracktable/TrackThumbnails.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "ui/kit/WindowChrome.h"
+#include "ui/kit/chrome/WindowChrome.h"
 
 namespace marovelle {
 

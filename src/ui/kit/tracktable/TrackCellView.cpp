@@ -17,7 +17,7 @@
 #include "library/playlists/TrackSort.h"
 #include "text/TextLookup.h"
 #include "ui/kit/KitServices.h"
-#include "ui/kit/Motion.h"
+#include "ui/kit/motion/Motion.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/TextImage.h"

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "ui/kit/Motion.h"
+#include "ui/kit/motion/Motion.h"
 #include "ui/kit/Symbols.h"
 
 namespace marovelle {

@@ -16,7 +16,7 @@
 #include "audio/engine/Feedback.h"
 #include "text/TextLookup.h"
 #include "ui/kit/KitServices.h"
-#include "ui/kit/Motion.h"
+#include "ui/kit/motion/Motion.h"
 #include "ui/kit/TextImage.h"
 #include "ui/kit/tracktable/TrackListWaveformImages.h"
 #include "ui/kit/tracktable/TrackListWaveforms.h"

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include "ui/kit/MotionCurve.h"
+#include "ui/kit/motion/MotionCurve.h"
 
 class QQmlEngine;
 

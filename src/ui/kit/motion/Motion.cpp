@@ -1,4 +1,4 @@
-#include "ui/kit/Motion.h"
+#include "ui/kit/motion/Motion.h"
 
 #include <QQmlEngine>
 

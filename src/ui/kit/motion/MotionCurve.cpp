@@ -1,4 +1,4 @@
-#include "ui/kit/MotionCurve.h"
+#include "ui/kit/motion/MotionCurve.h"
 
 #include <algorithm>
 #include <cmath>
