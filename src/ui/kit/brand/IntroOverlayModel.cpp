@@ -50,22 +50,24 @@ void IntroOverlayModel::leave() {
     if (m_leaving)
         return;
     m_leaving = true;
-    emit leavingChanged();
-    if (m_phase == Splash) {
+    const bool advanced = m_phase == Splash;
+    if (advanced)
         m_phase = Revealing;
+    emit leavingChanged();
+    if (advanced)
         emit phaseChanged();
-    }
 }
 
 void IntroOverlayModel::finish() {
     if (m_finished)
         return;
     m_finished = true;
-    emit finishedChanged();
-    if (m_phase == Revealing) {
+    const bool advanced = m_phase == Revealing;
+    if (advanced)
         m_phase = Ready;
+    emit finishedChanged();
+    if (advanced)
         emit phaseChanged();
-    }
 }
 
 }  // namespace marovelle

@@ -35,7 +35,9 @@ std::optional<QRect> WindowChrome::enlargedFrame(const QRect& frame, const QRect
     const int h = std::min(std::max(frame.height(), minimumHeight), visible.height());
     if (frame.width() >= w && frame.height() >= h)
         return std::nullopt;
-    const int x = std::max(visible.left(), std::min(frame.center().x() - w / 2, visible.right() + 1 - w));
+    // Centred on the old centre: half pixels count.
+    const double midX = frame.x() + frame.width() / 2.0;
+    const int x = std::max(visible.left(), std::min(int(std::lround(midX - w / 2.0)), visible.right() + 1 - w));
     const int y = std::max(visible.top(), std::min(frame.top(), visible.bottom() + 1 - h));
     return QRect(x, y, w, h);
 }

@@ -32,9 +32,11 @@ int MotionCurve::duration() const {
     if (m_kind != Kind::spring)
         return int(std::lround(m_response * 1000));
     const double omega = 2 * std::numbers::pi / m_response;
-    // Under-damped: the envelope falls below 1 %; critically damped and slower: (1 + ωt)e^-ωt
-    // does so at ωt ≈ 6.64.
-    const double seconds = m_damping < 1 ? std::log(100.0) / (m_damping * omega) : 6.64 * m_damping / omega;
+    // Under-damped: the swing's envelope, e^-ζωt / √(1 − ζ²), falls below 1 %; critically damped
+    // and slower: (1 + ωt)e^-ωt does so at ωt ≈ 6.64.
+    const double seconds = m_damping < 1
+                               ? std::log(100.0 / std::sqrt(1 - m_damping * m_damping)) / (m_damping * omega)
+                               : 6.64 * m_damping / omega;
     return int(std::lround(seconds * 1000));
 }
 
