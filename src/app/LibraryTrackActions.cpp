@@ -179,7 +179,7 @@ void LibraryTrackActions::queueTracks(const std::vector<Job>& tracks, bool next)
                   if (!target)
                       return;
                   for (const QUuid& id : inserted)
-                      target->undoInsert(snapshot, id);
+                      target->undoQueueChange(snapshot, id);
               });
 }
 

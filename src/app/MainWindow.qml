@@ -2,13 +2,17 @@ import Marovelle.Kit
 import Marovelle.Settings
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import Marovelle.App
 
 // The main window. Its contents (library, DJ, party and live modes) come with the main
 // window shell; until then it shows an empty frame. At launch the intro covers it.
-ApplicationWindow {
+SchemedWindow {
     id: window
     objectName: "mainWindow"
+    // From the application: the appearance setting's scheme, followed while the window lives.
+    colorScheme: preferredColorScheme
+    localeName: interfaceLocale
     title: "Marovelle"
     width: 1120
     height: 760
@@ -40,6 +44,39 @@ ApplicationWindow {
 
     // The menu bar's commands (MenuModel); the bar is built anew whenever they change.
     property QtObject menuModel: null
+    // Adding one's own music (MusicImport): it asks for the panels and takes their choice.
+    property MusicImport musicImport: null
+    // Exporting for rekordbox (RekordboxExportPanel): it asks for the save panel.
+    property RekordboxExportPanel rekordboxExport: null
+    // The UI state's toast (ToastViewModel).
+    property ToastViewModel toasts: null
+    // The playlist sheets the UI state asks for (PlaylistSheetHost).
+    property PlaylistSheetHost playlistSheets: null
+    // Where dropped files and links go (MainWindowDrop).
+    property MainWindowDrop drops: null
+
+    DropArea {
+        objectName: "dropArea"
+        anchors.fill: parent
+        onEntered: (drag) => { drag.accepted = window.drops !== null && drag.hasUrls }
+        onDropped: (drop) => {
+            window.drops.openDroppedURLs(drop.urls)
+            drop.acceptProposedAction()
+        }
+    }
+
+    PlaylistExchangeView {
+        id: exchangeImport
+        model: window.playlistSheets ? window.playlistSheets.exchangeImport : null
+    }
+
+    ToastView {
+        objectName: "toastView"
+        model: window.toasts
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+    }
 
     menuBar: MenuBar {
         id: bar
@@ -47,14 +84,33 @@ ApplicationWindow {
         visible: window.menuModel !== null
     }
 
-    // An opening menu (also a submenu) takes any tooltip away.
-    Component { id: menuComponent; Menu { onAboutToShow: interfaceEvents.postMenuOpening() } }
+    // An opening menu (also a submenu) takes any tooltip away. A menu is as wide as its
+    // widest entry.
+    Component {
+        id: menuComponent
+        Menu {
+            id: menu
+            delegate: MenuEntry {}
+            width: {
+                let widest = 0
+                for (let i = 0; i < count; ++i) {
+                    const entry = itemAt(i)
+                    if (entry)
+                        widest = Math.max(widest, entry.implicitWidth)
+                }
+                return Math.max(implicitWidth, widest + leftPadding + rightPadding)
+            }
+            onAboutToShow: interfaceEvents.postMenuOpening()
+            onClosed: Qt.callLater(window.rebuildIfPending)
+        }
+    }
     Component {
         id: itemComponent
         Action {
             property int group: -1
             property int item: -1
             property int sub: -1
+            property string keys
             onTriggered: window.menuModel.trigger(group, item, sub)
         }
     }
@@ -72,20 +128,19 @@ ApplicationWindow {
 
     property var shortcuts: []
 
-    function fill(menu, entries, group, item) {
-        for (let i = 0; i < entries.length; ++i) {
-            const e = entries[i]
-            const at = item < 0 ? { group: group, item: i, sub: -1 } : { group: group, item: item, sub: i }
+    function fill(menu, entries) {
+        for (const e of entries) {
+            const at = { group: e.group, item: e.item, sub: e.sub }
             if (e.kind === "separator") {
                 menu.addItem(separatorComponent.createObject(window.contentItem))
             } else if (e.kind === "submenu") {
                 const inner = menuComponent.createObject(menu, { title: e.title, enabled: e.enabled })
-                fill(inner, e.items, group, i)
+                fill(inner, e.items)
                 menu.addMenu(inner)
             } else {
-                const text = e.shortcut.length > 0 ? e.title + "\t" + e.shortcut : e.title
                 menu.addAction(itemComponent.createObject(menu, Object.assign({
-                    text: text, enabled: e.enabled, checkable: e.kind === "toggle", checked: e.checked }, at)))
+                    text: e.title, keys: e.keys, enabled: e.enabled, checkable: e.kind === "toggle",
+                    checked: e.checked }, at)))
                 if (e.shortcut.length > 0 && e.enabled)
                     shortcuts.push(shortcutComponent.createObject(window.contentItem, Object.assign({ sequence: e.shortcut }, at)))
             }
@@ -105,14 +160,87 @@ ApplicationWindow {
             return
         for (const m of menuModel.menus) {
             const menu = menuComponent.createObject(bar, { title: m.title })
-            fill(menu, m.items, m.group, -1)
+            fill(menu, m.items)
             bar.addMenu(menu)
         }
+    }
+
+    // A menu being read is not pulled away: a change while one is open waits until it closes.
+    property bool rebuildPending: false
+    function anyMenuOpen() {
+        for (let i = 0; i < bar.count; ++i) {
+            const menu = bar.menuAt(i)
+            if (menu && menu.visible)
+                return true
+        }
+        return false
+    }
+    function rebuildIfPending() {
+        if (!rebuildPending || anyMenuOpen())
+            return
+        rebuildPending = false
+        rebuildMenus()
     }
 
     onMenuModelChanged: rebuildMenus()
     Connections {
         target: window.menuModel
-        function onChanged() { window.rebuildMenus() }
+        function onChanged() {
+            window.rebuildPending = true
+            window.rebuildIfPending()
+        }
+    }
+
+    FileDialog {
+        id: musicFiles
+        objectName: "musicFiles"
+        fileMode: FileDialog.OpenFiles
+        title: window.musicImport ? window.musicImport.message : ""
+        acceptLabel: window.musicImport ? window.musicImport.acceptLabel : ""
+        nameFilters: window.musicImport ? window.musicImport.nameFilters : []
+        onAccepted: window.musicImport.take(selectedFiles)
+    }
+    FolderDialog {
+        id: musicFolder
+        objectName: "musicFolder"
+        title: window.musicImport ? window.musicImport.message : ""
+        acceptLabel: window.musicImport ? window.musicImport.acceptLabel : ""
+        onAccepted: window.musicImport.take([selectedFolder])
+    }
+    FileDialog {
+        id: rekordboxFile
+        objectName: "rekordboxFile"
+        fileMode: FileDialog.SaveFile
+        nameFilters: window.rekordboxExport ? window.rekordboxExport.nameFilters : []
+        onAccepted: window.rekordboxExport.save(selectedFile)
+    }
+    Connections {
+        target: window.rekordboxExport
+        function onRequested() {
+            rekordboxFile.selectedFile = window.rekordboxExport.proposedFile
+            rekordboxFile.open()
+        }
+    }
+    FileDialog {
+        id: exchangeFile
+        objectName: "exchangeFile"
+        fileMode: FileDialog.OpenFile
+        nameFilters: exchangeImport.model ? exchangeImport.model.nameFilters : []
+        onAccepted: if (exchangeImport.model) exchangeImport.model.load(selectedFile)
+    }
+    Connections {
+        target: exchangeImport.model
+        function onFileRequested() { exchangeFile.open() }
+    }
+    Connections {
+        target: window.musicImport
+        function onFilesRequested() { musicFiles.open() }
+        function onFolderRequested() { musicFolder.open() }
+    }
+    onMusicImportChanged: {
+        if (musicImport) {
+            musicFiles.currentFolder = musicImport.startFolder
+            musicFolder.currentFolder = musicImport.startFolder
+        }
     }
 }

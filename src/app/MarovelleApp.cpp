@@ -1,22 +1,33 @@
 #include "app/MarovelleApp.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QStandardPaths>
 
+#include <cstdio>
 #include <mutex>
 
 #include "account/AccountManager.h"
 #include "app/AppDelegate.h"
 #include "app/CursorThrottle.h"
+#include "app/DJModeSwitch.h"
 #include "app/InstanceChannel.h"
 #include "app/InterfaceEvents.h"
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
+#include "app/MainWindowDrop.h"
 #include "app/MenuModel.h"
+#include "app/LibraryTrackActions.h"
+#include "app/MusicImport.h"
+#include "app/PlaylistSheetHost.h"
+#include "app/RekordboxExportPanel.h"
+#include "app/SingleInstance.h"
+#include "app/ToastViewModel.h"
 #include "app/TooltipController.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
@@ -25,8 +36,13 @@
 #include "audio/engine/Feedback.h"
 #include "audio/engine/companions/MusicalKey.h"
 #include "audio/midi/ControllerAudioAdvisor.h"
-#include "audio/midi/DJSettings.h"
+#include "audio/djsettings/DJSettings.h"
+#include "audio/midi/ControllerActions.h"
+#include "audio/midi/ControllerUsage.h"
+#include "audio/midi/CrowdControllerSignal.h"
 #include "audio/midi/MIDIController.h"
+#include "audio/midi/MIDIMonitorRun.h"
+#include "account/BackendClient.h"
 #include "audio/output/AudioDeviceWatcher.h"
 #include "audio/player/Player.h"
 #include "audio/player/SystemMediaControls.h"
@@ -35,6 +51,7 @@
 #include "community/CommunityPresenceStore.h"
 #include "community/CommunityStore.h"
 #include "community/LiveActivityStore.h"
+#include "community/SpotifyPreviewSession.h"
 #include "library/addins/AddInManager.h"
 #include "library/formats/StarterPackStore.h"
 #include "library/import/ImportPipeline.h"
@@ -44,6 +61,7 @@
 #include "library/store/LibraryManager.h"
 #include "platform/audio/InterfaceSound.h"
 #include "platform/audio/PortAudioHardware.h"
+#include "platform/media/MediaSession.h"
 #include "platform/notify/DesktopNotifier.h"
 #include "platform/process/TerminationSignals.h"
 #include "platform/work/BackgroundWork.h"
@@ -55,17 +73,23 @@
 #include "services/MixcloudStore.h"
 #include "services/Stats.h"
 #include "text/TextLookup.h"
-#include "ui/settings/SettingsModule.h"
+#include "ui/kit/ArtworkCache.h"
 #include "ui/kit/KitServices.h"
+#include "ui/settings/SettingsModule.h"
+
+#include <QSysInfo>
+#include <QTextStream>
 
 extern void qml_register_types_Marovelle_App();
 
 namespace marovelle {
 
-MarovelleApp::MarovelleApp()
-    : m_clock(Clock::system()),
-      m_work(std::make_unique<BackgroundWork>()),
-      m_kit(std::make_unique<KitServices>(*m_clock, *m_work)) {
+namespace {
+// The running kernel's major version, for the controller statistics.
+int kernelMajor() { return QSysInfo::kernelVersion().section(u'.', 0, 0).toInt(); }
+}  // namespace
+
+MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique<BackgroundWork>()) {
     // The delegate first: it answers the quit requests of everything built below.
     m_delegate = new AppDelegate(AppDelegate::Services(), this);
 
@@ -87,14 +111,17 @@ MarovelleApp::MarovelleApp()
     AppSettings::setCurrent(m_settings.get());
     m_ui = std::make_unique<UIState>(*m_clock, m_interfaceEvents.get());
     UIState::setCurrent(m_ui.get());
+    m_ui->setPressFeedback([] { Feedback::play(Feedback::Kind::press); });
+    // An assistive technology listening to the program stands for the screen reader.
+    m_ui->setScreenReaderRunning([] { return QAccessible::isActive(); });
     m_stats = std::make_unique<Stats>(*m_clock);
 
     // Then the engine and the account, then the stores that read the settings.
     buildAudio();
     m_account = std::make_unique<AccountManager>();
     buildLibrary();
-    m_player = std::make_unique<Player>();
-    m_mediaControls = std::make_unique<SystemMediaControls>();
+    buildPlayer();
+    m_djMode = std::make_unique<DJModeSwitch>(*m_ui, *m_player, *m_djEngine, *m_djSettings);
 
     m_updater = std::make_unique<AppUpdater>();
     m_pulse = std::make_unique<AppPulse>(*m_clock);
@@ -106,22 +133,13 @@ MarovelleApp::MarovelleApp()
     m_liveActivity = std::make_unique<LiveActivityStore>();
     m_b2b = std::make_unique<B2BSession>();
 
-    MenuModel::Services services;
-    LibraryManager* manager = m_manager.get();
-    services.retryFailed = [manager] { manager->retryAllFailed(); };
-    services.cancelAll = [manager] { manager->cancelAllImports(); };
-    services.clearFailed = [manager] { manager->clearFailed(); };
-    services.setRating = [manager](const QUuid& track, std::optional<int> rating) { manager->setRating(track, rating); };
-    LibraryFeed* feed = m_feed.get();
-    services.playerTracks = [feed] { return Player::Track::fromPlayable(feed->playable()); };
-    services.hasPlayerTracks = [feed] { return !feed->playable().empty(); };
-    services.openWindow = [this](const QString& id) {
-        if (m_windows)
-            m_windows->open(id);
-    };
-    m_menu = std::make_unique<MenuModel>(m_ui.get(), m_player.get(), std::move(services));
-    m_menu->attachLibrary(*m_manager);
-    m_menu->attachSettings(*m_settings);
+    m_musicImport = std::make_unique<MusicImport>(*m_manager, *m_ui);
+    m_playlistSheets = std::make_unique<PlaylistSheetHost>(*m_ui, *m_manager, *m_addIns, *m_work);
+    m_drops = std::make_unique<MainWindowDrop>(*m_ui, *m_manager, *m_musicImport);
+    m_toasts = std::make_unique<ToastViewModel>(*m_ui, LibraryTrackActions::Workspace::system().reveal);
+    // The library store has no rekordbox export yet: without a writer the menu item stays off.
+    m_rekordboxExport = std::make_unique<RekordboxExportPanel>(*m_ui, RekordboxExportPanel::Write());
+    buildMenu();
 
     m_engine = new QQmlApplicationEngine(this);
     prepareEngine(*m_engine);
@@ -131,15 +149,28 @@ MarovelleApp::MarovelleApp()
     // A logout, Ctrl+C or a closed terminal ends the application through its quit sequence.
     m_termination = std::make_unique<TerminationSignals>();
     connect(m_termination.get(), &TerminationSignals::received, m_delegate, &AppDelegate::quitUnattended);
-    m_windows = std::make_unique<WindowOpener>(
-        *m_engine, WindowOpener::Environment{m_settings.get(), m_ui.get(), m_manager.get(), m_player.get(),
-                                             m_menu.get(), m_djEngine.get(), m_b2b.get()});
+    WindowOpener::Environment environment{m_settings.get(), m_ui.get(), m_manager.get(), m_player.get(),
+                                          m_menu.get(), m_djEngine.get(), m_b2b.get(), viewObjects()};
+    m_windows = std::make_unique<WindowOpener>(*m_engine, std::move(environment));
 }
 
 void MarovelleApp::buildAudio() {
     m_deviceWatcher = std::make_unique<AudioDeviceWatcher>(*m_hardware, *m_clock);
     m_djSettings = std::make_unique<DJSettings>();
-    m_midi = std::make_unique<MIDIController>();
+    m_djSettings->detentPulse = [] { Feedback::play(Feedback::Kind::detent); };
+    // The backend client refuses to send until the account service configures it.
+    m_backend = std::make_unique<BackendClient>();
+    BackendClient* backend = m_backend.get();
+    m_controllerUsage = std::make_unique<ControllerUsage>(
+        [] { return QDateTime::currentDateTimeUtc(); }, *m_clock,
+        ControllerUsage::post([backend](const QString& path, const QByteArray& body, std::function<void(bool)> done) {
+            backend->postAnonymous(path, body, [done = std::move(done)](auto result) { done(result.has_value()); });
+        }));
+    Clock* clock = m_clock.get();
+    m_crowd = std::make_unique<CrowdControllerSignal>([clock] { return double(clock->now()) / 1000.0; });
+    m_midi = std::make_unique<MIDIController>(MIDIController::Services{
+        *m_djSettings, *m_clock, *m_work, m_controllerUsage.get(), m_crowd.get(), {}, {},
+        [] { Feedback::play(Feedback::Kind::confirm); }, QCoreApplication::applicationVersion(), kernelMajor()});
     m_controllerAudio = std::make_unique<ControllerAudioAdvisor>(*m_djSettings, *m_midi, *m_deviceWatcher);
     m_controllerAudio->confirmPulse = [] { Feedback::play(Feedback::Kind::confirm); };
 
@@ -148,7 +179,9 @@ void MarovelleApp::buildAudio() {
     options.watcher = m_deviceWatcher.get();
     options.settings = m_djSettings.get();
     ControllerAudioAdvisor* advisor = m_controllerAudio.get();
-    options.profiles = [advisor] { return advisor->profiles(); };
+    options.headphonePair = [advisor](const AudioOutputDevice& device, int current) {
+        return ControllerAudio::headphonePair(device, current, advisor->profiles());
+    };
     m_djEngine = std::make_unique<DJEngine>(*m_work, *m_clock, options);
     DJEngine::setCurrent(m_djEngine.get());
     m_resume = std::make_unique<SessionResumeCenter>();
@@ -197,7 +230,72 @@ void MarovelleApp::buildLibrary() {
     m_starterPack->confirmFeedback = [] { Feedback::play(Feedback::Kind::confirm); };
 }
 
+void MarovelleApp::buildPlayer() {
+    m_spotifyPreview = std::make_unique<SpotifyPreviewSession>();
+    m_artworkCache = std::make_unique<ArtworkCache>(*m_work);
+    m_kit = std::make_unique<KitServices>(*m_clock, *m_work, *m_artworkCache);
+    Player::Services services;
+    services.hardware = m_hardware.get();
+    services.settings = m_settings.get();
+    services.localPlaybackAllowed = [preview = m_spotifyPreview.get()] { return preview->localPlaybackAllowed(); };
+    Stats* stats = m_stats.get();
+    services.addListening = [stats](double seconds) { stats->addListening(seconds); };
+    services.recordTrackPlayed = [stats](int points) { stats->recordTrackPlayed(points); };
+    services.recordCrossfade = [stats](int points) { stats->recordCrossfade(points); };
+    services.recordQueuedNext = [stats](int points) { stats->recordQueuedNext(points); };
+    services.artworkImage = [cache = m_artworkCache.get()](const QUrl& url, std::function<void(const QImage&)> done) {
+        cache->image(url, std::move(done));
+    };
+    m_player = std::make_unique<Player>(*m_clock, *m_work, std::move(services));
+    connect(m_spotifyPreview.get(), &SpotifyPreviewSession::externalPreviewWillBegin, m_player.get(),
+            &Player::pauseForExternalPreview);
+    LibraryManager* manager = m_manager.get();
+    m_player->onTrackPlayed = [manager](const QUuid& track) { manager->recordPlay(track); };
+    m_player->onTrackSkipped = [manager](const QUuid& track) { manager->recordSkip(track); };
+    // The queue follows its source as the library changes.
+    connect(m_feed.get(), &LibraryFeed::playableChanged, this, &MarovelleApp::followPlayerSource);
+    connect(m_feed.get(), &LibraryFeed::playlistsChanged, this, &MarovelleApp::followPlayerSource);
+
+    m_mediaSession = std::make_unique<MediaSession>(QDBusConnection::sessionBus());
+    connect(m_mediaSession.get(), &MediaSession::raiseRequested, this, [this] {
+        if (QQuickWindow* window = mainWindow()) {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        }
+    });
+    m_mediaControls = std::make_unique<SystemMediaControls>(
+        *m_mediaSession, QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/Now Playing"));
+}
+
+void MarovelleApp::followPlayerSource() {
+    // A player that has played nothing yet has no queue to keep in step.
+    if (m_player->queue().empty())
+        return;
+    const Player::QueueSource source = m_player->source();
+    switch (source.kind) {
+        case Player::QueueSource::library:
+            m_player->sourceListChanged(Player::Track::fromPlayable(m_manager->jobs()), source);
+            break;
+        case Player::QueueSource::playlist:
+            if (const auto playlist = m_manager->playlist(source.id))
+                m_player->sourceListChanged(Player::Track::fromPlayable(m_manager->tracks(*playlist)), source);
+            break;
+        case Player::QueueSource::smartPlaylist:
+            if (const auto smart = m_manager->smartPlaylist(source.id))
+                m_player->sourceListChanged(Player::Track::fromPlayable(m_manager->smartPlaylistMembers(*smart)), source);
+            break;
+        case Player::QueueSource::community:
+        case Player::QueueSource::selection:
+        case Player::QueueSource::sets:
+            // A selection, a community list or the sets follow no list of the library.
+            break;
+    }
+}
+
 MarovelleApp::~MarovelleApp() {
+    // Later launches find nobody from here on; the data folder's lock stays with the process.
+    m_instanceChannel.reset();
     // The quit sequence reaches nothing once the objects start to go.
     m_delegate->services() = AppDelegate::Services();
     // Views go first: they hold bindings to the state objects. The tooltip's bubble is a
@@ -207,8 +305,16 @@ MarovelleApp::~MarovelleApp() {
     delete m_engine;
     m_engine = nullptr;
     m_menu.reset();
+    m_drops.reset();
+    m_musicImport.reset();
+    m_playlistSheets.reset();
+    m_toasts.reset();
+    m_rekordboxExport.reset();
     if (m_manager)
         m_manager->prepareForTermination();
+    // The player's decoding ends with its files.
+    m_mediaControls->uninstall();
+    m_player->stop();
     // After the final save was handed over: children are cancelled, workers joined, so no
     // work off the main thread outlives the objects it was given.
     m_work->shutdown();
@@ -238,6 +344,11 @@ bool MarovelleApp::openMainWindow() {
     if (!m_mainWindow)
         return false;
     m_mainWindow->setProperty("menuModel", QVariant::fromValue(static_cast<QObject*>(m_menu.get())));
+    m_mainWindow->setProperty("musicImport", QVariant::fromValue(static_cast<QObject*>(m_musicImport.get())));
+    m_mainWindow->setProperty("toasts", QVariant::fromValue(static_cast<QObject*>(m_toasts.get())));
+    m_mainWindow->setProperty("rekordboxExport", QVariant::fromValue(static_cast<QObject*>(m_rekordboxExport.get())));
+    m_mainWindow->setProperty("playlistSheets", QVariant::fromValue(static_cast<QObject*>(m_playlistSheets.get())));
+    m_mainWindow->setProperty("drops", QVariant::fromValue(static_cast<QObject*>(m_drops.get())));
     // The root view's start-up: wiring, and the window in front.
     wireStores();
     m_mainWindow->requestActivate();
@@ -252,7 +363,22 @@ QString MarovelleApp::usage() {
     return localizedText(QStringLiteral("Aufruf: marovelle [Datei … | Link …]")) + u'\n' +
            localizedText(QStringLiteral("Audiodateien und Ordner kommen in die Bibliothek, marovelle-Links werden "
                                         "geöffnet. Läuft Marovelle schon, übernimmt es sie.")) +
-           u'\n' + QStringLiteral("  -h, --help  ") + localizedText(QStringLiteral("zeigt diese Hilfe")) + u'\n';
+           u'\n' + QStringLiteral("  -h, --help  ") + localizedText(QStringLiteral("zeigt diese Hilfe")) + u'\n' +
+           QStringLiteral("  -midiMonitor  ") + localizedText(QStringLiteral("zeigt, was MIDI-Geräte senden, bis Strg-C")) + u'\n';
+}
+
+int MarovelleApp::runMIDIMonitor(QCoreApplication& app) {
+    const std::unique_ptr<Clock> clock = Clock::system();
+    QTextStream out(stdout);
+    MIDIMonitorRun monitor(MIDIMonitorRun::Services{*clock, [&out](const QString& line) { out << line << '\n' << Qt::flush; }, {}, {}});
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, [&monitor, &app] {
+        monitor.summary();
+        app.exit(0);
+    });
+    // Without MIDI there is nothing to wait for; Ctrl-C still ends the run the same way.
+    monitor.start();
+    return app.exec();
 }
 
 int MarovelleApp::run(int argc, char* argv[]) {
@@ -271,27 +397,37 @@ int MarovelleApp::run(int argc, char* argv[]) {
     // Closing the last window ends the application.
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
-    // A second launch hands its links to the running instance and ends.
-    const QString channelName = InstanceChannel::socketName();
-    const QList<QUrl> links = InstanceChannel::linksFromArguments(app.arguments().mid(1), QDir::currentPath());
-    if (InstanceChannel::handOver(channelName, links))
+    if (app.arguments().contains(QStringLiteral("-midiMonitor")))
+        return runMIDIMonitor(app);
+
+    // A second launch on the same data folder hands its links to the running instance and
+    // ends; the folder's lock, held until this process ends, decides which one runs.
+    QStringList unusable;
+    const QList<QUrl> links =
+        InstanceChannel::linksFromArguments(app.arguments().mid(1), QDir::currentPath(), &unusable);
+    for (const QString& argument : unusable)
+        std::fputs(qPrintable(localizedText(QStringLiteral("Nicht zu öffnen: {0}"), {argument}) + u'\n'), stderr);
+    const auto instance = SingleInstance::claim(AppSettings::dataFolder(), links);
+    if (!instance) {
+        // There is no window yet to say it in.
+        std::fputs(qPrintable(instance.error() + u'\n'), stderr);
+        DesktopNotifier::post(QStringLiteral("Marovelle"), instance.error());
+        return 1;
+    }
+    if (!instance->running())
         return 0;
-    InstanceChannel channel;
-    channel.listen(channelName);
 
     MarovelleApp application;
     if (!application.openMainWindow())
         return 1;
-    QObject::connect(&channel, &InstanceChannel::linkReceived, &application, &MarovelleApp::handleOpenURL);
-    QObject::connect(&channel, &InstanceChannel::activationRequested, &application, [&application] {
-        if (QQuickWindow* window = application.mainWindow()) {
-            window->show();
-            window->raise();
-            window->requestActivate();
-        }
-    });
-    for (const QUrl& link : links)
-        application.handleOpenURL(link);
+    if (instance->socketPath().isEmpty() || !application.listenForLaunches(instance->socketPath())) {
+        const QString reason = instance->socketPath().isEmpty() ? instance->socketProblem() : instance->socketPath();
+        std::fputs(qPrintable(localizedText(QStringLiteral("Spätere Starts können an Marovelle nichts übergeben: {0}"),
+                                            {reason})
+                              + u'\n'),
+                   stderr);
+    }
+    application.openURLs(links);
     return QGuiApplication::exec();
 }
 

@@ -1,14 +1,19 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 
 #include <memory>
 
+#include "app/DJExitStakes.h"
+
 class QQmlApplicationEngine;
 class QQmlEngine;
 class QQuickWindow;
+
+class QCoreApplication;
 
 namespace marovelle {
 
@@ -18,6 +23,7 @@ class AppDelegate;
 class AppPulse;
 class AppSettings;
 class AppUpdater;
+class ArtworkCache;
 class AudioDeviceWatcher;
 class AudioHardware;
 class B2BSession;
@@ -26,9 +32,14 @@ class CatalogPulseStore;
 class Clock;
 class CommunityPresenceStore;
 class CommunityStore;
+class BackendClient;
+class ControllerActions;
 class ControllerAudioAdvisor;
+class ControllerUsage;
+class CrowdControllerSignal;
 class CursorThrottle;
 class DJEngine;
+class DJModeSwitch;
 class DJSettings;
 class FeedbackContext;
 class InstanceChannel;
@@ -39,15 +50,22 @@ class LibraryBackups;
 class LibraryFeed;
 class LibraryManager;
 class LiveActivityStore;
+class MainWindowDrop;
+class MediaSession;
 class MenuModel;
 class MIDIController;
+class MusicImport;
 class MixcloudStore;
 class Player;
+class PlaylistSheetHost;
+class RekordboxExportPanel;
 class SessionResumeCenter;
+class SpotifyPreviewSession;
 class StarterPackStore;
 class Stats;
 class SystemMediaControls;
 class TerminationSignals;
+class ToastViewModel;
 class TooltipController;
 class UIState;
 class WindowOpener;
@@ -71,10 +89,19 @@ public:
     LibraryManager& manager() const { return *m_manager; }
     Player& player() const { return *m_player; }
     MenuModel& menu() const { return *m_menu; }
+    // Adding one's own music through the file and folder panels of the main window.
+    MusicImport& musicImport() const { return *m_musicImport; }
+    // Exporting the library for rekordbox through the main window's save panel.
+    RekordboxExportPanel& rekordboxExport() const { return *m_rekordboxExport; }
+    // Where what is dropped on the main window goes.
+    MainWindowDrop& drops() const { return *m_drops; }
+    // The playlist sheets the UI state asks for (the exchange-file import).
+    PlaylistSheetHost& playlistSheets() const { return *m_playlistSheets; }
     // The auxiliary windows, opened by identifier.
     WindowOpener& windows() const { return *m_windows; }
 
     DJEngine& djEngine() const { return *m_djEngine; }
+    DJModeSwitch& djMode() const { return *m_djMode; }
     AccountManager& account() const { return *m_account; }
     LibraryFeed& feed() const { return *m_feed; }
     AppDelegate& delegate() const { return *m_delegate; }
@@ -89,6 +116,9 @@ public:
     ControllerAudioAdvisor& controllerAudio() const { return *m_controllerAudio; }
     SessionResumeCenter& resume() const { return *m_resume; }
     SystemMediaControls& mediaControls() const { return *m_mediaControls; }
+    MediaSession& mediaSession() const { return *m_mediaSession; }
+    SpotifyPreviewSession& spotifyPreview() const { return *m_spotifyPreview; }
+    ArtworkCache& artworkCache() const { return *m_artworkCache; }
     InterfaceEvents& interfaceEvents() const { return *m_interfaceEvents; }
     TooltipController& tooltips() const { return *m_tooltips; }
     CursorThrottle& cursorThrottle() const { return *m_cursorThrottle; }
@@ -110,12 +140,21 @@ public:
     // Hands the application's objects to the services that follow them. Runs each time a
     // main window comes on screen; services already running stay as they are.
     void wireStores();
+    // The controller drives the decks while DJ mode is shown.
+    void wireController();
     // What saving edited tags needs of the layers above the library store.
     static void supplyTagSaveServices(LibraryManager& manager);
     // Routes a link the desktop opened with the application: a back-to-back invitation,
-    // the Mixcloud sign-in redirect, or a playlist link or exchange file; anything else is
-    // dropped.
+    // the Mixcloud sign-in redirect, a playlist link or exchange file, or a local file or
+    // folder, which goes into the library; anything else is dropped.
     void handleOpenURL(const QUrl& url);
+    // Several links at once (a launch's arguments, a second launch's hand-over): the files
+    // and folders among them go into the library together, the rest one by one.
+    void openURLs(const QList<QUrl>& urls);
+    // Takes what later launches on this data folder hand over at `socketPath`, bringing the
+    // main window forward each time; false when it cannot listen there.
+    bool listenForLaunches(const QString& socketPath);
+    InstanceChannel* instanceChannel() const { return m_instanceChannel.get(); }
     // The launch intro: full (with its sound, where one may play) or short.
     bool fullIntro() const { return m_fullIntro; }
     IntroSound* introSound() const { return m_introSound.get(); }
@@ -126,15 +165,28 @@ public:
 
     // The process entry: QGuiApplication, the application object and the event loop.
     static int run(int argc, char* argv[]);
+    // "-midiMonitor": prints what MIDI devices send until SIGINT or SIGTERM, then a summary.
+    static int runMIDIMonitor(QCoreApplication& app);
     // What "-h" and "--help" print.
     static QString usage();
+
+    // What leaving DJ mode would interrupt now, read off the engine and the session.
+    DJExitStakes::Sources djExitSources() const;
 
 private:
     void buildAudio();
     void buildLibrary();
+    void buildPlayer();
+    // Hands the player the recomputed list of the source its queue came from.
+    void followPlayerSource();
+    // The menu bar's commands and what each reaches.
+    void buildMenu();
     void startIntro();
-    // What every view reaches: the state objects, the services, the feed, the progress
-    // store and the colour scheme the appearance setting asks for.
+    // What views reach, by name: the state objects, the feed, the player's marker and the
+    // progress store. The main window reaches all of them, each auxiliary window its own.
+    QHash<QString, QPointer<QObject>> viewObjects() const;
+    // The engine's context, which the main window reads: those objects, the tooltips, the
+    // interface locale and the colour scheme the appearance setting asks for.
     void installEnvironment();
     // The quit sequence's steps on the objects above.
     void supplyDelegateServices();
@@ -142,7 +194,6 @@ private:
     // Built first, gone last: everything below may hold on to these.
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<BackgroundWork> m_work;
-    std::unique_ptr<KitServices> m_kit;
     AppDelegate* m_delegate = nullptr;
     std::unique_ptr<TerminationSignals> m_termination;
     std::unique_ptr<AudioHardware> m_hardware;
@@ -155,7 +206,11 @@ private:
     // Audio: the devices, the DJ settings and controllers, then the engine that follows them.
     std::unique_ptr<AudioDeviceWatcher> m_deviceWatcher;
     std::unique_ptr<DJSettings> m_djSettings;
+    std::unique_ptr<BackendClient> m_backend;
+    std::unique_ptr<ControllerUsage> m_controllerUsage;
+    std::unique_ptr<CrowdControllerSignal> m_crowd;
     std::unique_ptr<MIDIController> m_midi;
+    std::unique_ptr<ControllerActions> m_controllerActions;
     std::unique_ptr<ControllerAudioAdvisor> m_controllerAudio;
     std::unique_ptr<DJEngine> m_djEngine;
     std::unique_ptr<SessionResumeCenter> m_resume;
@@ -166,8 +221,15 @@ private:
     std::unique_ptr<LibraryFeed> m_feed;
     std::unique_ptr<LibraryBackups> m_backups;
     std::unique_ptr<StarterPackStore> m_starterPack;
+    // The player, the preview gate it asks, the covers it loads and the desktop's media controls.
+    std::unique_ptr<SpotifyPreviewSession> m_spotifyPreview;
+    std::unique_ptr<ArtworkCache> m_artworkCache;
+    std::unique_ptr<KitServices> m_kit;
     std::unique_ptr<Player> m_player;
+    std::unique_ptr<MediaSession> m_mediaSession;
     std::unique_ptr<SystemMediaControls> m_mediaControls;
+    // DJ mode's audio and the hand-over of the player's track, following the UI state.
+    std::unique_ptr<DJModeSwitch> m_djMode;
     // Services and the community, which follow the library, the player and the engine.
     std::unique_ptr<AppUpdater> m_updater;
     std::unique_ptr<AppPulse> m_pulse;
@@ -180,6 +242,12 @@ private:
     std::unique_ptr<B2BSession> m_b2b;
     std::unique_ptr<IntroSound> m_introSound;
     bool m_fullIntro = false;
+    std::unique_ptr<MusicImport> m_musicImport;
+    std::unique_ptr<PlaylistSheetHost> m_playlistSheets;
+    std::unique_ptr<MainWindowDrop> m_drops;
+    std::unique_ptr<InstanceChannel> m_instanceChannel;
+    std::unique_ptr<ToastViewModel> m_toasts;
+    std::unique_ptr<RekordboxExportPanel> m_rekordboxExport;
     std::unique_ptr<MenuModel> m_menu;
     QQmlApplicationEngine* m_engine = nullptr;
     std::unique_ptr<WindowOpener> m_windows;

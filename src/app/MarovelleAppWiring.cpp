@@ -13,13 +13,21 @@
 #include "account/AccountManager.h"
 #include "app/AppDelegate.h"
 #include "app/InterfaceEvents.h"
+#include "app/InstanceChannel.h"
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
+#include "app/MenuModel.h"
+#include "app/MusicImport.h"
+#include "app/RekordboxExportPanel.h"
 #include "app/TooltipController.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
 #include "audio/deck/AnalysisCache.h"
+#include "audio/deck/DJDeck.h"
 #include "audio/engine/DJEngine.h"
+#include "audio/engine/Feedback.h"
+#include "audio/midi/ControllerActions.h"
+#include "audio/midi/MIDIController.h"
 #include "audio/player/Player.h"
 #include "audio/player/SystemMediaControls.h"
 #include "audio/resume/SessionResumeCenter.h"
@@ -38,18 +46,80 @@
 #include "services/FeedbackContext.h"
 #include "services/MixcloudStore.h"
 #include "services/Stats.h"
+#include "text/TextLookup.h"
 #include "ui/kit/KitServices.h"
 #include "ui/kit/Palette.h"
 
 namespace marovelle {
+
+void MarovelleApp::buildMenu() {
+    MenuModel::Services services;
+    LibraryManager* manager = m_manager.get();
+    services.retryFailed = [manager] { manager->retryAllFailed(); };
+    services.cancelAll = [manager] { manager->cancelAllImports(); };
+    services.clearFailed = [manager] { manager->clearFailed(); };
+    services.setRating = [manager](const QUuid& track, std::optional<int> rating) { manager->setRating(track, rating); };
+    LibraryFeed* feed = m_feed.get();
+    services.playerTracks = [feed] { return Player::Track::fromPlayable(feed->playable()); };
+    services.hasPlayerTracks = [feed] { return !feed->playable().empty(); };
+    MusicImport* music = m_musicImport.get();
+    services.chooseMusicToImport = [music] { music->chooseFiles(); };
+    services.chooseFolderToImport = [music] { music->chooseFolder(); };
+    if (m_rekordboxExport->available())
+        services.exportForRekordbox = [panel = m_rekordboxExport.get()] { panel->choose(); };
+    // Still to come, so their items stay disabled: the missing-file search needs its review
+    // screen, the tour the help centre, and the feature board its page. Of the UI state's
+    // sheets the main window presents only the playlist-file import yet.
+    services.built = [](MenuModel::Screen screen) { return screen == MenuModel::Screen::playlistImport; };
+    services.openWindow = [this](const QString& id) {
+        if (m_windows)
+            m_windows->open(id);
+    };
+    services.windowBuilt = [this](const QString& id) { return m_windows && m_windows->hasContent(id); };
+    AccountManager* account = m_account.get();
+    services.signedIn = [account] { return account->signedIn(); };
+    services.pressFeedback = [] { Feedback::play(Feedback::Kind::press); };
+    services.djExitSources = [this] { return djExitSources(); };
+    AppDelegate* delegate = m_delegate;
+    services.quit = [delegate] { delegate->requestQuit(); };
+    m_menu = std::make_unique<MenuModel>(m_ui.get(), m_player.get(), std::move(services));
+    m_menu->attachLibrary(*m_manager);
+    m_menu->attachSettings(*m_settings);
+    m_menu->follow(*m_account);
+}
+
+DJExitStakes::Sources MarovelleApp::djExitSources() const {
+    DJExitStakes::Sources sources;
+    for (int i = 0; i < 2; ++i) {
+        const DJDeck& deck = *m_djEngine->deck(i == 0 ? Side::a : Side::b);
+        sources.decks[i].isPlaying = deck.isPlaying();
+        if (deck.track())
+            sources.decks[i].trackTitle = deck.track()->title;
+    }
+    sources.isRecording = m_djEngine->status()->isRecording();
+    // No live room can be hosted yet, so none is at stake.
+    if (const auto* session = qobject_cast<const B2BSession*>(m_djEngine->b2bSession.data())) {
+        using BackToBack = DJExitStakes::Sources::BackToBack;
+        BackToBack b2b;
+        b2b.role = session->role() == B2BSession::Role::host    ? BackToBack::Role::host
+                   : session->role() == B2BSession::Role::guest ? BackToBack::Role::guest
+                                                                : BackToBack::Role::none;
+        b2b.live = session->phase() == B2BSession::Phase::live;
+        b2b.peerName = session->peerName();
+        sources.backToBack = b2b;
+    }
+    return sources;
+}
 
 void MarovelleApp::wireStores() {
     m_windows->connectBackToBack();
 
     m_community->attach(m_feed.get(), m_djEngine.get());
     m_account->startSessionWatch();
-    m_mediaControls->attach(m_player.get(), m_ui.get(), m_djEngine.get());
+    UIState* ui = m_ui.get();
+    m_mediaControls->install(*m_player, {ui, [ui] { return !ui->djMode() && !ui->partyMode(); }, m_djEngine.get()});
     m_presence->start();
+    wireController();
     m_updater->start(m_player.get(), m_djEngine.get(), m_manager.get(), m_ui.get());
 
     FeedbackContext& feedback = *m_feedbackContext;
@@ -60,6 +130,27 @@ void MarovelleApp::wireStores() {
     feedback.account = m_account.get();
     if (!feedback.tools())
         feedback.collectToolVersions(*m_work);
+}
+
+void MarovelleApp::wireController() {
+    m_controllerActions = std::make_unique<ControllerActions>(*m_djEngine, *m_djSettings, m_midi->deckLayerNotice());
+    m_midi->attachEngine(m_djEngine.get());
+    const auto follow = [this] {
+        MIDIController& midi = *m_midi;
+        if (m_ui->djMode()) {
+            ControllerActions* actions = m_controllerActions.get();
+            midi.handler = [actions](const ControlEvent& e) { actions->perform(e); };
+            midi.softwareValue = [actions](DJControl c) { return actions->softwareValue(c); };
+            midi.start();
+            midi.resync();
+        } else if (midi.handler) {
+            midi.handler = nullptr;
+            midi.softwareValue = nullptr;
+            midi.feedback().lightsOff();
+        }
+    };
+    connect(m_ui.get(), &UIState::djModeChanged, this, follow);
+    follow();
 }
 
 void MarovelleApp::supplyDelegateServices() {
@@ -81,7 +172,7 @@ void MarovelleApp::supplyDelegateServices() {
     s.stopLiveActivityForQuit = [live](std::function<void()> done) { live->stopForQuit(std::move(done)); };
     s.resumeLiveActivity = [live] { live->resumeAfterCancelledQuit(); };
     s.saveResumeSession = [resume = m_resume.get()] { resume->saveOnQuit(); };
-    s.detachMediaControls = [controls = m_mediaControls.get()] { controls->detach(); };
+    s.detachMediaControls = [controls = m_mediaControls.get()] { controls->uninstall(); };
 }
 
 void MarovelleApp::supplyTagSaveServices(LibraryManager& manager) {
@@ -111,23 +202,65 @@ void MarovelleApp::handleOpenURL(const QUrl& url) {
         m_mixcloud->completeAuthorization(*code, MixcloudStore::authorizationState(url));
         return;
     }
-    if (const auto route = PlaylistOpenRoute::parse(url))
+    if (const auto route = PlaylistOpenRoute::parse(url)) {
         m_ui->openPlaylistRoute(*route);
+        return;
+    }
+    if (url.isLocalFile())
+        m_musicImport->take({url});
+}
+
+void MarovelleApp::openURLs(const QList<QUrl>& urls) {
+    QList<QUrl> music;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile() && !PlaylistOpenRoute::parse(url))
+            music << url;
+        else
+            handleOpenURL(url);
+    }
+    if (!music.isEmpty())
+        m_musicImport->take(music);
+}
+
+bool MarovelleApp::listenForLaunches(const QString& socketPath) {
+    m_instanceChannel = std::make_unique<InstanceChannel>(*m_clock);
+    if (!m_instanceChannel->listen(socketPath)) {
+        m_instanceChannel.reset();
+        return false;
+    }
+    connect(m_instanceChannel.get(), &InstanceChannel::activationRequested, this, [this] {
+        if (m_mainWindow) {
+            m_mainWindow->show();
+            m_mainWindow->raise();
+            m_mainWindow->requestActivate();
+        }
+    });
+    connect(m_instanceChannel.get(), &InstanceChannel::linksReceived, this, &MarovelleApp::openURLs);
+    return true;
+}
+
+QHash<QString, QPointer<QObject>> MarovelleApp::viewObjects() const {
+    return {{QStringLiteral("stats"), m_stats.get()},
+            {QStringLiteral("djEngine"), m_djEngine.get()},
+            {QStringLiteral("appSettings"), m_settings.get()},
+            {QStringLiteral("libraryManager"), m_manager.get()},
+            {QStringLiteral("libraryFeed"), m_feed.get()},
+            {QStringLiteral("player"), m_player.get()},
+            {QStringLiteral("playbackMarker"), m_player->marker()},
+            {QStringLiteral("uiState"), m_ui.get()},
+            {QStringLiteral("account"), m_account.get()}};
 }
 
 void MarovelleApp::installEnvironment() {
+    // Every window gets the tooltips and the interface's announcements they follow; each
+    // auxiliary window narrows the rest to its own objects (WindowOpener).
     QQmlContext* context = m_engine->rootContext();
-    const auto object = [](QObject* o) { return QVariant::fromValue(o); };
-    context->setContextProperty(QStringLiteral("stats"), object(m_stats.get()));
-    context->setContextProperty(QStringLiteral("interfaceEvents"), object(m_interfaceEvents.get()));
-    context->setContextProperty(QStringLiteral("tooltipController"), object(m_tooltips.get()));
-    context->setContextProperty(QStringLiteral("djEngine"), object(m_djEngine.get()));
-    context->setContextProperty(QStringLiteral("appSettings"), object(m_settings.get()));
-    context->setContextProperty(QStringLiteral("libraryManager"), object(m_manager.get()));
-    context->setContextProperty(QStringLiteral("libraryFeed"), object(m_feed.get()));
-    context->setContextProperty(QStringLiteral("player"), object(m_player.get()));
-    context->setContextProperty(QStringLiteral("uiState"), object(m_ui.get()));
-    context->setContextProperty(QStringLiteral("account"), object(m_account.get()));
+    context->setContextProperty(QStringLiteral("interfaceEvents"), QVariant::fromValue(m_interfaceEvents.get()));
+    context->setContextProperty(QStringLiteral("tooltipController"), QVariant::fromValue(m_tooltips.get()));
+    const auto objects = viewObjects();
+    for (auto it = objects.begin(); it != objects.end(); ++it)
+        context->setContextProperty(it.key(), QVariant::fromValue(it.value().data()));
+    context->setContextProperty(QStringLiteral("interfaceLocale"), AppLanguage::locale().name());
     // "system" asks for nothing: the desktop's own scheme applies.
     const auto scheme = [this] {
         const QString raw = m_settings->appearanceRaw();

@@ -35,9 +35,11 @@ struct MenuCommand {
     }
 };
 
-// A menu of the bar, or a group that the view places into one of its standard menus.
+// A menu of the bar, or a group that the view places into one of the menus every
+// desktop application has: the application's own menu, the File menu's "New" place
+// and the Help menu.
 struct MenuGroup {
-    enum class Placement { applicationMenu, fileNew, ownMenu };
+    enum class Placement { ownMenu, applicationMenu, fileNew, helpMenu };
 
     Placement placement = Placement::ownMenu;
     QString title;  // own menus only

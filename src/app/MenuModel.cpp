@@ -5,6 +5,7 @@
 #include <QMetaMethod>
 #include <QSettings>
 
+#include "app/KeyboardShortcutsModel.h"
 #include "app/UIState.h"
 #include "text/TextLookup.h"
 #include "library/playlists/TrackSignals.h"
@@ -14,11 +15,14 @@ namespace marovelle {
 
 namespace {
 
+// The one rule beside each item's own condition: an item without an action is disabled.
+// Items get no action while the flow, store entry, screen or window they reach is not
+// built, so nothing in the bar can be chosen and then do nothing.
 MenuCommand item(const QString& title, const QString& shortcut, bool enabled, std::function<void()> action) {
     MenuCommand c;
     c.title = title;
     c.shortcut = shortcut;
-    c.enabled = enabled;
+    c.enabled = enabled && bool(action);
     c.action = std::move(action);
     return c;
 }
@@ -28,25 +32,25 @@ void call(const std::function<void()>& f) {
         f();
 }
 
-const MenuCommand* findShortcut(const std::vector<MenuCommand>& items, const QString& shortcut) {
+void flatten(const std::vector<MenuCommand>& items, bool reachable, std::vector<MenuCommand>& out) {
     for (const MenuCommand& c : items) {
-        if (c.kind == MenuCommand::Kind::submenu) {
-            // A disabled submenu takes its shortcuts with it.
-            if (!c.enabled)
-                continue;
-            if (const MenuCommand* inner = findShortcut(c.items, shortcut))
-                return inner;
-        } else if (c.kind != MenuCommand::Kind::separator && c.shortcut == shortcut) {
-            return &c;
-        }
+        if (c.kind == MenuCommand::Kind::separator)
+            continue;
+        out.push_back(c);
+        out.back().items.clear();
+        out.back().enabled = c.enabled && reachable;
+        // A disabled submenu takes its entries, and their shortcuts, with it.
+        flatten(c.items, out.back().enabled, out);
     }
-    return nullptr;
 }
 
 }  // namespace
 
 MenuModel::MenuModel(UIState* ui, Player* player, Services services, QObject* parent)
     : QObject(parent), m_ui(ui), m_player(player), m_services(std::move(services)) {
+    m_pending.setSingleShot(true);
+    m_pending.setInterval(0);
+    connect(&m_pending, &QTimer::timeout, this, &MenuModel::changed);
     watch(ui);
     watch(player);
 }
@@ -54,13 +58,13 @@ MenuModel::MenuModel(UIState* ui, Player* player, Services services, QObject* pa
 void MenuModel::watch(QObject* source) {
     if (!source)
         return;
-    const QMetaMethod target = QMetaMethod::fromSignal(&MenuModel::changed);
+    const QMetaMethod target = m_pending.metaObject()->method(m_pending.metaObject()->indexOfSlot("start()"));
     const QMetaObject* meta = source->metaObject();
     // Every published change of the source; QObject's own signals say nothing about the state.
     for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
         const QMetaMethod m = meta->method(i);
         if (m.methodType() == QMetaMethod::Signal)
-            connect(source, m, this, target);
+            connect(source, m, &m_pending, target);
     }
 }
 
@@ -81,16 +85,59 @@ void MenuModel::attachSettings(AppSettings& settings) {
 }
 
 std::vector<MenuGroup> MenuModel::menuCommands() const {
-    return {backToBackMenu(), newItemCommands(), appMenuCommands(), libraryMenu(), goToMenu(), playbackMenu()};
+    return {backToBackMenu(), creditsCommands(), communityCommands(), helpCommands(), newItemCommands(),
+            appMenuCommands(), libraryMenu(), goToMenu(), playbackMenu(), quitCommand()};
+}
+
+std::function<void()> MenuModel::opening(Screen screen, std::function<void()> action) const {
+    if (!m_ui || !m_services.built || !m_services.built(screen))
+        return {};
+    return action;
+}
+
+std::function<void()> MenuModel::openingWindow(const QString& id) const {
+    if (!m_services.openWindow || !m_services.windowBuilt || !m_services.windowBuilt(id))
+        return {};
+    return [open = m_services.openWindow, id] { open(id); };
 }
 
 MenuGroup MenuModel::backToBackMenu() const {
     MenuGroup g;
     g.title = QStringLiteral("B2B");  // a name, the same in every language
-    g.items.push_back(item(localizedText(QStringLiteral("Zusammen auflegen …")), {}, true, [this] {
-        if (m_services.openWindow)
-            m_services.openWindow(QStringLiteral("b2b"));
-    }));
+    g.items.push_back(item(localizedText(QStringLiteral("Zusammen auflegen …")), {}, true,
+                           openingWindow(QStringLiteral("b2b"))));
+    return g;
+}
+
+MenuGroup MenuModel::windowCommand(const QString& title, const QString& id) const {
+    MenuGroup g;
+    g.placement = MenuGroup::Placement::applicationMenu;
+    g.items.push_back(item(title, {}, true, openingWindow(id)));
+    return g;
+}
+
+MenuGroup MenuModel::creditsCommands() const {
+    return windowCommand(localizedText(QStringLiteral("Credits und Lizenzen …")), QStringLiteral("credits"));
+}
+
+MenuGroup MenuModel::communityCommands() const {
+    return windowCommand(localizedText(QStringLiteral("Musikwissen und Mix-Ideen …")), QStringLiteral("community"));
+}
+
+MenuGroup MenuModel::helpCommands() const {
+    MenuGroup g;
+    g.placement = MenuGroup::Placement::helpMenu;
+    g.items.push_back(item(localizedText(QStringLiteral("Tastaturbefehle …")), {}, true,
+                           openingWindow(QStringLiteral("keyboard-shortcuts"))));
+    g.items.push_back(item(localizedText(QStringLiteral("Feature-Board öffnen …")), {}, true, m_services.openFeatureBoard));
+    return g;
+}
+
+MenuGroup MenuModel::quitCommand() const {
+    MenuGroup g;
+    g.placement = MenuGroup::Placement::applicationMenu;
+    g.items.push_back(item(localizedText(QStringLiteral("Marovelle beenden")), QStringLiteral("Ctrl+Q"), true,
+                           m_services.quit));
     return g;
 }
 
@@ -98,18 +145,22 @@ MenuGroup MenuModel::newItemCommands() const {
     const bool calm = m_ui && !m_ui->djMode() && !m_ui->partyMode();
     MenuGroup g;
     g.placement = MenuGroup::Placement::fileNew;
-    g.items.push_back(item(localizedText(QStringLiteral("Neue Playlist …")), QStringLiteral("Ctrl+N"), true, [this] {
-        if (m_ui)
-            m_ui->setPlaylistPrompt(PlaylistPrompt::creating({}));
-    }));
-    g.items.push_back(item(localizedText(QStringLiteral("Neue Smart Playlist …")), {}, calm, [this] {
-        if (m_ui)
-            m_ui->setSmartPlaylistPrompt(SmartPlaylistPrompt::creating(m_ui->searchText(), std::nullopt, true));
-    }));
-    g.items.push_back(item(localizedText(QStringLiteral("Neuer Playlist-Ordner …")), {}, calm, [this] {
-        if (m_ui)
-            m_ui->setFolderPrompt(FolderPrompt::creating(std::nullopt));
-    }));
+    g.items.push_back(item(localizedText(QStringLiteral("Neue Playlist …")), QStringLiteral("Ctrl+N"), true,
+                           opening(Screen::playlistPrompt, [ui = m_ui] {
+                               if (ui)
+                                   ui->setPlaylistPrompt(PlaylistPrompt::creating({}));
+                           })));
+    g.items.push_back(item(localizedText(QStringLiteral("Neue Smart Playlist …")), {}, calm,
+                           opening(Screen::smartPlaylistPrompt, [ui = m_ui] {
+                               if (ui)
+                                   ui->setSmartPlaylistPrompt(
+                                       SmartPlaylistPrompt::creating(ui->searchText(), std::nullopt, true));
+                           })));
+    g.items.push_back(item(localizedText(QStringLiteral("Neuer Playlist-Ordner …")), {}, calm,
+                           opening(Screen::folderPrompt, [ui = m_ui] {
+                               if (ui)
+                                   ui->setFolderPrompt(FolderPrompt::creating(std::nullopt));
+                           })));
     return g;
 }
 
@@ -117,24 +168,29 @@ MenuGroup MenuModel::appMenuCommands() const {
     const bool calm = m_ui && !m_ui->djMode() && !m_ui->partyMode();
     MenuGroup g;
     g.placement = MenuGroup::Placement::applicationMenu;
-    auto raise = [this](void (UIState::*setter)(bool)) {
-        return [this, setter] {
-            if (m_ui)
-                (m_ui->*setter)(true);
-        };
+    auto raise = [this](Screen screen, void (UIState::*setter)(bool)) {
+        return opening(screen, [ui = m_ui, setter] {
+            if (ui)
+                (ui.data()->*setter)(true);
+        });
     };
-    g.items.push_back(item(localizedText(QStringLiteral("Einstellungen …")), QStringLiteral("Ctrl+,"), true, [this] {
-        if (m_ui)
-            m_ui->openSettings(SettingsTab::general);
-    }));
-    g.items.push_back(item(localizedText(QStringLiteral("Willkommen bei Marovelle …")), {}, true, raise(&UIState::setShowWelcome)));
-    g.items.push_back(item(localizedText(QStringLiteral("Einrichtungsassistent …")), {}, true, raise(&UIState::setShowSetup)));
-    g.items.push_back(item(localizedText(QStringLiteral("Kurzer Rundgang …")), {}, calm, [this] { call(m_services.startLibraryTour); }));
+    g.items.push_back(item(localizedText(QStringLiteral("Einstellungen …")), QStringLiteral("Ctrl+,"), true,
+                           opening(Screen::settings, [ui = m_ui] {
+                               if (ui)
+                                   ui->openSettings(SettingsTab::general);
+                           })));
+    g.items.push_back(item(localizedText(QStringLiteral("Willkommen bei Marovelle …")), {}, true,
+                           raise(Screen::welcome, &UIState::setShowWelcome)));
+    g.items.push_back(item(localizedText(QStringLiteral("Einrichtungsassistent …")), {}, true,
+                           raise(Screen::setup, &UIState::setShowSetup)));
+    g.items.push_back(item(localizedText(QStringLiteral("Kurzer Rundgang …")), {}, calm, m_services.startLibraryTour));
     g.items.push_back(item(localizedText(QStringLiteral("Erste Schritte anzeigen")), {}, true, [this] { showFirstSteps(); }));
-    g.items.push_back(item(localizedText(QStringLiteral("Was ist neu …")), {}, true, raise(&UIState::setShowWhatsNew)));
+    g.items.push_back(item(localizedText(QStringLiteral("Was ist neu …")), {}, true,
+                           raise(Screen::whatsNew, &UIState::setShowWhatsNew)));
     g.items.push_back(MenuCommand::separator());
     const bool signedIn = m_services.signedIn && m_services.signedIn();
-    g.items.push_back(item(signedIn ? localizedText(QStringLiteral("Konto …")) : localizedText(QStringLiteral("Anmelden …")), {}, true, raise(&UIState::setShowAccount)));
+    g.items.push_back(item(signedIn ? localizedText(QStringLiteral("Konto …")) : localizedText(QStringLiteral("Anmelden …")),
+                           {}, true, raise(Screen::account, &UIState::setShowAccount)));
     MenuCommand pro = item(localizedText(QStringLiteral("Profi-Ansicht")), QStringLiteral("Ctrl+Shift+E"), true, [this] {
         if (m_ui)
             m_ui->setProMode(!m_ui->proMode());
@@ -154,34 +210,45 @@ MenuGroup MenuModel::libraryMenu() const {
     MenuGroup g;
     g.title = localizedText(QStringLiteral("Musikbibliothek"));
     g.items.push_back(item(localizedText(QStringLiteral("Musik hinzufügen …")), QStringLiteral("Ctrl+O"), true,
-                           [this] { call(m_services.chooseMusicToImport); }));
-    g.items.push_back(item(localizedText(QStringLiteral("Aus rekordbox übernehmen …")), {}, calm, [this] {
-        if (m_ui)
-            m_ui->setShowRekordbox(true);
-    }));
+                           m_services.chooseMusicToImport));
+    g.items.push_back(item(localizedText(QStringLiteral("Ordner hinzufügen …")), {}, true, m_services.chooseFolderToImport));
+    g.items.push_back(item(localizedText(QStringLiteral("Aus rekordbox übernehmen …")), {}, calm,
+                           opening(Screen::rekordbox, [ui = m_ui] {
+                               if (ui)
+                                   ui->setShowRekordbox(true);
+                           })));
+    // The import bar's entry, while the library page that holds the bar is not built.
+    g.items.push_back(item(localizedText(QStringLiteral("Playlist importieren …")), {}, calm,
+                           opening(Screen::playlistImport, [ui = m_ui] {
+                               if (ui)
+                                   ui->setPlaylistSheet(PlaylistSheet::importing(std::nullopt));
+                           })));
     g.items.push_back(item(localizedText(QStringLiteral("Für rekordbox exportieren …")), {}, !empty,
-                           [this] { call(m_services.exportForRekordbox); }));
-    g.items.push_back(item(localizedText(QStringLiteral("Add-ins verwalten …")), {}, true, [this] {
-        if (m_ui)
-            m_ui->openSettings(SettingsTab::addIns);
-    }));
+                           m_services.exportForRekordbox));
+    g.items.push_back(item(localizedText(QStringLiteral("Add-ins verwalten …")), {}, true,
+                           opening(Screen::settings, [ui = m_ui] {
+                               if (ui)
+                                   ui->openSettings(SettingsTab::addIns);
+                           })));
     g.items.push_back(MenuCommand::separator());
     g.items.push_back(item(localizedText(QStringLiteral("Fehlende Titel suchen …")), {}, calm && counts.missing > 0,
-                           [this] { call(m_services.startMissingFileSearch); }));
-    g.items.push_back(item(localizedText(QStringLiteral("Bibliothek wiederherstellen …")), {}, calm && m_ui && !m_ui->showSettings(), [this] {
-        if (m_ui)
-            m_ui->setShowBackups(true);
-    }));
+                           m_services.startMissingFileSearch));
+    g.items.push_back(item(localizedText(QStringLiteral("Bibliothek wiederherstellen …")), {},
+                           calm && m_ui && !m_ui->showSettings(), opening(Screen::backups, [ui = m_ui] {
+                               if (ui)
+                                   ui->setShowBackups(true);
+                           })));
     g.items.push_back(MenuCommand::separator());
-    g.items.push_back(item(localizedText(QStringLiteral("Fehlgeschlagene wiederholen")), QStringLiteral("Ctrl+R"), counts.failed > 0,
-                           [this] { call(m_services.retryFailed); }));
+    g.items.push_back(item(localizedText(QStringLiteral("Fehlgeschlagene wiederholen")), QStringLiteral("Ctrl+R"),
+                           counts.failed > 0, m_services.retryFailed));
     g.items.push_back(item(localizedText(QStringLiteral("Alle abbrechen")), QStringLiteral("Ctrl+."), importing,
-                           [this] { call(m_services.cancelAll); }));
-    g.items.push_back(item(localizedText(QStringLiteral("Fehler aus Liste entfernen")), QStringLiteral("Ctrl+K"), counts.clearable >= 1,
-                           [this] { call(m_services.clearFailed); }));
+                           m_services.cancelAll));
+    g.items.push_back(item(localizedText(QStringLiteral("Fehler aus Liste entfernen")), QStringLiteral("Ctrl+K"),
+                           counts.clearable >= 1, m_services.clearFailed));
     g.items.push_back(MenuCommand::separator());
     g.items.push_back(item(localizedText(QStringLiteral("Zielordner öffnen")), QStringLiteral("Ctrl+Shift+O"), true,
-                           [this] { openDestinationFolder(); }));
+                           m_services.destination ? std::function<void()>([this] { openDestinationFolder(); })
+                                                  : std::function<void()>()));
     return g;
 }
 
@@ -233,7 +300,7 @@ MenuGroup MenuModel::playbackMenu() const {
     g.title = localizedText(QStringLiteral("Wiedergabe"));
     g.items.push_back(item(playing ? QStringLiteral("Pause") : localizedText(QStringLiteral("Wiedergabe")), QStringLiteral("Alt+Space"), canPlay,
                            [this] { playOrPause(); }));
-    g.items.push_back(item(localizedText(QStringLiteral("Nächster Titel")), QStringLiteral("Ctrl+Alt+Right"), m_player && m_player->canGoNext(),
+    g.items.push_back(item(localizedText(QStringLiteral("Nächster Titel")), QStringLiteral("Ctrl+Alt+Right"), m_player && m_player->hasNext(),
                            withPlayer(&Player::next)));
     g.items.push_back(item(shuffle ? localizedText(QStringLiteral("Zufall ausschalten")) : localizedText(QStringLiteral("Zufall einschalten")), QStringLiteral("Ctrl+Alt+S"),
                            true, [this] {
@@ -244,7 +311,7 @@ MenuGroup MenuModel::playbackMenu() const {
                          : repeat == Player::RepeatMode::all ? localizedText(QStringLiteral("Alle"))
                                                              : localizedText(QStringLiteral("Titel"));
     g.items.push_back(item(localizedText(QStringLiteral("Wiederholen: ")) + word, QStringLiteral("Ctrl+Alt+R"), true,
-                           withPlayer(&Player::cycleRepeat)));
+                           withPlayer(&Player::cycleRepeatMode)));
     g.items.push_back(MenuCommand::separator());
     g.items.push_back(item(localizedText(QStringLiteral("Vorheriger Titel")), QStringLiteral("Ctrl+Alt+Left"), loaded,
                            withPlayer(&Player::previous)));
@@ -256,11 +323,14 @@ MenuGroup MenuModel::playbackMenu() const {
     rating.enabled = loaded;
     for (int value = 6; value >= 1; --value) {
         rating.items.push_back(item(QString::number(value) + QStringLiteral(" · ") + TrackSignals::ratingLabel(value),
-                                    QStringLiteral("Ctrl+Alt+%1").arg(value), true, [this, value] { rateCurrent(value); }));
+                                    QStringLiteral("Ctrl+Alt+%1").arg(value), true,
+                                    m_services.setRating ? std::function<void()>([this, value] { rateCurrent(value); })
+                                                         : std::function<void()>()));
     }
     rating.items.push_back(MenuCommand::separator());
     rating.items.push_back(item(localizedText(QStringLiteral("Bewertung zurücknehmen")), QStringLiteral("Ctrl+Alt+0"), true,
-                                [this] { clearRating(); }));
+                                m_services.setRating ? std::function<void()>([this] { clearRating(); })
+                                                     : std::function<void()>()));
     g.items.push_back(std::move(rating));
     g.items.push_back(MenuCommand::separator());
 
@@ -278,53 +348,78 @@ MenuGroup MenuModel::playbackMenu() const {
     return g;
 }
 
+std::vector<MenuCommand> MenuModel::allCommands() const {
+    std::vector<MenuCommand> out;
+    for (const MenuGroup& g : menuCommands())
+        flatten(g.items, true, out);
+    return out;
+}
+
 bool MenuModel::triggerShortcut(const QString& shortcut) const {
     if (shortcut.isEmpty())
         return false;
-    for (const MenuGroup& g : menuCommands()) {
-        if (const MenuCommand* c = findShortcut(g.items, shortcut))
-            return c->trigger();
+    for (const MenuCommand& c : allCommands()) {
+        if (c.kind != MenuCommand::Kind::submenu && c.shortcut == shortcut)
+            return c.trigger();
     }
     return false;
 }
 
 namespace {
 
-QVariantList describe(const std::vector<MenuCommand>& items) {
+// `group` and `item` name the entry's place for `trigger`; inside a submenu `item` is the
+// submenu's place and `sub` the entry's.
+QVariantList describe(const std::vector<MenuCommand>& items, int group, int parent = -1) {
     QVariantList out;
-    for (const MenuCommand& c : items) {
+    for (int i = 0; i < int(items.size()); ++i) {
+        const MenuCommand& c = items[i];
         static const char* const kinds[] = {"item", "toggle", "separator", "submenu"};
         out << QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kinds[int(c.kind)])},
                            {QStringLiteral("title"), c.title},
                            {QStringLiteral("shortcut"), c.shortcut},
+                           {QStringLiteral("keys"), KeyboardShortcutsModel::keysText(c.shortcut)},
                            {QStringLiteral("enabled"), c.enabled},
                            {QStringLiteral("checked"), c.checked},
-                           {QStringLiteral("items"), describe(c.items)}};
+                           {QStringLiteral("group"), group},
+                           {QStringLiteral("item"), parent < 0 ? i : parent},
+                           {QStringLiteral("sub"), parent < 0 ? -1 : i},
+                           {QStringLiteral("items"), describe(c.items, group, i)}};
     }
     return out;
+}
+
+QVariantMap separatorEntry() {
+    return QVariantMap{{QStringLiteral("kind"), QStringLiteral("separator")}};
 }
 
 }  // namespace
 
 QVariantList MenuModel::menus() const {
-    // Linux has no application menu and no standard File menu to place groups into: they
-    // become the first two menus of the bar. `group` is the place for `trigger`.
-    QVariantList out;
+    // The desktop has no menus of its own to place groups into: the application menu,
+    // the File menu and the Help menu are built here, around the application's own menus.
     const std::vector<MenuGroup> groups = menuCommands();
-    for (MenuGroup::Placement placement : {MenuGroup::Placement::applicationMenu, MenuGroup::Placement::fileNew,
-                                           MenuGroup::Placement::ownMenu}) {
+    const auto gather = [&](MenuGroup::Placement placement) {
+        QVariantList items;
         for (int i = 0; i < int(groups.size()); ++i) {
-            const MenuGroup& g = groups[i];
-            if (g.placement != placement)
+            if (groups[i].placement != placement)
                 continue;
-            const QString title = placement == MenuGroup::Placement::applicationMenu ? QStringLiteral("Marovelle")
-                                  : placement == MenuGroup::Placement::fileNew ? localizedText(QStringLiteral("Datei"))
-                                                                               : g.title;
-            out << QVariantMap{{QStringLiteral("group"), i},
-                               {QStringLiteral("title"), title},
-                               {QStringLiteral("items"), describe(g.items)}};
+            if (!items.isEmpty())
+                items << separatorEntry();
+            items += describe(groups[i].items, i);
         }
+        return items;
+    };
+    const auto menu = [](const QString& title, const QVariantList& items) {
+        return QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("items"), items}};
+    };
+    QVariantList out;
+    out << menu(QStringLiteral("Marovelle"), gather(MenuGroup::Placement::applicationMenu));
+    out << menu(localizedText(QStringLiteral("Datei")), gather(MenuGroup::Placement::fileNew));
+    for (int i = 0; i < int(groups.size()); ++i) {
+        if (groups[i].placement == MenuGroup::Placement::ownMenu)
+            out << menu(groups[i].title, describe(groups[i].items, i));
     }
+    out << menu(localizedText(QStringLiteral("Hilfe")), gather(MenuGroup::Placement::helpMenu));
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "app/WindowOpener.h"
 
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -18,24 +19,38 @@
 
 namespace marovelle {
 
+namespace {
+
+QString emptyContent() {
+    return QStringLiteral("EmptyWindowContent.qml");
+}
+
+}  // namespace
+
 WindowOpener::WindowOpener(QQmlEngine& engine, Environment environment, QObject* parent)
     : QObject(parent), m_engine(engine), m_environment(std::move(environment)),
       m_noticeFolders(CreditsCatalog::defaultFolders()) {
     // The dot in the titles is U+00B7; the titles keep the language of the launch.
-    const QString empty = QStringLiteral("EmptyWindowContent.qml");
+    const QString empty = emptyContent();
     m_scenes = {
         {QStringLiteral("b2b"), localizedText(QStringLiteral("B2B · Zusammen auflegen")), {760, 720},
-         Style::standard, SchemeRule::fromAppearance, empty},
+         Style::standard, SchemeRule::fromAppearance, empty,
+         {QStringLiteral("appSettings"), QStringLiteral("libraryManager"), QStringLiteral("libraryFeed"),
+          QStringLiteral("player"), QStringLiteral("playbackMarker"), QStringLiteral("uiState"),
+          QStringLiteral("account"), QStringLiteral("stats")}},
         {QStringLiteral("product-feedback"), localizedText(QStringLiteral("Feedback geben")), {640, 660},
-         Style::hiddenTitleBar, SchemeRule::alwaysDark, empty},
+         Style::hiddenTitleBar, SchemeRule::alwaysDark, empty, {}},
         {QStringLiteral("credits"), localizedText(QStringLiteral("Credits und Lizenzen")), {780, 600},
-         Style::standard, SchemeRule::followSystem, QStringLiteral("CreditsView.qml")},
+         Style::standard, SchemeRule::followSystem, QStringLiteral("CreditsView.qml"), {}},
         {QStringLiteral("keyboard-shortcuts"), localizedText(QStringLiteral("Tastaturbefehle · Marovelle")), {650, 760},
-         Style::standard, SchemeRule::fromAppearance, QStringLiteral("KeyboardShortcutsView.qml")},
+         Style::standard, SchemeRule::fromAppearance, QStringLiteral("KeyboardShortcutsView.qml"), {}},
         {QStringLiteral("community"), localizedText(QStringLiteral("Musikwissen · Marovelle")), {760, 720},
-         Style::standard, SchemeRule::fromAppearance, empty},
+         Style::standard, SchemeRule::fromAppearance, empty,
+         {QStringLiteral("libraryFeed"), QStringLiteral("djEngine"), QStringLiteral("uiState"),
+          QStringLiteral("libraryManager"), QStringLiteral("player")}},
         {QStringLiteral("favorite-transitions"), localizedText(QStringLiteral("Lieblingsübergänge · Marovelle")),
-         {640, 620}, Style::standard, SchemeRule::fromAppearance, empty},
+         {640, 620}, Style::standard, SchemeRule::fromAppearance, empty,
+         {QStringLiteral("uiState"), QStringLiteral("libraryManager")}},
     };
 }
 
@@ -51,6 +66,11 @@ const WindowOpener::Scene* WindowOpener::scene(const QString& id) const {
     return nullptr;
 }
 
+bool WindowOpener::hasContent(const QString& id) const {
+    const Scene* s = scene(id);
+    return s && s->view != emptyContent();
+}
+
 QQuickWindow* WindowOpener::window(const QString& id) const {
     return m_windows.value(id);
 }
@@ -64,6 +84,9 @@ void WindowOpener::closeAll() {
         disconnect(w, nullptr, this, nullptr);
         delete w.data();
     }
+    for (const QPointer<QQmlContext>& context : std::as_const(m_contexts))
+        delete context.data();
+    m_contexts.clear();
 }
 
 QString WindowOpener::colorScheme(const QString& id) const {
@@ -133,6 +156,13 @@ bool WindowOpener::open(const QString& id) {
         return false;
     }
     QObject* model = makeContentModel(*s);
+    // The window's own context: its content reaches the objects its scene lists; the others
+    // that the main window reaches are none here.
+    auto* context = new QQmlContext(m_engine.rootContext(), this);
+    for (auto it = m_environment.objects.cbegin(); it != m_environment.objects.cend(); ++it) {
+        QObject* object = s->environment.contains(it.key()) ? it.value().data() : nullptr;
+        context->setContextProperty(it.key(), QVariant::fromValue(object));
+    }
     const QVariantMap initial{
         {QStringLiteral("sceneId"), s->id},
         {QStringLiteral("title"), s->title},
@@ -142,16 +172,18 @@ bool WindowOpener::open(const QString& id) {
         {QStringLiteral("contentModel"), QVariant::fromValue(model)},
         {QStringLiteral("colorScheme"), colorScheme(id)},
         {QStringLiteral("localeName"), AppLanguage::locale().name()},
-        {QStringLiteral("uiState"), QVariant::fromValue(static_cast<QObject*>(m_environment.ui.data()))},
     };
-    QObject* made = component.createWithInitialProperties(initial);
+    QObject* made = component.createWithInitialProperties(initial, context);
     auto* window = qobject_cast<QQuickWindow*>(made);
     if (!window) {
         qWarning("The window \"%s\" cannot be built: %s", qPrintable(id), qPrintable(component.errorString()));
         delete made;
         delete model;
+        delete context;
         return false;
     }
+    connect(window, &QObject::destroyed, context, &QObject::deleteLater);
+    m_contexts.insert(id, context);
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
     if (model)
         model->setParent(window);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QQmlContext;
 class QQmlEngine;
 
 namespace marovelle {
@@ -43,6 +44,8 @@ public:
         Style style = Style::standard;
         SchemeRule scheme = SchemeRule::fromAppearance;
         QString view;  // the content's QML file in the app module
+        // The application's objects its view reaches, by the names views know them by.
+        QStringList environment;
     };
 
     // What the windows' contents reach; every entry may be absent.
@@ -54,6 +57,9 @@ public:
         QPointer<MenuModel> menu;
         QPointer<DJEngine> engine;
         QPointer<B2BSession> session;
+        // What views reach by name ("uiState", "libraryManager", …): every window gets the
+        // entries its scene lists.
+        QHash<QString, QPointer<QObject>> objects;
     };
 
     WindowOpener(QQmlEngine& engine, Environment environment, QObject* parent = nullptr);
@@ -61,6 +67,9 @@ public:
 
     const std::vector<Scene>& scenes() const { return m_scenes; }
     const Scene* scene(const QString& id) const;
+    // Whether the window shows its feature's view; the others open an empty frame until
+    // their feature comes.
+    bool hasContent(const QString& id) const;
 
     // Opens the window or brings the open one to the front; false for an unknown
     // identifier or a window that cannot be built.
@@ -91,6 +100,8 @@ private:
     Environment m_environment;
     std::vector<Scene> m_scenes;
     QHash<QString, QPointer<QQuickWindow>> m_windows;
+    // Each open window's own context, holding its environment; it goes after its window.
+    QHash<QString, QPointer<QQmlContext>> m_contexts;
     // Where a closed window stood: it comes back there, not at its default size.
     QHash<QString, QRect> m_lastGeometry;
     QStringList m_noticeFolders;

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <utility>
+
 #include "library/settings/AppSettings.h"
 
 namespace marovelle {
@@ -17,7 +19,8 @@ QJsonObject Stats::Data::toJson() const {
     QJsonObject o{{QStringLiteral("downloads"), downloads},       {QStringLiteral("tracksSorted"), tracksSorted},
                   {QStringLiteral("tracksPlayed"), tracksPlayed}, {QStringLiteral("crossfades"), crossfades},
                   {QStringLiteral("djTransitions"), djTransitions}, {QStringLiteral("djHotCues"), djHotCues},
-                  {QStringLiteral("queuedNext"), queuedNext}};
+                  {QStringLiteral("queuedNext"), queuedNext},       {QStringLiteral("xp"), xp},
+                  {QStringLiteral("listeningSeconds"), listeningSeconds}};
     if (!missionDay.isEmpty())
         o.insert(QStringLiteral("missionDay"), missionDay);
     if (!base.isEmpty())
@@ -28,7 +31,8 @@ QJsonObject Stats::Data::toJson() const {
 Stats::Stats(Clock& clock, QString path, QObject* parent)
     : QObject(parent),
       m_path(path.isEmpty() ? AppSettings::dataFolder() + QStringLiteral("/stats.json") : path),
-      m_saveWork(clock, [this] { saveNow(); }) {
+      m_saveWork(clock, [this] { saveNow(); }),
+      m_listeningFlush(clock, [this] { flushListening(); }) {
 
     QFile file(m_path);
     if (!file.exists())
@@ -49,6 +53,8 @@ Stats::Stats(Clock& clock, QString path, QObject* parent)
     m_data.djTransitions = number("djTransitions");
     m_data.djHotCues = number("djHotCues");
     m_data.queuedNext = number("queuedNext");
+    m_data.xp = number("xp");
+    m_data.listeningSeconds = m_document.value(QStringLiteral("listeningSeconds")).toDouble();
     m_data.missionDay = m_document.value(QStringLiteral("missionDay")).toString();
     const QJsonObject base = m_document.value(QStringLiteral("missionBase")).toObject();
     for (auto it = base.begin(); it != base.end(); ++it)
@@ -59,6 +65,8 @@ Stats::~Stats() = default;
 
 void Stats::saveNow() {
     m_saveWork.stop();
+    // Quitting keeps the seconds that wait for their flush.
+    m_data.listeningSeconds += std::exchange(m_pendingListening, 0.0);
     if (!m_writable)
         return;
     QJsonObject document = m_document;
@@ -71,6 +79,33 @@ void Stats::saveNow() {
         return;
     file.write(QJsonDocument(document).toJson(QJsonDocument::Compact));
     file.commit();
+}
+
+void Stats::credit(int& counter, int points) {
+    counter += 1;
+    m_data.xp += points;
+    m_saveWork.start(saveDelayMs);
+}
+
+void Stats::recordTrackPlayed(int points) { credit(m_data.tracksPlayed, points); }
+
+void Stats::recordCrossfade(int points) { credit(m_data.crossfades, points); }
+
+void Stats::recordQueuedNext(int points) { credit(m_data.queuedNext, points); }
+
+void Stats::addListening(double seconds) {
+    if (!(seconds > 0))
+        return;
+    m_pendingListening += seconds;
+    if (!m_listeningFlush.isActive())
+        m_listeningFlush.start(listeningFlushMs);
+}
+
+void Stats::flushListening() {
+    if (!(m_pendingListening > 0))
+        return;
+    m_data.listeningSeconds += std::exchange(m_pendingListening, 0.0);
+    m_saveWork.start(saveDelayMs);
 }
 
 }  // namespace marovelle

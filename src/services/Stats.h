@@ -25,6 +25,8 @@ public:
         int djTransitions = 0;
         int djHotCues = 0;
         int queuedNext = 0;
+        int xp = 0;
+        double listeningSeconds = 0;  // in the library player
         QString missionDay;  // "yyyy-MM-dd" of the baseline below
         QMap<QString, int> missionBase;
 
@@ -45,6 +47,16 @@ public:
     // Cancels the pending delayed save and writes "stats.json" at once; a write error is dropped.
     void saveNow();
 
+    // Listening seconds of the library player; collected and added at most every 20 s.
+    void addListening(double seconds);
+    // One played track, crossfade or track queued next, worth `points` experience.
+    void recordTrackPlayed(int points);
+    void recordCrossfade(int points);
+    void recordQueuedNext(int points);
+    double pendingListening() const { return m_pendingListening; }
+
+    static constexpr int listeningFlushMs = 20000;
+
 private:
     QString m_path;
     Data m_data;
@@ -53,6 +65,11 @@ private:
     // An unreadable "stats.json" is never overwritten.
     bool m_writable = true;
     ClockTimer m_saveWork;
+    double m_pendingListening = 0;
+    ClockTimer m_listeningFlush;
+
+    void credit(int& counter, int points);
+    void flushListening();
 };
 
 }  // namespace marovelle

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "account/AccountManager.h"
 #include "app/AppDelegate.h"
 #include "app/InterfaceEvents.h"
 #include "app/MarovelleApp.h"
@@ -18,11 +19,15 @@
 #include "audio/engine/DJEngine.h"
 #include "audio/engine/Feedback.h"
 #include "audio/midi/ControllerAudioAdvisor.h"
-#include "audio/midi/DJSettings.h"
+#include "audio/djsettings/DJSettings.h"
 #include "audio/output/AudioDeviceWatcher.h"
+#include "audio/player/Player.h"
+#include "audio/player/SystemMediaControls.h"
+#include "community/SpotifyPreviewSession.h"
 #include "library/addins/AddInManager.h"
 #include "library/formats/StarterPackStore.h"
 #include "library/settings/AppSettings.h"
+#include "library/store/LibraryFeed.h"
 #include "library/store/LibraryManager.h"
 #include "services/AppPulse.h"
 #include "services/Stats.h"
@@ -45,12 +50,12 @@ TEST(AppWiring, TheStoresAndServicesReachTheApplicationsOwnObjects) {
     MarovelleApp app;
 
     // The menus read the application's store.
-    const QString exportEntry = QStringLiteral("Für rekordbox exportieren …");
-    EXPECT_FALSE(enabled(app.menu().libraryMenu(), exportEntry));
-    Job done = Job::make(QStringLiteral("/music/a.mp3"), QStringLiteral("A"));
-    done.state = Job::State::done;
-    app.manager().setJobs({done});
-    EXPECT_TRUE(enabled(app.menu().libraryMenu(), exportEntry));
+    const QString retryEntry = QStringLiteral("Fehlgeschlagene wiederholen");
+    EXPECT_FALSE(enabled(app.menu().libraryMenu(), retryEntry));
+    Job failed = Job::make(QStringLiteral("/music/a.mp3"), QStringLiteral("A"));
+    failed.state = Job::State::failedWith(QStringLiteral("kaputt"));
+    app.manager().setJobs({failed});
+    EXPECT_TRUE(enabled(app.menu().libraryMenu(), retryEntry));
 
     // The store works on the application's background service and add-ins, and pauses and
     // resumes those add-ins with its queue.
@@ -70,7 +75,8 @@ TEST(AppWiring, TheStoresAndServicesReachTheApplicationsOwnObjects) {
     app.ui().setShowBackups(true);
     EXPECT_EQ(sheets.count(), 1);
 
-    // Adopting controller audio and importing the starter pack confirm with a haptic pulse.
+    // Adopting controller audio and importing the starter pack confirm with a haptic pulse;
+    // switching the layout and the page press.
     std::vector<Feedback::Kind> pulses;
     Feedback::reset();
     Feedback::setPerformer([&](Feedback::Kind kind) { pulses.push_back(kind); });
@@ -79,9 +85,15 @@ TEST(AppWiring, TheStoresAndServicesReachTheApplicationsOwnObjects) {
     Feedback::reset();
     ASSERT_TRUE(app.starterPack().confirmFeedback);
     app.starterPack().confirmFeedback();
+    Feedback::reset();
+    app.ui().setProMode(!app.ui().proMode());
+    Feedback::reset();
+    app.ui().setLibrary(LibraryFilter(LibraryFilter::all));
+    EXPECT_TRUE(app.menu().triggerShortcut(QStringLiteral("Ctrl+1")));
     Feedback::setPerformer({});
     Feedback::reset();
-    EXPECT_EQ(pulses, (std::vector<Feedback::Kind>{Feedback::Kind::confirm, Feedback::Kind::confirm}));
+    EXPECT_EQ(pulses, (std::vector<Feedback::Kind>{Feedback::Kind::confirm, Feedback::Kind::confirm,
+                                                   Feedback::Kind::press, Feedback::Kind::press}));
 
     // The quit sequence works on the application's store and pulse.
     AppDelegate::Services& quit = app.delegate().services();
@@ -91,26 +103,90 @@ TEST(AppWiring, TheStoresAndServicesReachTheApplicationsOwnObjects) {
     app.pulse().start();
     EXPECT_TRUE(quit.pulseRunning());
 
-    // Every view of the application's engine reaches the same objects: an auxiliary window
-    // opened before the main window as well as the main window.
-    const struct {
-        const char* name;
-        QObject* object;
-    } properties[] = {{"uiState", &app.ui()},
-                      {"libraryManager", &app.manager()},
-                      {"stats", &app.stats()},
-                      {"interfaceEvents", &app.interfaceEvents()},
-                      {"tooltipController", &app.tooltips()}};
-    const auto reaches = [&](QQuickWindow* window) {
-        QQmlContext* context = QQmlEngine::contextForObject(window);
-        ASSERT_NE(context, nullptr);
-        for (const auto& p : properties)
-            EXPECT_EQ(context->contextProperty(QString::fromLatin1(p.name)).value<QObject*>(), p.object) << p.name;
+}
+
+// Each window reaches the application's own objects it needs, and no others: the main window
+// all of them, each auxiliary window those of its content. Every window has the tooltips.
+TEST(AppWiring, EachWindowReachesItsOwnSetOfTheApplicationsObjects) {
+    MarovelleApp app;
+    const std::pair<const char*, QObject*> objects[] = {
+        {"appSettings", &app.settings()}, {"libraryManager", &app.manager()}, {"libraryFeed", &app.feed()},
+        {"player", &app.player()},        {"playbackMarker", app.player().marker()},
+        {"uiState", &app.ui()},           {"account", &app.account()},      {"stats", &app.stats()},
+        {"djEngine", &app.djEngine()},
     };
-    ASSERT_TRUE(app.windows().open(QStringLiteral("credits")));
-    reaches(app.windows().window(QStringLiteral("credits")));
+    const auto reached = [&](QQuickWindow* window) {
+        QStringList names;
+        QQmlContext* context = QQmlEngine::contextForObject(window);
+        EXPECT_NE(context, nullptr);
+        if (!context)
+            return names;
+        for (const auto& [name, object] : objects) {
+            QObject* seen = context->contextProperty(QString::fromLatin1(name)).value<QObject*>();
+            EXPECT_TRUE(!seen || seen == object) << name;
+            if (seen)
+                names << QString::fromLatin1(name);
+        }
+        EXPECT_EQ(context->contextProperty(QStringLiteral("tooltipController")).value<QObject*>(), &app.tooltips());
+        return names;
+    };
+    // Opened before the main window as well as after it.
+    const std::pair<const char*, QStringList> windows[] = {
+        {"b2b", {"appSettings", "libraryManager", "libraryFeed", "player", "playbackMarker", "uiState", "account", "stats"}},
+        {"product-feedback", {}},
+        {"credits", {}},
+        {"keyboard-shortcuts", {}},
+        {"community", {"libraryManager", "libraryFeed", "player", "uiState", "djEngine"}},
+        {"favorite-transitions", {"libraryManager", "uiState"}},
+    };
+    for (const auto& [id, names] : windows) {
+        ASSERT_TRUE(app.windows().open(QString::fromLatin1(id)));
+        EXPECT_EQ(reached(app.windows().window(QString::fromLatin1(id))), names) << id;
+    }
     ASSERT_TRUE(app.openMainWindow());
-    reaches(app.mainWindow());
+    EXPECT_EQ(reached(app.mainWindow()).size(), std::size(objects));
+    // The main window speaks the interface language's locale and takes the appearance's scheme.
+    EXPECT_EQ(app.mainWindow()->property("localeName").toString(), u"de_DE");
+    app.settings().setAppearanceRaw(QStringLiteral("light"));
+    EXPECT_EQ(app.mainWindow()->property("colorScheme").toString(), u"light");
+}
+
+// The whole bar as the application builds it: an enabled item always acts, and what cannot
+// act yet names what it waits for: the screen, window or store entry it needs.
+TEST(AppWiring, EveryEnabledMenuItemActsAndTheOthersWaitForWhatTheyNeed) {
+    MarovelleApp app;
+    Job failed = Job::make(QStringLiteral("/music/a.mp3"), QStringLiteral("A"));
+    failed.state = Job::State::failedWith(QStringLiteral("kaputt"));
+    app.manager().setJobs({failed});
+    QStringList waiting;
+    for (const MenuCommand& c : app.menu().allCommands()) {
+        if (c.kind == MenuCommand::Kind::submenu)
+            continue;
+        if (c.enabled)
+            EXPECT_TRUE(c.action) << c.title.toStdString();
+        if (!c.action)
+            waiting << c.title;
+    }
+    EXPECT_EQ(waiting, (QStringList{
+                           "Zusammen auflegen …",          // the back-to-back window's view
+                           "Musikwissen und Mix-Ideen …",  // the music knowledge window's view
+                           "Feature-Board öffnen …",       // the board's page
+                           "Neue Playlist …",              // the name and rule sheets
+                           "Neue Smart Playlist …",
+                           "Neuer Playlist-Ordner …",
+                           "Einstellungen …",              // the settings
+                           "Willkommen bei Marovelle …",   // the guidance screens and the tour
+                           "Einrichtungsassistent …",
+                           "Kurzer Rundgang …",
+                           "Was ist neu …",
+                           "Anmelden …",                   // the account page
+                           "Aus rekordbox übernehmen …",   // the rekordbox sheet
+                           "Für rekordbox exportieren …",  // the store's rekordbox export
+                           "Add-ins verwalten …",          // the settings
+                           "Fehlende Titel suchen …",      // the relink review
+                           "Bibliothek wiederherstellen …",  // the backups sheet
+                       }))
+        << waiting.join(u'|').toStdString();
 }
 
 TEST(AppWiring, OnlyTheApplicationSetsTheCurrentObjectsAndTheyFollowItsLife) {
@@ -142,4 +218,40 @@ TEST(AppWiring, OnlyTheApplicationSetsTheCurrentObjectsAndTheyFollowItsLife) {
     EXPECT_EQ(UIState::current(), nullptr);
     EXPECT_EQ(LibraryManager::current(), nullptr);
     EXPECT_EQ(DJEngine::current(), nullptr);
+}
+
+TEST(AppWiring, ThePlayerWorksWithTheLibraryTheStatisticsAndThePreviewGate) {
+    MarovelleApp app;
+    ASSERT_TRUE(app.openMainWindow());
+    EXPECT_TRUE(app.mediaControls().isInstalled()) << "the desktop's controls follow the player";
+
+    const auto finished = [](const char* title) {
+        Job j = Job::make(QStringLiteral("/in/%1.mp3").arg(QLatin1String(title)), QString::fromLatin1(title));
+        j.state = Job::State::done;
+        j.outputPath = QStringLiteral("/music/%1.mp3").arg(QLatin1String(title));
+        return j;
+    };
+    const Job a = finished("A"), b = finished("B");
+    app.manager().setJobs({a, b});
+    ASSERT_TRUE(app.menu().triggerShortcut(QStringLiteral("Alt+Space")));
+    ASSERT_TRUE(app.player().current());
+    EXPECT_EQ(app.player().current()->id, a.id);
+    EXPECT_EQ(app.player().queue().size(), 2u);
+
+    // The queue follows the library it came from.
+    app.manager().setJobs({a});
+    EXPECT_EQ(app.player().queue().size(), 1u);
+
+    // Plays reach the store, queued tracks the statistics.
+    ASSERT_TRUE(app.player().onTrackPlayed);
+    app.player().onTrackPlayed(a.id);
+    EXPECT_EQ(app.manager().jobs().front().playCount, 1);
+    const int queued = app.stats().data().queuedNext;
+    app.player().playNext(Player::Track::from(b));
+    EXPECT_EQ(app.stats().data().queuedNext, queued + 1);
+
+    // A preview about to begin pauses the player.
+    app.player().resume();
+    emit app.spotifyPreview().externalPreviewWillBegin();
+    EXPECT_FALSE(app.player().isPlaying());
 }

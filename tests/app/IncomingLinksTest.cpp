@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -11,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "account/AccountManager.h"
-#include "app/InstanceChannel.h"
 #include "app/MarovelleApp.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
@@ -60,11 +58,35 @@ TEST(IncomingLinks, RoutesInOrderAndDropsTheRest) {
 
     // Anything else is dropped without a trace.
     for (const char* other : {"marovelle://playlist/kein-uuid", "marovelle://b2b?v=4", "https://example.com/x",
-                              "marovelle://unbekannt/1", "file:///tmp/liste.m3u8"}) {
+                              "marovelle://unbekannt/1"}) {
         app.handleOpenURL(QUrl(QString::fromLatin1(other)));
         EXPECT_FALSE(ui.playlistSheet()) << other;
+        EXPECT_FALSE(ui.toast()) << other;
     }
     EXPECT_EQ(app.windows().window(QStringLiteral("b2b")), nullptr);
+
+    // Local files go into the library; one that holds no music says so.
+    app.handleOpenURL(QUrl(QStringLiteral("file:///tmp/liste.m3u8")));
+    EXPECT_FALSE(ui.playlistSheet());
+    EXPECT_EQ(ui.toastText(), u"Keine Audiodateien dabei.");
+    QTemporaryDir music;
+    QList<QUrl> launch;
+    for (const char* name : {"Eins.wav", "Zwei.mp3"}) {
+        QFile f(music.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        launch << QUrl::fromLocalFile(f.fileName());
+    }
+    launch.insert(1, QUrl(QStringLiteral("marovelle://playlist/") + shared.toString(QUuid::WithoutBraces)));
+    app.openURLs(launch);
+    EXPECT_EQ(*ui.playlistSheet(), PlaylistSheet::openingShared(shared));
+    EXPECT_EQ(ui.toastText(), u"2 Titel kommen in die Bibliothek");  // one import for both
+    ui.setPlaylistSheet(std::nullopt);
+    std::vector<QUuid> imported;  // the next test's application must not find them running
+    for (const Job& job : app.manager().jobs()) {
+        if (job.url.startsWith(music.path()))
+            imported.push_back(job.id);
+    }
+    app.manager().removeFromLibrary(imported);
 
     // An invitation opens the "b2b" window, whatever the session decides.
     const QString link = invitationLink();
@@ -130,54 +152,6 @@ TEST(IncomingLinks, StartUpWiringRunsTwiceWithoutStartingAnythingTwice) {
     EXPECT_TRUE(app.manager().hooks().playableChanged);
     EXPECT_TRUE(app.manager().hooks().preSaveBackup);
     EXPECT_EQ(LibraryManager::current(), &app.manager());
-}
-
-TEST(InstanceChannel, NamesArePerDataFolderAndLinksComeFromTheArguments) {
-    EXPECT_EQ(InstanceChannel::socketName(QStringLiteral("/a/Marovelle")),
-              InstanceChannel::socketName(QStringLiteral("/a/Marovelle/")));
-    EXPECT_NE(InstanceChannel::socketName(QStringLiteral("/a/Marovelle")),
-              InstanceChannel::socketName(QStringLiteral("/b/Marovelle")));
-
-    QTemporaryDir dir;
-    QFile list(dir.filePath(QStringLiteral("Sommer.marovelleplaylist")));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.close();
-    const auto links = InstanceChannel::linksFromArguments(
-        {QStringLiteral("-midiMonitor"), QStringLiteral("marovelle://playlist/x"),
-         QStringLiteral("Sommer.marovelleplaylist"), QStringLiteral("fehlt.marovelleplaylist"),
-         QStringLiteral("https://example.com")},
-        dir.path());
-    ASSERT_EQ(links.size(), 2);
-    EXPECT_EQ(links[0], QUrl(QStringLiteral("marovelle://playlist/x")));
-    EXPECT_EQ(links[1], QUrl::fromLocalFile(list.fileName()));
-}
-
-TEST(InstanceChannel, ASecondLaunchHandsItsLinksToTheRunningOne) {
-    const QString name = InstanceChannel::socketName(QDir::tempPath() + QStringLiteral("/channel-test-")
-                                                     + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    EXPECT_FALSE(InstanceChannel::handOver(name, {QUrl(QStringLiteral("marovelle://playlist/x"))}, 200));
-
-    InstanceChannel running;
-    ASSERT_TRUE(running.listen(name));
-    QSignalSpy links(&running, &InstanceChannel::linkReceived);
-    QSignalSpy activated(&running, &InstanceChannel::activationRequested);
-    const QList<QUrl> sent{QUrl(QStringLiteral("marovelle://playlist/x")), QUrl::fromLocalFile(QStringLiteral("/tmp/a b.marovelleplaylist"))};
-    ASSERT_TRUE(InstanceChannel::handOver(name, sent));
-    QTRY_COMPARE(links.count(), 2);
-    EXPECT_EQ(links[0][0].toUrl(), sent[0]);
-    EXPECT_EQ(links[1][0].toUrl(), sent[1]);
-    EXPECT_EQ(activated.count(), 1);
-
-    // Garbage and oversized messages are dropped.
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    ASSERT_TRUE(socket.waitForConnected(1000));
-    socket.write(QByteArray(InstanceChannel::maxMessageBytes + 10, 'x'));
-    socket.waitForBytesWritten(1000);
-    socket.disconnectFromServer();
-    QTest::qWait(200);
-    EXPECT_EQ(links.count(), 2);
-    EXPECT_EQ(InstanceChannel::parseMessage("kein link\n\nmarovelle://b2b?x\n").size(), 1);
 }
 
 TEST(AppEnvironment, MainWindowReachesTheOneSetOfObjectsAndTheChosenScheme) {

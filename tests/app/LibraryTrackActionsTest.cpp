@@ -10,6 +10,7 @@
 #include "audio/engine/Feedback.h"
 #include "library/maintenance/LibraryArtist.h"
 #include "library/store/StoreFixture.h"
+#include "platform/work/BackgroundWork.h"
 #include "platform/work/ManualClock.h"
 
 namespace marovelle::test {
@@ -81,7 +82,8 @@ protected:
     std::vector<Job> lib;
     ManualClock toastClock;
     std::unique_ptr<UIState> ui;
-    Player player;
+    BackgroundWork work;
+    Player player{toastClock, work};
     LibraryTrackActions actions;
     std::vector<QUrl> opened;
     std::vector<std::vector<QUrl>> revealed;
@@ -303,7 +305,7 @@ TEST_F(LibraryTrackActionsTest, TheQueueFollowsTheViewTheTrackWasClickedIn) {
     ui->setSortAscending(false);
     actions.play(at(1));
     EXPECT_EQ(queueIDs(), ids({0, 1, 2, 3}));
-    EXPECT_EQ(player.queueSource(), (Player::QueueSource{Player::QueueSource::library, {}}));
+    EXPECT_EQ(player.source(), (Player::QueueSource{Player::QueueSource::library, {}}));
 
     // A crate with a search: its tracks that match, in the list's sort order.
     ui->setLibrary(LibraryFilter::ofCrate(SmartCrate::recent));
@@ -312,7 +314,7 @@ TEST_F(LibraryTrackActionsTest, TheQueueFollowsTheViewTheTrackWasClickedIn) {
     actions.play(at(0));
     EXPECT_EQ(queueIDs(), ids({3, 2, 0}));
     EXPECT_EQ(player.queueName(), SmartCrate::title(SmartCrate::recent));
-    EXPECT_EQ(player.queueSource().kind, Player::QueueSource::selection);
+    EXPECT_EQ(player.source().kind, Player::QueueSource::selection);
 
     ui->setSearchText({});
     const auto artists = LibraryArtist::group(store->jobs(), true);
@@ -329,7 +331,7 @@ TEST_F(LibraryTrackActionsTest, TheQueueFollowsTheViewTheTrackWasClickedIn) {
     actions.play(at(0));
     EXPECT_EQ(queueIDs(), ids({2, 0}));
     EXPECT_EQ(player.queueName(), QStringLiteral("Set"));
-    EXPECT_EQ(player.queueSource(), (Player::QueueSource{Player::QueueSource::playlist, id}));
+    EXPECT_EQ(player.source(), (Player::QueueSource{Player::QueueSource::playlist, id}));
 
     actions.userPlaylistID.reset();
     ui->setLibrary(LibraryFilter::ofSmartPlaylist(QUuid::createUuid()));

@@ -1,7 +1,9 @@
+#include <QFile>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include "app/MarovelleApp.h"
 #include "app/MenuModel.h"
 #include "app/UIState.h"
+#include "library/store/LibraryManager.h"
 
 using namespace marovelle;
 
@@ -32,4 +35,22 @@ TEST(MainWindow, OpensWithTitleAndDefaultSizeAndClosingItQuits) {
     QTimer::singleShot(10000, qGuiApp, [] { QGuiApplication::exit(7); });
     EXPECT_EQ(QGuiApplication::exec(), 0);
     EXPECT_EQ(lastClosed.count(), 1);
+}
+
+// Ctrl+Q ends the application through its quit sequence: the library's pending change is
+// written before the event loop ends.
+TEST(MainWindow, ControlQQuitsThroughTheQuitSequence) {
+    MarovelleApp app;
+    ASSERT_TRUE(app.openMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    app.manager().createPlaylist(QStringLiteral("Vor Strg+Q"), {});
+    QTimer::singleShot(0, window, [window] {
+        window->requestActivate();
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    });
+    QTimer::singleShot(10000, qGuiApp, [] { QGuiApplication::exit(7); });
+    EXPECT_EQ(QGuiApplication::exec(), 0);
+    QFile library(app.manager().libraryPath());
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(library.readAll().contains("Vor Strg+Q"));
 }

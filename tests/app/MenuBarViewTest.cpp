@@ -34,32 +34,43 @@ TEST(MenuBarView, MainWindowShowsTheMenuBarAndFollowsTheModel) {
     QQuickWindow* window = app.mainWindow();
     ASSERT_NE(window, nullptr);
 
-    UIState ui(app.clock());
-    Player player;
-    MenuModel model(&ui, &player, {});
-    window->setProperty("menuModel", QVariant::fromValue<QObject*>(&model));
+    UIState& ui = app.ui();
 
     QObject* bar = window->findChild<QObject*>(QStringLiteral("menuBar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(menuTitles(bar),
-              (QStringList{"Marovelle", "Datei", "B2B", "Musikbibliothek", "Gehe zu", "Wiedergabe"}));
+              (QStringList{"Marovelle", "Datei", "B2B", "Musikbibliothek", "Gehe zu", "Wiedergabe", "Hilfe"}));
 
-    // A change of state rebuilds the bar with the new titles and states.
-    ui.setPartyMode(true);
+    // A change of state rebuilds the bar with the new titles and states; while a menu is
+    // open it waits until the menu closes.
+    const auto shows = [&](int menu, const QString& title) {
+        QQmlListReference menus(bar, "menus");
+        QQmlListReference items(menus.at(menu), "contentData");
+        for (qsizetype i = 0; i < items.count(); ++i) {
+            if (items.at(i)->property("text").toString() == title)
+                return true;
+        }
+        return false;
+    };
     QQmlListReference menus(bar, "menus");
-    ASSERT_EQ(menus.count(), 6);
+    ASSERT_EQ(menus.count(), 7);
     QObject* playback = menus.at(5);
-    QQmlListReference items(playback, "contentData");
-    bool found = false;
-    for (qsizetype i = 0; i < items.count(); ++i)
-        found = found || items.at(i)->property("text").toString().startsWith(QStringLiteral("Party-Modus beenden"));
-    EXPECT_TRUE(found);
+    ASSERT_TRUE(QMetaObject::invokeMethod(playback, "open"));
+    QSignalSpy changed(&app.menu(), &MenuModel::changed);
+    ui.setPartyMode(true);
+    ASSERT_TRUE(changed.wait(1000));
+    EXPECT_TRUE(shows(5, QStringLiteral("Party-Modus")));
+    ASSERT_TRUE(QMetaObject::invokeMethod(playback, "close"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(5, QStringLiteral("Party-Modus beenden")); }));
 
     // The key equivalents act through the window; disabled ones do nothing.
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(ui.playlistPrompt(), PlaylistPrompt::creating({}));
+    const bool pro = ui.proMode();
+    QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NE(ui.proMode(), pro);
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);  // nothing presents the prompt yet
+    EXPECT_FALSE(ui.playlistPrompt());
     QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);  // go-to is off in party mode
     EXPECT_EQ(ui.library(), LibraryFilter(LibraryFilter::all));
     ui.setPartyMode(false);

@@ -6,6 +6,7 @@
 
 #include "app/MenuModel.h"
 #include "app/UIState.h"
+#include "platform/work/BackgroundWork.h"
 #include "platform/work/ManualClock.h"
 
 using namespace marovelle;
@@ -41,6 +42,17 @@ MenuCommand find(const MenuGroup& g, const QString& title) {
     ADD_FAILURE() << "no item " << title.toStdString();
     return {};
 }
+// Every enabled item of the bar, submenus included; fails on one without an action.
+QStringList enabledTitles(const MenuModel& model) {
+    QStringList out;
+    for (const MenuCommand& c : model.allCommands()) {
+        if (c.kind == MenuCommand::Kind::submenu || !c.enabled)
+            continue;
+        EXPECT_TRUE(c.action) << c.title.toStdString();
+        out << c.title;
+    }
+    return out;
+}
 Player::Track track(const char* title) { return {QUuid::createUuid(), QString::fromUtf8(title), std::nullopt}; }
 
 // The menu over a real UI state and player; the store and services are recorded fakes.
@@ -59,8 +71,13 @@ protected:
         s.chooseMusicToImport = [this] { calls << QStringLiteral("import"); };
         s.exportForRekordbox = [this] { calls << QStringLiteral("export"); };
         s.startMissingFileSearch = [this] { calls << QStringLiteral("missing"); };
+        s.chooseFolderToImport = [this] { calls << QStringLiteral("importFolder"); };
         s.startLibraryTour = [this] { calls << QStringLiteral("tour"); };
+        s.openFeatureBoard = [this] { calls << QStringLiteral("board"); };
+        s.built = [](MenuModel::Screen) { return true; };
         s.openWindow = [this](const QString& id) { calls << QStringLiteral("window:") + id; };
+        s.windowBuilt = [](const QString&) { return true; };
+        s.quit = [this] { calls << QStringLiteral("quit"); };
         s.signedIn = [this] { return signedIn; };
         s.ensureDestinationFolder = [this] { calls << QStringLiteral("ensure"); };
         s.destination = [] { return QUrl::fromLocalFile(QStringLiteral("/tmp/Marovelle Musik")); };
@@ -72,7 +89,8 @@ protected:
 
     ManualClock clock;
     UIState ui{clock};
-    Player player;
+    BackgroundWork work;
+    Player player{clock, work};
     std::unique_ptr<MenuModel> model;
     bool libraryEmpty = true;
     Counts counts;
@@ -86,7 +104,7 @@ protected:
 
 TEST_F(MenuModelTest, CompositionTitlesAndShortcuts) {
     const auto groups = model->menuCommands();
-    ASSERT_EQ(groups.size(), 6u);
+    ASSERT_EQ(groups.size(), 10u);
     QStringList own;
     for (const MenuGroup& g : groups)
         if (g.placement == MenuGroup::Placement::ownMenu)
@@ -94,6 +112,11 @@ TEST_F(MenuModelTest, CompositionTitlesAndShortcuts) {
     EXPECT_EQ(own, (QStringList{"B2B", "Musikbibliothek", "Gehe zu", "Wiedergabe"}));
 
     EXPECT_EQ(titles(model->backToBackMenu()), QStringList{"Zusammen auflegen …"});
+    EXPECT_EQ(titles(model->creditsCommands()), QStringList{"Credits und Lizenzen …"});
+    EXPECT_EQ(titles(model->communityCommands()), QStringList{"Musikwissen und Mix-Ideen …"});
+    EXPECT_EQ(titles(model->helpCommands()), (QStringList{"Tastaturbefehle …", "Feature-Board öffnen …"}));
+    EXPECT_EQ(titles(model->quitCommand()), QStringList{"Marovelle beenden"});
+    EXPECT_EQ(shortcuts(model->quitCommand()), QStringList{"Ctrl+Q"});
     EXPECT_EQ(titles(model->newItemCommands()),
               (QStringList{"Neue Playlist …", "Neue Smart Playlist …", "Neuer Playlist-Ordner …"}));
     EXPECT_EQ(shortcuts(model->newItemCommands()), (QStringList{"Ctrl+N", "", ""}));
@@ -103,12 +126,13 @@ TEST_F(MenuModelTest, CompositionTitlesAndShortcuts) {
                            "Profi-Ansicht"}));
     EXPECT_EQ(shortcuts(model->appMenuCommands()), (QStringList{"Ctrl+,", "", "", "", "", "", "", "Ctrl+Shift+E"}));
     EXPECT_EQ(titles(model->libraryMenu()),
-              (QStringList{"Musik hinzufügen …", "Aus rekordbox übernehmen …", "Für rekordbox exportieren …",
+              (QStringList{"Musik hinzufügen …", "Ordner hinzufügen …", "Aus rekordbox übernehmen …",
+                           "Playlist importieren …", "Für rekordbox exportieren …",
                            "Add-ins verwalten …", "—", "Fehlende Titel suchen …", "Bibliothek wiederherstellen …",
                            "—", "Fehlgeschlagene wiederholen", "Alle abbrechen", "Fehler aus Liste entfernen", "—",
                            "Zielordner öffnen"}));
     EXPECT_EQ(shortcuts(model->libraryMenu()),
-              (QStringList{"Ctrl+O", "", "", "", "", "", "Ctrl+R", "Ctrl+.", "Ctrl+K", "Ctrl+Shift+O"}));
+              (QStringList{"Ctrl+O", "", "", "", "", "", "", "", "Ctrl+R", "Ctrl+.", "Ctrl+K", "Ctrl+Shift+O"}));
     EXPECT_EQ(titles(model->goToMenu()),
               (QStringList{"Übersicht", "Alle Titel", "In Arbeit", "Fertig", "Alle Playlists", "Community"}));
     EXPECT_EQ(shortcuts(model->goToMenu()),
@@ -145,8 +169,56 @@ TEST_F(MenuModelTest, CompositionTitlesAndShortcuts) {
         check(g.items);
 }
 
+// Beside each item's own condition, one rule: an item whose screen, window or flow is not
+// there has no action and is disabled.
+TEST(MenuModelRule, WhatAnItemOpensOrCallsMustBeThere) {
+    ManualClock clock;
+    UIState ui{clock};
+    BackgroundWork work;
+    Player player{clock, work};
+    const QStringList ownActions{"Erste Schritte anzeigen", "Profi-Ansicht", "Übersicht", "Alle Titel", "In Arbeit",
+                                 "Fertig", "Alle Playlists", "Community", "Zufall einschalten", "Wiederholen: Aus",
+                                 "Party-Modus", "DJ-Modus", "Auto-Mix einschalten"};
+    EXPECT_EQ(enabledTitles(MenuModel(&ui, &player, {})), ownActions);
+
+    using Screen = MenuModel::Screen;
+    const std::pair<Screen, QStringList> screens[] = {
+        {Screen::playlistPrompt, {"Neue Playlist …"}},
+        {Screen::smartPlaylistPrompt, {"Neue Smart Playlist …"}},
+        {Screen::folderPrompt, {"Neuer Playlist-Ordner …"}},
+        {Screen::settings, {"Einstellungen …", "Add-ins verwalten …"}},
+        {Screen::welcome, {"Willkommen bei Marovelle …"}},
+        {Screen::setup, {"Einrichtungsassistent …"}},
+        {Screen::whatsNew, {"Was ist neu …"}},
+        {Screen::account, {"Anmelden …"}},
+        {Screen::rekordbox, {"Aus rekordbox übernehmen …"}},
+        {Screen::backups, {"Bibliothek wiederherstellen …"}},
+        {Screen::playlistImport, {"Playlist importieren …"}},
+    };
+    for (const auto& [screen, titles] : screens) {
+        MenuModel::Services services;
+        services.built = [screen](Screen s) { return s == screen; };
+        QStringList enabled = enabledTitles(MenuModel(&ui, &player, std::move(services)));
+        for (const QString& title : ownActions)
+            enabled.removeOne(title);
+        EXPECT_EQ(enabled, titles) << int(screen);
+    }
+
+    // Windows by their view, flows by their entry.
+    MenuModel::Services services;
+    services.openWindow = [](const QString&) {};
+    services.windowBuilt = [](const QString& id) { return id == u"credits"; };
+    services.chooseMusicToImport = [] {};
+    services.quit = [] {};
+    QStringList enabled = enabledTitles(MenuModel(&ui, &player, std::move(services)));
+    for (const QString& title : ownActions)
+        enabled.removeOne(title);
+    EXPECT_EQ(enabled, (QStringList{"Credits und Lizenzen …", "Musik hinzufügen …", "Marovelle beenden"}));
+}
+
 TEST_F(MenuModelTest, LibraryMenuEnabledStates) {
-    // add, rekordbox in, export, add-ins, missing, restore, retry, cancel, clear, folder
+    // add, add folder, rekordbox in, playlist file in, export, add-ins, missing, restore, retry, cancel,
+    // clear, destination
     struct Case {
         const char* name;
         bool dj, party, settings, empty;
@@ -166,15 +238,15 @@ TEST_F(MenuModelTest, LibraryMenuEnabledStates) {
     Counts active;
     active.active = 1;
     const Case cases[] = {
-        {"empty library", false, false, false, true, {}, {1, 1, 0, 1, 0, 1, 0, 0, 0, 1}},
-        {"missing tracks", false, false, false, false, missing, {1, 1, 1, 1, 1, 1, 0, 0, 0, 1}},
-        {"dj mode", true, false, false, false, missing, {1, 0, 1, 1, 0, 0, 0, 0, 0, 1}},
-        {"party mode", false, true, false, false, missing, {1, 0, 1, 1, 0, 0, 0, 0, 0, 1}},
-        {"settings shown", false, false, true, false, {}, {1, 1, 1, 1, 0, 0, 0, 0, 0, 1}},
-        {"only cancelled jobs", false, false, false, false, cancelledOnly, {1, 1, 1, 1, 0, 1, 0, 0, 1, 1}},
-        {"failed job", false, false, false, false, failed, {1, 1, 1, 1, 0, 1, 1, 0, 1, 1}},
-        {"queued (paused queue too)", false, false, false, false, queued, {1, 1, 1, 1, 0, 1, 0, 1, 0, 1}},
-        {"active", true, false, false, false, active, {1, 0, 1, 1, 0, 0, 0, 1, 0, 1}},
+        {"empty library", false, false, false, true, {}, {1, 1, 1, 1, 0, 1, 0, 1, 0, 0, 0, 1}},
+        {"missing tracks", false, false, false, false, missing, {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1}},
+        {"dj mode", true, false, false, false, missing, {1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1}},
+        {"party mode", false, true, false, false, missing, {1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1}},
+        {"settings shown", false, false, true, false, {}, {1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1}},
+        {"only cancelled jobs", false, false, false, false, cancelledOnly, {1, 1, 1, 1, 1, 1, 0, 1, 0, 0, 1, 1}},
+        {"failed job", false, false, false, false, failed, {1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 1, 1}},
+        {"queued (paused queue too)", false, false, false, false, queued, {1, 1, 1, 1, 1, 1, 0, 1, 0, 1, 0, 1}},
+        {"active", true, false, false, false, active, {1, 1, 0, 0, 1, 1, 0, 0, 0, 1, 0, 1}},
     };
     for (const Case& c : cases) {
         ui.setDjMode(c.dj);
@@ -198,7 +270,8 @@ TEST_F(MenuModelTest, ShortcutsRunOnlyEnabledItems) {
     EXPECT_TRUE(model->triggerShortcut(QStringLiteral("Ctrl+.")));
     EXPECT_TRUE(model->triggerShortcut(QStringLiteral("Ctrl+K")));
     EXPECT_TRUE(model->triggerShortcut(QStringLiteral("Ctrl+O")));
-    EXPECT_EQ(calls, (QStringList{"retryFailed", "cancelAll", "clearFailed", "import"}));
+    EXPECT_TRUE(model->triggerShortcut(QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(calls, (QStringList{"retryFailed", "cancelAll", "clearFailed", "import", "quit"}));
 }
 
 TEST_F(MenuModelTest, LibraryMenuActions) {
@@ -207,17 +280,20 @@ TEST_F(MenuModelTest, LibraryMenuActions) {
     const MenuGroup menu = model->libraryMenu();
     find(menu, QStringLiteral("Aus rekordbox übernehmen …")).trigger();
     EXPECT_TRUE(ui.showRekordbox());
+    find(menu, QStringLiteral("Playlist importieren …")).trigger();
+    EXPECT_EQ(ui.playlistSheet(), PlaylistSheet::importing(std::nullopt));
     find(menu, QStringLiteral("Bibliothek wiederherstellen …")).trigger();
     EXPECT_TRUE(ui.showBackups());
     ui.setSettingsTab(SettingsTab::general);
     find(menu, QStringLiteral("Add-ins verwalten …")).trigger();
     EXPECT_TRUE(ui.showSettings());
     EXPECT_EQ(ui.settingsTab(), SettingsTab::addIns);
+    find(menu, QStringLiteral("Ordner hinzufügen …")).trigger();
     find(menu, QStringLiteral("Für rekordbox exportieren …")).trigger();
     find(menu, QStringLiteral("Fehlende Titel suchen …")).trigger();
     EXPECT_TRUE(model->triggerShortcut(QStringLiteral("Ctrl+Shift+O")));
     // The folder is made first, and opened whatever came of that.
-    EXPECT_EQ(calls, (QStringList{"export", "missing", "ensure", "open:/tmp/Marovelle Musik"}));
+    EXPECT_EQ(calls, (QStringList{"importFolder", "export", "missing", "ensure", "open:/tmp/Marovelle Musik"}));
 }
 
 TEST_F(MenuModelTest, GoToSwitchesPagesOnce) {
@@ -265,7 +341,12 @@ TEST_F(MenuModelTest, NewItemsAndBackToBack) {
 
     ui.setPartyMode(true);
     EXPECT_TRUE(model->backToBackMenu().items.front().trigger());
-    EXPECT_EQ(calls, QStringList{"window:b2b"});
+    EXPECT_TRUE(model->creditsCommands().items.front().trigger());
+    EXPECT_TRUE(model->communityCommands().items.front().trigger());
+    for (const MenuCommand& c : model->helpCommands().items)
+        EXPECT_TRUE(c.trigger());
+    EXPECT_EQ(calls, (QStringList{"window:b2b", "window:credits", "window:community", "window:keyboard-shortcuts",
+                                  "board"}));
 }
 
 TEST_F(MenuModelTest, ApplicationMenu) {
@@ -329,7 +410,7 @@ TEST_F(MenuModelTest, PlaybackWithNothingLoaded) {
     EXPECT_EQ(player.current(), playable[0]);
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(player.queue(), playable);
-    EXPECT_EQ(player.queueSource().kind, Player::QueueSource::library);
+    EXPECT_EQ(player.source().kind, Player::QueueSource::library);
     EXPECT_EQ(player.queueName(), QStringLiteral("Alle Titel"));
 }
 
@@ -407,11 +488,13 @@ TEST_F(MenuModelTest, ModeSwitches) {
     EXPECT_EQ(titles(model->playbackMenu())[9], QStringLiteral("Party-Modus"));
 }
 
-TEST_F(MenuModelTest, ChangesOfTheStateObjectsRebuildTheBar) {
+TEST_F(MenuModelTest, ChangesOfTheStateObjectsRebuildTheBarOnce) {
     QSignalSpy spy(model.get(), &MenuModel::changed);
     ui.setPartyMode(true);
     player.setPlaying(true);
-    EXPECT_GE(spy.count(), 2);
+    EXPECT_EQ(spy.count(), 0);  // told when control is back in the event loop, once
+    ASSERT_TRUE(spy.wait(1000));
+    EXPECT_EQ(spy.count(), 1);
 }
 
 }  // namespace

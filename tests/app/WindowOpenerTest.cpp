@@ -88,13 +88,28 @@ TEST(WindowOpener, AClosedWindowComesBackWhereItWasWithFreshContent) {
     EXPECT_EQ(windows.window(QStringLiteral("credits"))->size(), QSize(700, 500));
 }
 
-TEST(WindowOpener, TheBackToBackMenuOpensItsWindow) {
+TEST(WindowOpener, MenusOpenTheWindowsThatShowTheirViews) {
     MarovelleApp app;
-    const MenuGroup b2b = app.menu().backToBackMenu();
-    ASSERT_FALSE(b2b.items.empty());
-    EXPECT_TRUE(b2b.items.front().trigger());
-    ASSERT_NE(app.windows().window(QStringLiteral("b2b")), nullptr);
-    EXPECT_TRUE(app.windows().window(QStringLiteral("b2b"))->isVisible());
+    // The window of each menu item, and whether its view is there yet.
+    const struct {
+        MenuGroup menu;
+        const char* id;
+        bool hasContent;
+    } cases[] = {
+        {app.menu().creditsCommands(), "credits", true},
+        {app.menu().helpCommands(), "keyboard-shortcuts", true},
+        {app.menu().backToBackMenu(), "b2b", false},
+        {app.menu().communityCommands(), "community", false},
+    };
+    for (const auto& c : cases) {
+        const QString id = QString::fromLatin1(c.id);
+        ASSERT_FALSE(c.menu.items.empty());
+        EXPECT_EQ(app.windows().hasContent(id), c.hasContent) << c.id;
+        EXPECT_EQ(c.menu.items.front().trigger(), c.hasContent) << c.id;
+        EXPECT_EQ(app.windows().window(id) != nullptr, c.hasContent) << c.id;
+        if (c.hasContent)
+            EXPECT_TRUE(app.windows().window(id)->isVisible()) << c.id;
+    }
 }
 
 TEST(WindowOpener, ColourSchemeFollowsTheAppearanceWhereTheWindowAsks) {

@@ -95,15 +95,9 @@ void CuePreviewVoice::renderPreview(float* left, float* right, int frames, doubl
             }
             return;
         }
-        const auto t = static_cast<float>(head_ - static_cast<double>(i));
-        const std::int64_t f0 = std::max<std::int64_t>(i - 1, 0);
-        const auto at = [this](std::int64_t frame, int channel) {
-            return static_cast<float>(samples_[2 * frame + channel]);
-        };
-        const float l = CueResampler::catmullRom(at(f0, 0), at(i, 0), at(i + 1, 0), at(i + 2, 0), t);
-        const float r = CueResampler::catmullRom(at(f0, 1), at(i, 1), at(i + 1, 1), at(i + 2, 1), t);
-        left[k] += gain_ * l * scale;
-        right[k] += gain_ * r * scale;
+        const CueResampler::Frame frame = CueResampler::frameAt(samples_, head_);
+        left[k] += gain_ * frame.left * scale;
+        right[k] += gain_ * frame.right * scale;
         head_ += ratio;
         if (target == 0 && gain_ == 0)
             return;

@@ -36,6 +36,22 @@ public:
         return y1 + t * (m1 + t * (a * t - b2));
     }
 
+    struct Frame {
+        float left = 0, right = 0;
+    };
+    // The stereo frame at the fractional position `head` of interleaved 16-bit `samples`, in
+    // sample units; frames up to head + 2 must be readable.
+    static Frame frameAt(const std::int16_t* samples, double head) {
+        const auto i = static_cast<std::int64_t>(head);
+        const auto t = static_cast<float>(head - static_cast<double>(i));
+        const std::int64_t before = i > 0 ? i - 1 : 0;
+        const auto at = [samples](std::int64_t frame, int channel) {
+            return static_cast<float>(samples[2 * frame + channel]);
+        };
+        return {catmullRom(at(before, 0), at(i, 0), at(i + 1, 0), at(i + 2, 0), t),
+                catmullRom(at(before, 1), at(i, 1), at(i + 1, 1), at(i + 2, 1), t)};
+    }
+
 private:
     const double ratio_;
     const std::int64_t capacity_;

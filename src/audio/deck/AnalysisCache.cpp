@@ -120,7 +120,8 @@ QByteArray encode(const Entry& entry, const FileIdentity& identity) {
     out.put<double>(entry.grid ? entry.grid->firstBeat : none);
     out.put<double>(entry.grid ? entry.grid->bpm : none);
     out.put<double>(entry.grid ? entry.grid->confidence : none);
-    out.put<double>(entry.gridInputBPM.value_or(none));
+    // The tempo hint belongs to the grid: without one it would not be read back.
+    out.put<double>(entry.grid ? entry.gridInputBPM.value_or(none) : none);
     out.put<double>(entry.grid ? entry.grid->downbeatConfidence : none);
     for (const auto* values : {&w.amplitude, &w.low, &w.mid, &w.high})
         for (size_t i = 0; i < count; ++i)

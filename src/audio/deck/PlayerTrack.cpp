@@ -9,6 +9,7 @@ PlayerTrack PlayerTrack::from(const Job& job) {
     t.title = job.title;
     t.subtitle = job.displayArtist();
     t.artworkURL = job.thumbnailURL;
+    t.album = job.displayAlbum();
     t.analysis = job.analysis;
     t.memory = job.dj;
     return t;

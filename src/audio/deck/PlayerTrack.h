@@ -23,6 +23,7 @@ struct PlayerTrack {
     std::optional<DJMemory> memory{};   // the DJ preparation
     std::optional<QString> subtitle{};  // the display artist
     std::optional<QUrl> artworkURL{};
+    std::optional<QString> album{};  // the display album, for the desktop's Now Playing entry
 
     // A library track as the player plays it; a track without file gets an empty location.
     static PlayerTrack from(const Job& job);

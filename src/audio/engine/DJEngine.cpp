@@ -2,8 +2,7 @@
 
 #include "audio/core/HostTime.h"
 #include "audio/deck/DJDeck.h"
-#include "audio/midi/ControllerAudio.h"
-#include "audio/midi/DJSettings.h"
+#include "audio/djsettings/DJSettings.h"
 #include "audio/output/AudioDeviceWatcher.h"
 #include "platform/audio/AudioHardware.h"
 
@@ -165,11 +164,10 @@ CuePreviewPath::Engine DJEngine::previewEngine() const {
 // MARK: graph
 
 std::optional<int> DJEngine::headphonePairStart(const AudioOutputDevice& headphones) const {
-    const std::vector<ControllerProfile> profiles =
-        options_.profiles ? options_.profiles() : std::vector<ControllerProfile>();
-    const std::optional<ControllerProfile> profile = ControllerAudio::profileForDevice(headphones.name, profiles);
-    return ControllerAudio::headphoneChannel(headphones, settings_->headphoneDeviceChannel(),
-                                             profile ? profile->audio : std::nullopt);
+    const int current = settings_->headphoneDeviceChannel();
+    if (options_.headphonePair)
+        return options_.headphonePair(headphones, current);
+    return current >= 0 && current + 1 < headphones.channels ? current : 0;
 }
 
 void DJEngine::resolveDevices(bool willStart, OutputChannelPlan& plan, MasterStatus& master, PhonesStatus& phones,

@@ -10,7 +10,6 @@
 #include "audio/engine/DJSession.h"
 #include "audio/engine/EngineStatus.h"
 #include "audio/engine/MixControls.h"
-#include "audio/midi/ControllerProfile.h"
 #include "platform/work/ClockTimer.h"
 #include "audio/output/AudioOutputDevice.h"
 #include "audio/output/AudioReserve.h"
@@ -63,9 +62,11 @@ public:
         // The settings the engine follows (the application's); none: settings of its own,
         // read from the stored values.
         DJSettings* settings = nullptr;
-        // The controller profiles whose audio layouts decide the headphone pair on a second
-        // device; none when empty.
-        std::function<std::vector<ControllerProfile>()> profiles;
+        // Where the headphone pair starts on a second device, given the setting's pair; nothing
+        // when the device cannot serve the headphones. The application hands in the rule of the
+        // controller profiles' sound-card layouts; without it the setting's pair is used when
+        // it fits, else the first.
+        std::function<std::optional<int>(const AudioOutputDevice& headphones, int current)> headphonePair;
     };
 
     // The decks open their tracks as work of `work`; the display tick and the test tone's

@@ -53,6 +53,11 @@ std::optional<int> headphoneChannel(const AudioOutputDevice& device, int current
     return firstOr(layout->headphones, 3) - 1;
 }
 
+std::optional<int> headphonePair(const AudioOutputDevice& device, int current, const std::vector<ControllerProfile>& profiles) {
+    const auto profile = profileForDevice(device.name, profiles);
+    return headphoneChannel(device, current, profile ? profile->audio : std::nullopt);
+}
+
 std::optional<std::pair<AudioOutputDevice, int>> suggestHeadphoneInterface(const std::vector<AudioOutputDevice>& devices,
                                                                          std::optional<std::uint32_t> leaveOut,
                                                                          const std::vector<ControllerProfile>& profiles) {

@@ -63,6 +63,9 @@ std::optional<ControllerProfile> profileForDevice(const QString& deviceName, con
 // The headphone pair start to use on a device, or nothing when it cannot serve the layout.
 std::optional<int> headphoneChannel(const AudioOutputDevice& device, int current, const std::optional<ProfileAudio>& layout);
 
+// The same for the layout of the first profile whose sound card is this device.
+std::optional<int> headphonePair(const AudioOutputDevice& device, int current, const std::vector<ControllerProfile>& profiles);
+
 // A second device for the headphones and its pair start: a wired device that is no known
 // controller first (USB preferred), else a controller whose sound card serves its layout.
 std::optional<std::pair<AudioOutputDevice, int>> suggestHeadphoneInterface(const std::vector<AudioOutputDevice>& devices,

@@ -1,6 +1,6 @@
 #include "audio/midi/ControllerAudioAdvisor.h"
 
-#include "audio/midi/DJSettings.h"
+#include "audio/djsettings/DJSettings.h"
 #include "audio/midi/MIDIController.h"
 #include "audio/output/AudioDeviceWatcher.h"
 

@@ -4,8 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "audio/midi/DJControl.h"
+#include "audio/midi/MIDIEncoding.h"
 
 namespace marovelle {
 
@@ -21,12 +25,119 @@ struct ProfileAudio {
     bool operator==(const ProfileAudio&) const = default;
 };
 
+// One physical input of a profile.
+struct ProfileControl {
+    QString label;
+    std::uint8_t kind = 0x90;  // message type: 144 note, 176 control change, 224 pitch bend
+    std::uint8_t channel = 0;
+    std::uint8_t number = 0;
+    MIDIEncoding encoding = MIDIEncoding::button;
+    std::optional<std::uint8_t> lsb;  // low half of an absolute14 control
+    std::vector<DJControl> controls;
+    std::optional<bool> hardwareOnly;
+    std::optional<double> parameter;
+    std::optional<bool> invert;
+    std::optional<double> scale;
+    std::optional<bool> takeover;
+    std::optional<bool> followsFXSelect;
+    std::optional<bool> onRelease;
+
+    int lowHalfNumber() const { return midiencoding::lowHalfNumber(number, lsb); }
+    static ProfileControl fromJson(const QJsonValue& v);
+    QJsonValue toJson() const;
+    bool operator==(const ProfileControl&) const = default;
+};
+
+// A message that chooses which deck sides the FX controls act on.
+struct ProfileFXSelect {
+    std::uint8_t kind = 0x90;
+    std::uint8_t channel = 0;
+    std::uint8_t number = 0;
+    std::uint8_t value = 0;
+    QString side;  // "a" or "b", any case
+    bool on = true;
+
+    static ProfileFXSelect fromJson(const QJsonValue& v);
+    QJsonValue toJson() const;
+    bool operator==(const ProfileFXSelect&) const = default;
+};
+
+// A note that switches one side of a four-deck controller to a deck layer.
+struct ProfileDeckLayer {
+    std::uint8_t kind = 0x90;
+    std::uint8_t channel = 0;
+    std::optional<std::uint8_t> number;  // none: any note of the channel
+    QString side;  // exactly "a" or "b"
+    int layer = 1;
+
+    static ProfileDeckLayer fromJson(const QJsonValue& v);
+    QJsonValue toJson() const;
+    bool operator==(const ProfileDeckLayer&) const = default;
+};
+
+// One light of a profile.
+struct ProfileOutput {
+    std::optional<QString> label;
+    DJControl control = DJControl::playA;
+    std::uint8_t kind = 0x90;
+    std::uint8_t channel = 0;
+    std::uint8_t number = 0;
+    std::optional<std::uint8_t> on;
+    std::optional<std::uint8_t> off;
+    std::optional<bool> invert;
+    std::optional<double> parameter;
+    std::optional<bool> followsFXSelect;
+
+    std::uint8_t onValue() const { return on.value_or(127); }
+    std::uint8_t offValue() const { return off.value_or(0); }
+    static ProfileOutput fromJson(const QJsonValue& v);
+    QJsonValue toJson() const;
+    bool operator==(const ProfileOutput&) const = default;
+};
+
+// A message sent when a controller is set up; `follows` ties its value to a setting.
+struct ProfileSetupMessage {
+    enum class SetupBinding { jogVinyl };
+    std::optional<QString> label;
+    std::uint8_t kind = 0xB0;
+    std::uint8_t channel = 0;
+    std::uint8_t number = 0;
+    std::uint8_t value = 0;
+    std::optional<SetupBinding> follows;
+
+    static ProfileSetupMessage fromJson(const QJsonValue& v);
+    QJsonValue toJson() const;
+    bool operator==(const ProfileSetupMessage&) const = default;
+};
+
+// A SysEx message some controllers want repeated to keep their lights under host control.
+struct ProfileHeartbeat {
+    std::vector<std::uint8_t> bytes;
+    int intervalMilliseconds = 1000;
+
+    static bool isValid(const std::vector<std::uint8_t>& bytes, int intervalMilliseconds);
+    bool isValid() const { return isValid(bytes, intervalMilliseconds); }
+    static ProfileHeartbeat fromJson(const QJsonValue& v);
+    QJsonValue toJson() const;
+    bool operator==(const ProfileHeartbeat&) const = default;
+};
+
 // A controller profile document; its JSON keys are the field names.
 struct ControllerProfile {
     QString id;
     QString name;
+    QString vendor;
     QStringList match;  // patterns for MIDI device names
+    std::vector<ProfileControl> controls;
+    std::optional<std::vector<ProfileFXSelect>> fxSelect;
+    std::optional<std::vector<ProfileDeckLayer>> deckLayers;
+    std::optional<std::vector<ProfileOutput>> outputs;
+    std::optional<std::vector<ProfileSetupMessage>> setup;
+    std::optional<ProfileHeartbeat> heartbeat;
+    std::optional<bool> verified;
     std::optional<ProfileAudio> audio;
+    // Carried along unchanged; nothing here reads them.
+    std::optional<QJsonValue> summary, source, hardwareDecks, screens, jogLights, setupHints;
 
     static ControllerProfile fromJson(const QJsonValue& v);
     QJsonValue toJson() const;

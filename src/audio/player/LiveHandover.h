@@ -1,12 +1,12 @@
 #pragma once
 
-#include "audio/player/Player.h"
+#include "audio/deck/PlayerTrack.h"
 
 namespace marovelle {
 
 // What a deck hands back to the library player when DJ mode ends.
 struct LiveHandover {
-    Player::Track track;
+    PlayerTrack track;
     double position = 0;  // seconds
     bool playing = false;
     double gain = 0;

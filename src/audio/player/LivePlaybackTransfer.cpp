@@ -44,10 +44,10 @@ void LivePlaybackTransfer::begin(Player& player, DJDeck& deck, Completion comple
         }
         Player& player = *weakPlayer;
         DJDeck& deck = *weakDeck;
-        const double position = player.time();
+        const double position = player.position();
         const bool playing = player.isPlaying();
         const double tempo = player.tempo();
-        Player::LiveSession session = player.handOver();
+        Player::LiveSession session = player.liveSession();
         deck.seek(position);
         // Runs the pitch's change handling too, so the deck plays at the player's speed.
         deck.controls()->setPitch(tempo);

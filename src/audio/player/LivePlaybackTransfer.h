@@ -33,6 +33,11 @@ public:
     // once with none when nothing is loaded, else when the load ends; never for a hand-over
     // that a newer one replaced or whose transfer is gone.
     void begin(Player& player, DJDeck& deck, Completion completion);
+    // Drops the hand-over that waits for its deck: the player keeps its track.
+    void cancel() {
+        m_request.reset();
+        setPreparing(false);
+    }
 
     // The playing deck with the greatest gain (the first among equals); among all decks
     // when none plays.

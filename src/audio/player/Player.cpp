@@ -1,312 +1,526 @@
+// The player's model, settings and transport: loading, the ticker, the end of a track and the
+// auto-mix. The queue and its sessions are in PlayerQueue.cpp.
 #include "audio/player/Player.h"
-#include "library/settings/StoredValue.h"
 
 #include <QSettings>
 
 #include <algorithm>
-#include <random>
+#include <cmath>
 
+#include "audio/core/TrackAudio.h"
+#include "audio/player/PlaybackMarker.h"
+#include "audio/player/PlayerAudio.h"
+#include "library/settings/AppSettings.h"
+#include "library/settings/StoredValue.h"
+#include "platform/audio/AudioFileDecoder.h"
+#include "platform/work/BackgroundWork.h"
 #include "text/TextLookup.h"
 
 namespace marovelle {
 
-Player::Player(QObject* parent) : QObject(parent), m_queueName(localizedText(QStringLiteral("Alle Titel"))) {}
-
 namespace {
-std::mt19937& randomSource() {
-    static std::mt19937 generator{std::random_device{}()};
-    return generator;
+
+void store(const char* key, const QVariant& value) { stored::userDefaults().setValue(QLatin1String(key), value); }
+
+QString localPath(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
+
+QString unplayableText() { return localizedText(QStringLiteral("Diese Datei kann der eingebaute Player nicht abspielen.")); }
+
+// Why the output did not start, as the player bar says it.
+QString outputText(AudioStreamError error) {
+    if (error == AudioStreamError::deviceMissing)
+        return localizedText(QStringLiteral("Es ist kein Audioausgang verfügbar."));
+    return audioStreamErrorDescription(error);
 }
 
-bool holds(const std::vector<QUuid>& ids, const QUuid& id) { return std::ranges::find(ids, id) != ids.end(); }
 }  // namespace
 
+// MARK: model
+
+QString Player::rawValue(RepeatMode mode) {
+    switch (mode) {
+        case RepeatMode::all: return QStringLiteral("all");
+        case RepeatMode::one: return QStringLiteral("one");
+        case RepeatMode::off: break;
+    }
+    return QStringLiteral("off");
+}
+
+std::optional<Player::RepeatMode> Player::repeatMode(const QString& raw) {
+    for (const RepeatMode mode : {RepeatMode::off, RepeatMode::all, RepeatMode::one})
+        if (raw == rawValue(mode))
+            return mode;
+    return std::nullopt;
+}
+
+QString Player::label(RepeatMode mode) {
+    switch (mode) {
+        case RepeatMode::all: return localizedText(QStringLiteral("Alle wiederholen"));
+        case RepeatMode::one: return localizedText(QStringLiteral("Titel wiederholen"));
+        case RepeatMode::off: break;
+    }
+    return localizedText(QStringLiteral("Wiederholen aus"));
+}
+
+Player::Player(Clock& clock, BackgroundWork& work, Services services, QObject* parent)
+    : QObject(parent),
+      m_clock(clock),
+      m_work(work),
+      m_services(std::move(services)),
+      m_output(std::make_unique<PlayerOutput>(clock, m_services.hardware, m_services.device)),
+      m_marker(new PlaybackMarker(this)),
+      m_queueName(localizedText(QStringLiteral("Alle Titel"))),
+      m_settings(m_services.settings),
+      m_ticker(clock, [this] { tick(); }),
+      m_random(std::random_device{}()) {
+    m_volume = m_settings ? m_settings->playerVolume() : 0.85;
+    const QSettings defaults = stored::userDefaults();
+    m_shuffle = stored::boolean(defaults.value(QStringLiteral("playerShuffle"))).value_or(false);
+    m_repeatMode = repeatMode(stored::text(defaults.value(QStringLiteral("playerRepeat"))).value_or(QString()))
+                       .value_or(RepeatMode::off);
+    m_autoMix = stored::boolean(defaults.value(QStringLiteral("playerAutoMix"))).value_or(false);
+    m_crossfade = stored::number(defaults.value(QStringLiteral("playerCrossfade"))).value_or(6.0);
+}
+
+Player::Player(Clock& clock, BackgroundWork& work, QObject* parent) : Player(clock, work, Services(), parent) {}
+
+Player::~Player() {
+    // The clean-ups hold outgoing files; none may run once the player is gone.
+    for (const Clock::Handle handle : m_mixCleanups)
+        m_clock.cancel(handle);
+    m_ticker.stop();
+    m_fadingOut.reset();
+    m_audio.reset();
+}
+
+void Player::syncMarker() {
+    m_marker->setCurrentID(m_current ? std::optional<QUuid>(m_current->id) : std::nullopt);
+    m_marker->setPlaying(m_isPlaying);
+}
+
 void Player::setCurrent(const std::optional<Track>& track) {
-    if (track == m_current)
-        return;
-    m_current = track;
-    emit currentChanged();
+    publish(m_current, track, &Player::currentChanged);
+    syncMarker();
 }
 
 void Player::setPlaying(bool playing) {
-    if (playing == m_isPlaying)
-        return;
-    m_isPlaying = playing;
-    emit isPlayingChanged();
+    publish(m_isPlaying, playing, &Player::isPlayingChanged);
+    syncMarker();
 }
 
-namespace {
-void store(const char* key, const QVariant& value) {
-    stored::userDefaults().setValue(QLatin1String(key), value);
-}
-}  // namespace
+void Player::setQueue(std::vector<Track> queue) { publish(m_queue, std::move(queue), &Player::queueChanged); }
 
-void Player::setTempo(double percent) {
-    if (percent == m_tempo)
-        return;
-    m_tempo = percent;
-    emit tempoChanged();
-}
+void Player::setOrder(std::vector<QUuid> order) { publish(m_order, std::move(order), &Player::orderChanged); }
 
-void Player::setQueue(std::vector<Track> queue) {
-    if (queue == m_queue)
-        return;
-    m_queue = std::move(queue);
-    emit queueChanged();
+void Player::setManualIDs(QSet<QUuid> ids) { publish(m_manualIDs, std::move(ids), &Player::manualIDsChanged); }
+
+void Player::setMixing(bool mixing) { publish(m_isMixing, mixing, &Player::isMixingChanged); }
+
+void Player::setLastError(std::optional<QString> error) {
+    publish(m_lastError, std::move(error), &Player::lastErrorChanged);
 }
 
-void Player::setOrder(std::vector<QUuid> order) {
-    if (order == m_order)
-        return;
-    m_order = std::move(order);
-    emit orderChanged();
-}
-
-void Player::setManualIDs(QSet<QUuid> ids) {
-    if (ids == m_manualIDs)
-        return;
-    m_manualIDs = std::move(ids);
-    emit manualIDsChanged();
-}
-
-void Player::play(const Track& track, const std::vector<Track>& queue, const QueueSource& source,
-                  const QString& name) {
-    m_excludedIDs.clear();
-    m_guestIDs.clear();
-    setManualIDs({});
-    std::vector<Track> candidates = queue.empty() ? std::vector<Track>{track} : queue;
-    if (std::ranges::none_of(candidates, [&](const Track& t) { return t.id == track.id; }))
-        candidates.insert(candidates.begin(), track);
-    std::vector<Track> unique;
-    QSet<QUuid> seen;
-    for (Track& t : candidates) {
-        if (!seen.contains(t.id)) {
-            seen.insert(t.id);
-            unique.push_back(std::move(t));
-        }
-    }
-    setQueue(std::move(unique));
-    m_queueSource = source;
-    m_queueName = name;
-    if (m_current && m_current->id == track.id) {
-        rebuildOrder(m_shuffle);
-        resume();
-        return;
-    }
-    setCurrent(track);
-    rebuildOrder(m_shuffle);
-    load(track);
-}
-
-void Player::load(const Track& track) {
-    setCurrent(track);
-    m_listeningSession = QUuid::createUuid();
-    m_time = 0;
-    QSet<QUuid> manual = m_manualIDs;
-    manual.remove(track.id);
-    setManualIDs(std::move(manual));
-    setPlaying(true);
-}
-
-void Player::startQueue(const Track& track) {
-    play(track, {track}, QueueSource{QueueSource::library, {}}, localizedText(QStringLiteral("Warteschlange")));
-}
-
-void Player::addGuest(const Track& track) {
-    m_excludedIDs.remove(track.id);
-    if (std::ranges::none_of(m_queue, [&](const Track& t) { return t.id == track.id; })) {
-        std::vector<Track> queue = m_queue;
-        queue.push_back(track);
-        setQueue(std::move(queue));
-        m_guestIDs.insert(track.id);
-    }
-}
-
-void Player::playNext(const Track& track) {
-    if (!m_current) {
-        startQueue(track);
-        return;
-    }
-    if (m_current->id == track.id)
-        return;
-    addGuest(track);
-    std::vector<QUuid> order = m_order;
-    std::erase(order, track.id);
-    const auto current = std::ranges::find(order, m_current->id);
-    const qsizetype i = current == order.end() ? -1 : qsizetype(current - order.begin());
-    order.insert(order.begin() + std::min(qsizetype(order.size()), i + 1), track.id);
-    setOrder(std::move(order));
-    QSet<QUuid> manual = m_manualIDs;
-    manual.insert(track.id);
-    setManualIDs(std::move(manual));
-}
-
-void Player::enqueue(const Track& track) {
-    if (!m_current) {
-        startQueue(track);
-        return;
-    }
-    addGuest(track);
-    if (!holds(m_order, track.id)) {
-        std::vector<QUuid> order = m_order;
-        order.push_back(track.id);
-        setOrder(std::move(order));
-    }
-    QSet<QUuid> manual = m_manualIDs;
-    manual.insert(track.id);
-    setManualIDs(std::move(manual));
-}
-
-std::vector<Player::Track> Player::upNext() const {
-    std::vector<Track> tracks;
-    const auto place = placeInOrder();
-    if (!place)
-        return tracks;
-    for (size_t i = size_t(*place) + 1; i < m_order.size(); ++i) {
-        const auto it = std::ranges::find_if(m_queue, [&](const Track& t) { return t.id == m_order[i]; });
-        if (it != m_queue.end())
-            tracks.push_back(*it);
-    }
-    return tracks;
-}
-
-Player::QueueSnapshot Player::queueSnapshot() const {
-    return {m_queue, m_order, m_manualIDs, m_guestIDs, m_excludedIDs,
-            m_current ? std::optional<QUuid>(m_current->id) : std::nullopt};
-}
-
-void Player::undoQueueChange(const QueueSnapshot& snapshot, const QUuid& added) {
-    // The player moved on since the edit: only the added track leaves what plays next.
-    if (!snapshot.currentID || !m_current || m_current->id != *snapshot.currentID) {
-        removeFromUpNext(added);
-        return;
-    }
-    setQueue(snapshot.queue);
-    setOrder(snapshot.order);
-    setManualIDs(snapshot.manualIDs);
-    m_guestIDs = snapshot.guestIDs;
-    m_excludedIDs = snapshot.excludedIDs;
-}
-
-void Player::removeFromUpNext(const QUuid& id) {
-    const std::vector<Track> upcoming = upNext();
-    if (std::ranges::none_of(upcoming, [&](const Track& t) { return t.id == id; }))
-        return;
-    m_excludedIDs.insert(id);
-    std::vector<QUuid> order = m_order;
-    std::erase(order, id);
-    setOrder(std::move(order));
-    QSet<QUuid> manual = m_manualIDs;
-    manual.remove(id);
-    setManualIDs(std::move(manual));
-}
-
-Player::LiveSession Player::liveSession() {
-    LiveSession session{m_queue, m_order, m_manualIDs, m_guestIDs, m_excludedIDs, m_queueSource, m_queueName};
-    stop();
-    return session;
-}
-
-void Player::pause() { setPlaying(false); }
-
-void Player::resume() {
-    if (m_current)
-        setPlaying(true);
-}
-
-void Player::stop() {
-    setCurrent(std::nullopt);
-    setPlaying(false);
-    setTempo(0);
-}
-
-std::optional<qsizetype> Player::placeInOrder() const {
-    if (!m_current)
-        return std::nullopt;
-    const auto it = std::find(m_order.begin(), m_order.end(), m_current->id);
-    if (it == m_order.end())
-        return std::nullopt;
-    return it - m_order.begin();
-}
-
-void Player::playID(const QUuid& id) {
-    const auto it = std::find_if(m_queue.begin(), m_queue.end(), [&](const Track& t) { return t.id == id; });
-    if (it == m_queue.end())
-        return;
-    load(Track(*it));
-}
-
-void Player::next() {
-    const auto place = placeInOrder();
-    if (!place)
-        return;
-    if (*place + 1 < qsizetype(m_order.size())) {
-        playID(m_order[*place + 1]);
-        return;
-    }
-    if (m_repeatMode != RepeatMode::all || m_order.empty())
-        return;
-    if (m_shuffle) {
-        std::vector<QUuid> order = m_order;
-        std::shuffle(order.begin(), order.end(), randomSource());
-        setOrder(std::move(order));
-    }
-    playID(m_order.front());
-}
-
-void Player::previous() {
-    // Without a playing position yet, the first track (or one outside the order) just stays.
-    const auto place = placeInOrder();
-    if (!place || *place == 0)
-        return;
-    playID(m_order[*place - 1]);
-}
-
-bool Player::canGoNext() const {
-    const auto place = placeInOrder();
-    if (!place)
-        return false;
-    if (*place + 1 < qsizetype(m_order.size()))
-        return true;
-    return m_repeatMode == RepeatMode::all && m_order.size() > 1;
-}
-
-void Player::cycleRepeat() {
-    m_repeatMode = m_repeatMode == RepeatMode::off ? RepeatMode::all
-                   : m_repeatMode == RepeatMode::all ? RepeatMode::one
-                                                     : RepeatMode::off;
-    store("playerRepeat", int(m_repeatMode));
-    emit repeatModeChanged();
-}
+// MARK: settings
 
 void Player::setShuffle(bool on) {
-    m_shuffle = on;
-    rebuildOrder(true);
+    publish(m_shuffle, on, &Player::shuffleChanged);
     store("playerShuffle", on);
-    emit shuffleChanged();
+    rebuildOrder(true);
+}
+
+void Player::setRepeatMode(RepeatMode mode) {
+    publish(m_repeatMode, mode, &Player::repeatModeChanged);
+    store("playerRepeat", rawValue(mode));
+}
+
+void Player::cycleRepeatMode() {
+    setRepeatMode(m_repeatMode == RepeatMode::off   ? RepeatMode::all
+                  : m_repeatMode == RepeatMode::all ? RepeatMode::one
+                                                    : RepeatMode::off);
 }
 
 void Player::setAutoMix(bool on) {
-    m_autoMix = on;
+    publish(m_autoMix, on, &Player::autoMixChanged);
     store("playerAutoMix", on);
-    emit autoMixChanged();
 }
 
-void Player::rebuildOrder(bool keepCurrentFirst) {
-    std::vector<QUuid> order;
-    order.reserve(m_queue.size());
-    for (const Track& t : m_queue) {
-        if (!m_excludedIDs.contains(t.id))
-            order.push_back(t.id);
+void Player::setCrossfade(double seconds) {
+    publish(m_crossfade, seconds, &Player::crossfadeChanged);
+    store("playerCrossfade", seconds);
+}
+
+void Player::setTempo(double percent) {
+    publish(m_tempo, percent, &Player::tempoChanged);
+    if (m_audio)
+        m_audio->setRate(rate());
+}
+
+void Player::setVolume(double volume) {
+    publish(m_volume, volume, &Player::volumeChanged);
+    applyVolume();
+}
+
+float Player::effectiveVolume() const {
+    if (m_isMuted)
+        return 0;
+    return float(m_liveVolume.value_or(m_volume));
+}
+
+void Player::applyVolume() {
+    m_liveVolume.reset();
+    if (m_audio)
+        m_audio->setVolume(effectiveVolume());
+    if (m_settings && m_settings->playerVolume() != m_volume)
+        m_settings->setPlayerVolume(m_volume);
+}
+
+void Player::setLiveVolume(double volume) {
+    m_liveVolume = std::clamp(volume, 0.0, 1.0);
+    if (m_audio)
+        m_audio->setVolume(effectiveVolume());
+}
+
+void Player::setMuted(bool muted) {
+    m_isMuted = muted;
+    if (m_audio)
+        m_audio->setVolume(effectiveVolume());
+}
+
+std::optional<double> Player::effectiveBPM() const {
+    if (!m_bpm)
+        return std::nullopt;
+    return *m_bpm * rate();
+}
+
+double Player::position() const { return m_audio ? m_audio->currentTime() : m_time; }
+
+bool Player::localPlaybackAllowed() const {
+    return !m_services.localPlaybackAllowed || m_services.localPlaybackAllowed();
+}
+
+// MARK: loading
+
+void Player::load(const Track& track, bool play, double fadeIn) {
+    if (play && !localPlaybackAllowed())
+        return;
+    reportSkip(track, fadeIn > 0);
+    ++m_loadTask;
+    // A hard start silences what plays; an auto-mix has moved it to `fadingOut` already.
+    if (fadeIn == 0) {
+        stopFade();
+        if (m_audio)
+            m_audio->stop();
     }
-    if (m_shuffle) {
-        std::shuffle(order.begin(), order.end(), randomSource());
-        if (keepCurrentFirst && m_current) {
-            if (const auto it = std::ranges::find(order, m_current->id); it != order.end())
-                std::rotate(order.begin(), it, it + 1);
+    m_audio.reset();
+    stopTicker();
+    m_mixStarted = false;
+    m_playCounted = false;
+    m_listeningSession = QUuid::createUuid();
+    if (m_manualIDs.contains(track.id)) {
+        QSet<QUuid> manual = m_manualIDs;
+        manual.remove(track.id);
+        setManualIDs(std::move(manual));
+    }
+    ++m_loadSerial;
+    m_loading = PendingLoad{m_loadSerial, track, fadeIn, std::nullopt};
+
+    setCurrent(track);
+    publish(m_duration, 0.0, &Player::durationChanged);
+    m_time = 0;
+    publish(m_waveform, std::optional<Waveform>(), &Player::waveformChanged);
+    publish(m_artwork, QImage(), &Player::artworkChanged);
+    publish(m_bpm, track.analysis ? track.analysis->bpm : std::nullopt, &Player::bpmChanged);
+    setLastError(std::nullopt);
+    setPlaying(play);
+
+    const quint64 serial = m_loadSerial;
+    m_work.run(
+        BackgroundWork::Priority::normal,
+        [path = localPath(track.url)] {
+            auto opened = TrackAudio::open(path);
+            return opened ? *opened : std::shared_ptr<TrackAudio>();
+        },
+        this, [this, serial](std::shared_ptr<TrackAudio> audio) { finishLoad(serial, std::move(audio)); });
+    startAnalysis(track);
+}
+
+void Player::finishLoad(quint64 serial, std::shared_ptr<TrackAudio> track) {
+    // A newer load or a stop overtook this one.
+    if (!m_loading || m_loading->serial != serial) {
+        if (track)
+            track->cancel();
+        return;
+    }
+    const PendingLoad pending = *std::exchange(m_loading, std::nullopt);
+    std::shared_ptr<PlayerAudio> audio =
+        track ? m_output->open(track, pending.fadeIn > 0 ? 0.0f : effectiveVolume()) : nullptr;
+    if (!audio) {
+        fail(unplayableText());
+        return;
+    }
+    // Decoding fills the track while it already plays.
+    m_work.run(
+        BackgroundWork::Priority::normal, [track] { track->decode(); }, this,
+        [this, weak = std::weak_ptr<TrackAudio>(track)] { decodeEnded(weak.lock()); });
+    audio->onFinish = [this](PlayerAudio& finished) {
+        if (m_audio.get() == &finished)
+            trackDidFinish(finished);
+    };
+    audio->setRate(rate());
+    m_audio = audio;
+    publish(m_duration, audio->duration(), &Player::durationChanged);
+    if (pending.seek) {
+        const double position = std::clamp(*pending.seek, 0.0, std::max(0.0, audio->duration() - kEndMargin));
+        audio->setCurrentTime(position);
+        m_time = position;
+    }
+    if (!m_isPlaying || !localPlaybackAllowed())
+        return;
+    if (const auto started = m_output->start(); !started) {
+        setPlaying(false);
+        setLastError(outputText(started.error()));
+        return;
+    }
+    audio->play();
+    if (pending.fadeIn > 0)
+        audio->setVolume(effectiveVolume(), pending.fadeIn);
+    startTicker();
+}
+
+void Player::fail(const QString& text) {
+    m_audio.reset();
+    setPlaying(false);
+    setLastError(text);
+}
+
+void Player::decodeEnded(const std::shared_ptr<TrackAudio>& track) {
+    if (!track || !m_audio || m_audio->track() != track || track->isCancelled())
+        return;
+    const std::int64_t frames = track->decoded()->load(std::memory_order_acquire);
+    // A file whose sound track held nothing readable.
+    if (frames < 1) {
+        fail(unplayableText());
+        return;
+    }
+    publish(m_duration, m_audio->duration(), &Player::durationChanged);
+    // The waveform and tempo come from the audio that plays; nothing reads the file twice.
+    const double seconds = double(frames) / track->sampleRate();
+    m_work.run(
+        BackgroundWork::Priority::background,
+        [track, seconds] {
+            const TrackAudio::WaveformResult result = track->makeWaveform(4.0 * kWaveformPoints / seconds, true);
+            return std::pair(result.waveform ? std::optional(result.waveform->reduced(kWaveformPoints)) : std::nullopt,
+                             result.estimatedBPM);
+        },
+        this,
+        [this, task = m_loadTask, id = m_current ? m_current->id : QUuid()](
+            const std::pair<std::optional<Waveform>, std::optional<double>>& analysis) {
+            if (task != m_loadTask || !m_current || m_current->id != id)
+                return;
+            publish(m_waveform, analysis.first, &Player::waveformChanged);
+            if (!m_bpm)
+                publish(m_bpm, analysis.second, &Player::bpmChanged);
+        });
+}
+
+void Player::startAnalysis(const Track& track) {
+    m_work.run(
+        BackgroundWork::Priority::background,
+        [path = localPath(track.url)] {
+            QImage image;
+            if (const auto bytes = AudioFileDecoder::embeddedPicture(path))
+                image.loadFromData(*bytes);
+            return image;
+        },
+        this, [this, task = m_loadTask, track](const QImage& image) {
+            if (task != m_loadTask || !m_current || m_current->id != track.id)
+                return;
+            // A cover set by a metadata update meanwhile stays.
+            if (m_current->artworkURL == track.artworkURL)
+                publish(m_artwork, image, &Player::artworkChanged);
+        });
+}
+
+// MARK: transport
+
+void Player::resume() {
+    if (!localPlaybackAllowed())
+        return;
+    if (m_audio) {
+        if (m_audio->currentTime() >= m_audio->duration() - kEndMargin) {
+            m_audio->setCurrentTime(0);
+            m_listeningSession = QUuid::createUuid();
         }
+        if (const auto started = m_output->start(); !started) {
+            setLastError(outputText(started.error()));
+            return;
+        }
+        // With a file open, the only error left is the device's, which has passed now.
+        setLastError(std::nullopt);
+        m_audio->play();
+        setPlaying(true);
+        startTicker();
+    } else if (m_loading) {
+        setPlaying(true);
     }
-    setOrder(std::move(order));
+}
+
+void Player::pause() {
+    stopFade();
+    if (m_audio) {
+        m_audio->pause();
+        m_time = m_audio->currentTime();
+    }
+    setPlaying(false);
+    stopTicker();
+}
+
+void Player::stop() {
+    ++m_loadTask;
+    m_loading.reset();
+    stopFade();
+    if (m_audio)
+        m_audio->stop();
+    m_audio.reset();
+    setCurrent(std::nullopt);
+    setPlaying(false);
+    m_time = 0;
+    publish(m_duration, 0.0, &Player::durationChanged);
+    publish(m_waveform, std::optional<Waveform>(), &Player::waveformChanged);
+    publish(m_artwork, QImage(), &Player::artworkChanged);
+    publish(m_bpm, std::optional<double>(), &Player::bpmChanged);
+    stopTicker();
+    // A stopped player leaves the device to the DJ decks and everyone else.
+    m_output->releaseWhenIdle();
+}
+
+void Player::seek(double seconds) {
+    if (!std::isfinite(seconds))
+        return;
+    if (m_audio) {
+        const double position = std::max(std::min(std::max(m_duration - kEndMargin, 0.0), seconds), 0.0);
+        m_audio->setCurrentTime(position);
+        m_time = position;
+    } else if (m_loading) {
+        m_loading->seek = std::max(seconds, 0.0);
+        m_time = std::max(seconds, 0.0);
+    }
+    if (onPlaybackPositionChanged)
+        onPlaybackPositionChanged();
+}
+
+void Player::reportSkip(const Track& next, bool crossfading) {
+    if (crossfading || m_playCounted || !m_current || m_current->id == next.id)
+        return;
+    if (position() >= kSkipAfter && onTrackSkipped)
+        onTrackSkipped(m_current->id);
+}
+
+void Player::countPlay(const std::optional<QUuid>& id) {
+    if (m_services.recordTrackPlayed)
+        m_services.recordTrackPlayed(2);
+    if (id && onTrackPlayed)
+        onTrackPlayed(*id);
+}
+
+void Player::startTicker() {
+    m_lastTick = double(m_clock.now()) / 1000;
+    m_ticker.startEvery(kTickMs);
+}
+
+void Player::stopTicker() { m_ticker.stop(); }
+
+void Player::tick() {
+    if (!m_audio)
+        return;
+    m_time = m_audio->currentTime();
+    if (!m_isPlaying)
+        return;
+    const double now = double(m_clock.now()) / 1000;
+    const double elapsed = std::max(now - m_lastTick, 0.0);
+    m_lastTick = now;
+    if (m_services.addListening)
+        m_services.addListening(elapsed * m_audio->rate());
+    if (!m_playCounted && m_time > kPlayedAfter) {
+        m_playCounted = true;
+        countPlay(m_current ? std::optional(m_current->id) : std::nullopt);
+    }
+    if (m_autoMix && !m_mixStarted && m_repeatMode != RepeatMode::one && m_crossfade * 3.0 < m_duration &&
+        m_duration - m_crossfade <= m_time)
+        startMix();
+}
+
+void Player::trackDidFinish(PlayerAudio& finished) {
+    if (!m_playCounted) {
+        m_playCounted = true;
+        countPlay(m_current ? std::optional(m_current->id) : std::nullopt);
+    }
+    if (m_repeatMode == RepeatMode::one) {
+        m_listeningSession = QUuid::createUuid();
+        finished.setCurrentTime(0);
+        finished.play();
+        if (onPlaybackPositionChanged)
+            onPlaybackPositionChanged();
+        return;
+    }
+    if (hasNext()) {
+        next();
+        return;
+    }
+    // The end of the queue: the track stays, and a resume starts it again.
+    setPlaying(false);
+    m_time = m_duration;
+    stopTicker();
+}
+
+// MARK: auto-mix
+
+void Player::startMix() {
+    const std::optional<QUuid> id = nextID();
+    if (!id)
+        return;
+    const std::optional<Track> track = queued(*id);
+    if (!track || !m_audio)
+        return;
+    const std::shared_ptr<PlayerAudio> outgoing = m_audio;
+    m_mixStarted = true;
+    // Its natural end no longer moves the queue on.
+    outgoing->onFinish = nullptr;
+    outgoing->setVolume(0, m_crossfade);
+    m_fadingOut = outgoing;
+    setMixing(true);
+    if (!m_playCounted && m_current)
+        countPlay(m_current->id);
+    // The wrap of a shuffled repeat: a fresh order for the next cycle, led by the track that
+    // plays now, so that the cycle plays every entry.
+    if (!m_order.empty() && *id == m_order.front() && m_repeatMode == RepeatMode::all && m_shuffle) {
+        std::vector<QUuid> order = shuffled(m_order);
+        std::erase(order, *id);
+        order.insert(order.begin(), *id);
+        setOrder(std::move(order));
+    }
+    load(*track, true, m_crossfade);
+    if (m_services.recordCrossfade)
+        m_services.recordCrossfade(3);
+    auto handle = std::make_shared<Clock::Handle>(0);
+    *handle = m_clock.after(int(std::lround((m_crossfade + kMixCleanupSlack) * 1000)), [this, outgoing, handle] {
+        std::erase(m_mixCleanups, *handle);
+        endMix(outgoing);
+    });
+    m_mixCleanups.push_back(*handle);
+}
+
+void Player::endMix(const std::shared_ptr<PlayerAudio>& outgoing) {
+    if (m_fadingOut == outgoing)
+        stopFade();
+}
+
+void Player::stopFade() {
+    if (m_fadingOut) {
+        m_fadingOut->stop();
+        m_fadingOut.reset();
+    }
+    setMixing(false);
 }
 
 }  // namespace marovelle

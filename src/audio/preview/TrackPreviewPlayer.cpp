@@ -3,7 +3,7 @@
 #include "text/TextLookup.h"
 #include "audio/core/TrackAudio.h"
 #include "audio/engine/DJEngine.h"
-#include "audio/midi/DJSettings.h"
+#include "audio/djsettings/DJSettings.h"
 #include "audio/preview/CuePreviewAudio.h"
 #include "audio/preview/DevicePreviewAudio.h"
 #include "platform/audio/AudioHardware.h"

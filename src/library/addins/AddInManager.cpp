@@ -149,20 +149,10 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 cap) {
     const auto info = file->status();
     if (!info || !info->isRegular() || info->size > cap)
         return std::nullopt;
-    QByteArray bytes(qsizetype(cap + 1), Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        const auto n = file->read(bytes.data() + filled, bytes.size() - filled);
-        if (!n || *n == 0)
-            break;
-        filled += *n;
-        if (filled == bytes.size())
-            break;
-    }
-    if (filled > cap)
+    auto bytes = file->readUpTo(cap + 1);
+    if (!bytes || bytes->size() > cap)
         return std::nullopt;
-    bytes.truncate(filled);
-    return bytes;
+    return std::move(*bytes);
 }
 
 // A document the add-in wrote into the request folder, read only when it is a plain file
@@ -963,25 +953,17 @@ void AddInManager::readQueryAnswer(const std::shared_ptr<QueryRun>& run) {
         endQuery(run, std::unexpected(invalid));
         return;
     }
-    QByteArray bytes(qsizetype(maxResponseBytes + 1), Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const auto n = file->read(bytes.data() + filled, bytes.size() - filled);
-        if (!n) {
-            endQuery(run, std::unexpected(systemError(n.error())));
-            return;
-        }
-        if (*n == 0)
-            break;
-        filled += *n;
-    }
+    const auto bytes = file->readUpTo(maxResponseBytes + 1);
     file->close();
-    if (filled > maxResponseBytes) {
+    if (!bytes) {
+        endQuery(run, std::unexpected(systemError(bytes.error())));
+        return;
+    }
+    if (bytes->size() > maxResponseBytes) {
         endQuery(run, std::unexpected(invalid));
         return;
     }
-    bytes.truncate(filled);
-    endQuery(run, bytes);
+    endQuery(run, *bytes);
 }
 
 void AddInManager::stopQueryProcess(const QUuid& requestID) {

@@ -1,9 +1,10 @@
 #include "library/addins/PlaylistExchangeFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+
+#include "platform/files/FileHandle.h"
 #include "text/TextLookup.h"
 
 namespace marovelle {
@@ -25,20 +26,27 @@ QString PlaylistExchangeFile::message(const Error& error) {
 }
 
 std::expected<PlaylistExchange, PlaylistExchangeFile::Error> PlaylistExchangeFile::read(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists() || info.size() > PlaylistExchange::maxEncodedBytes)
+    // Judged by what was opened: a pipe or a device would never end or never answer.
+    auto file = FileHandle::openRegularFile(path);
+    if (!file) {
+        if (file.error().code == ENOENT)
+            return std::unexpected(tooLarge());  // no size to measure
+        if (file.error().code == FileError::notRegularFile)
+            return std::unexpected(AddInFailure{
+                localizedText(QStringLiteral("Die Playlist-Datei ist keine reguläre Datei und wird nicht gelesen."))});
+        return std::unexpected(FileSystemError{file.error().description()});
+    }
+    const auto status = file->status();
+    if (!status || status->size > PlaylistExchange::maxEncodedBytes)
         return std::unexpected(tooLarge());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(FileSystemError{file.errorString()});
     // Read no further than the limit, in case the file grew since it was measured.
-    const QByteArray bytes = file.read(PlaylistExchange::maxEncodedBytes + 1);
-    if (bytes.size() > PlaylistExchange::maxEncodedBytes)
+    const auto bytes = file->readUpTo(PlaylistExchange::maxEncodedBytes + 1);
+    if (!bytes)
+        return std::unexpected(FileSystemError{bytes.error().description()});
+    if (bytes->size() > PlaylistExchange::maxEncodedBytes)
         return std::unexpected(tooLarge());
-    if (file.error() != QFileDevice::NoError)
-        return std::unexpected(FileSystemError{file.errorString()});
 
-    auto document = decodeDocument<PlaylistExchange>(bytes);
+    auto document = decodeDocument<PlaylistExchange>(*bytes);
     if (!document)
         return std::unexpected(document.error());
     if (auto valid = document->validate(); !valid)

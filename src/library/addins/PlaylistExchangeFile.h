@@ -25,7 +25,8 @@ struct PlaylistExchangeFile {
     // The text to show for an error.
     static QString message(const Error& error);
 
-    // Refuses a file over 2,000,000 bytes (or of unknown size) before reading it, then
+    // Refuses a file over 2,000,000 bytes (or of unknown size) and anything but a regular
+    // file (a pipe or a device would block or never end) before reading it, then
     // decodes and validates.
     static std::expected<PlaylistExchange, Error> read(const QString& path);
     // Encodes (which validates) and replaces the file at `path` in one atomic step.

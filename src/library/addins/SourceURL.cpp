@@ -13,6 +13,7 @@
 #include "library/formats/Id3Tags.h"
 #include "library/formats/TagWriter.h"
 #include "library/model/UnicodeText.h"
+#include "platform/files/FileHandle.h"
 #include "platform/files/FileStatus.h"
 #include "platform/files/FileSystem.h"
 
@@ -59,8 +60,12 @@ QByteArray resynchronised(const QByteArray& data) {
 
 // The frames of the file's ID3v2 tag in order; absent when the file starts without one.
 std::expected<std::optional<std::vector<Frame>>, QString> readFrames(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A pipe or a device would block here.
+    const auto handle = FileHandle::openRegularFile(path);
+    if (!handle)
+        return std::unexpected(handle.error().description());
+    QFile file;
+    if (!file.open(handle->descriptor(), QIODevice::ReadOnly))
         return std::unexpected(file.errorString());
     const QByteArray header = file.read(10);
     if (header.size() < 10 || !header.startsWith("ID3"))

@@ -6,8 +6,9 @@
 
 #include <algorithm>
 
-#include "text/TextLookup.h"
 #include "platform/crypto/Sha256.h"
+#include "platform/files/FileHandle.h"
+#include "text/TextLookup.h"
 
 namespace marovelle::MP3Tags {
 
@@ -154,21 +155,32 @@ std::expected<QList<Frame>, TagEditFailure> parseFrames(QByteArrayView body, qui
     return frames;
 }
 
+// Regular files only: a pipe or a device would block the reader or never end.
+std::expected<FileHandle, TagEditFailure> openMP3(const QString& path) {
+    auto file = FileHandle::openRegularFile(path);
+    if (file)
+        return std::move(*file);
+    if (file.error().code == FileError::notRegularFile)
+        return std::unexpected(
+            failure(localizedText(QStringLiteral("Die MP3-Datei ist keine reguläre Datei und wird nicht gelesen."))));
+    return std::unexpected(failure(file.error().description()));
+}
+
 }  // namespace
 
 std::expected<QString, TagEditFailure> fingerprint(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(failure(file.errorString()));
+    auto file = openMP3(path);
+    if (!file)
+        return std::unexpected(file.error());
     Sha256 sha;
     QByteArray piece(pieceSize, Qt::Uninitialized);
     for (;;) {
-        const qint64 n = file.read(piece.data(), pieceSize);
-        if (n < 0)
-            return std::unexpected(failure(file.errorString()));
-        if (n == 0)
+        const auto n = file->read(piece.data(), pieceSize);
+        if (!n)
+            return std::unexpected(failure(n.error().description()));
+        if (*n == 0)
             break;
-        sha.update(QByteArrayView(piece.constData(), n));
+        sha.update(QByteArrayView(piece.constData(), *n));
     }
     auto hex = sha.finalizeHex();
     if (!hex)
@@ -183,8 +195,11 @@ std::expected<Document, TagEditFailure> read(const QString& path) {
     if (!before)
         return std::unexpected(before.error());
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto handle = openMP3(path);
+    if (!handle)
+        return std::unexpected(handle.error());
+    QFile file;
+    if (!file.open(handle->descriptor(), QIODevice::ReadOnly))
         return std::unexpected(failure(file.errorString()));
     const QByteArray head = file.read(10);
     if (head.size() < 10)

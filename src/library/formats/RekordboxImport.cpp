@@ -1,6 +1,7 @@
 #include "library/formats/RekordboxImport.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -11,40 +12,60 @@ namespace marovelle {
 
 namespace {
 
-// Finds or plans the folders of a playlist path, parents first.
+// Text keys for "this name under this parent", where no parent is the top level. A UUID's
+// text never holds a NUL, so the two parts cannot run into each other.
+QString placeKey(const std::optional<QUuid>& parent, const QString& name) {
+    return (parent ? parent->toString() : QString()) + QChar(0) + name;
+}
+
+// Finds or plans the library folder of each rekordbox folder, parents first. Every
+// rekordbox folder is resolved once, so a deep or wide tree costs no more than its size.
 class FolderResolver {
 public:
-    FolderResolver(const std::vector<PlaylistFolder>& existing, std::vector<PlaylistFolder>& created, Date now)
-        : existing(existing), created(created), now(now) {}
-
-    std::optional<QUuid> folder(const QStringList& path) {
-        if (path.isEmpty())
-            return std::nullopt;
-        const QString cacheKey = path.join(QChar(0));
-        if (const auto cached = cache.constFind(cacheKey); cached != cache.constEnd())
-            return *cached;
-        const std::optional<QUuid> parent = folder(path.first(path.size() - 1));
-        const QString& name = path.last();
-        const auto matches = [&](const PlaylistFolder& f) { return f.parentID == parent && f.name == name; };
-        QUuid id;
-        if (const auto it = std::find_if(existing.begin(), existing.end(), matches); it != existing.end()) {
-            id = it->id;
-        } else if (const auto it2 = std::find_if(created.begin(), created.end(), matches); it2 != created.end()) {
-            id = it2->id;
-        } else {
-            PlaylistFolder f{QUuid::createUuid(), name, parent, now};
-            id = f.id;
-            created.push_back(std::move(f));
+    FolderResolver(const std::vector<RekordboxLibrary::Folder>& folders, const std::vector<PlaylistFolder>& existing,
+                   std::vector<PlaylistFolder>& created, Date now)
+        : folders(folders), created(created), now(now), resolved(folders.size()) {
+        // The first of several equal folders is the one found, as a search in order would.
+        for (const PlaylistFolder& f : existing) {
+            const QString key = placeKey(f.parentID, f.name);
+            if (!byPlace.contains(key))
+                byPlace.insert(key, f.id);
         }
-        cache.insert(cacheKey, id);
-        return id;
+    }
+
+    std::optional<QUuid> folder(qsizetype index) {
+        // Up to the nearest folder already known, then down again creating what is missing.
+        std::vector<qsizetype> chain;
+        for (qsizetype at = index; at != RekordboxLibrary::topLevel && !resolved[size_t(at)];
+             at = folders[size_t(at)].parent)
+            chain.push_back(at);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const auto& folder = folders[size_t(*it)];
+            const std::optional<QUuid> parent = parentID(folder.parent);
+            const QString key = placeKey(parent, folder.name);
+            auto found = byPlace.constFind(key);
+            if (found == byPlace.constEnd()) {
+                PlaylistFolder f{QUuid::createUuid(), folder.name, parent, now};
+                found = byPlace.insert(key, f.id);
+                created.push_back(std::move(f));
+            }
+            resolved[size_t(*it)] = *found;
+        }
+        return parentID(index);
     }
 
 private:
-    const std::vector<PlaylistFolder>& existing;
+    std::optional<QUuid> parentID(qsizetype index) const {
+        if (index == RekordboxLibrary::topLevel)
+            return std::nullopt;
+        return resolved[size_t(index)];
+    }
+
+    const std::vector<RekordboxLibrary::Folder>& folders;
     std::vector<PlaylistFolder>& created;
     Date now;
-    QHash<QString, QUuid> cache;
+    std::vector<std::optional<QUuid>> resolved;
+    QHash<QString, QUuid> byPlace;
 };
 
 }  // namespace
@@ -73,8 +94,7 @@ void RekordboxImport::apply(Job& job, const RekordboxLibrary::Track& track, cons
     }
 }
 
-RekordboxImport RekordboxImport::make(const RekordboxImportPlan& plan,
-                                      const std::vector<RekordboxLibrary::Playlist>& playlists,
+RekordboxImport RekordboxImport::make(const RekordboxImportPlan& plan, const RekordboxLibrary& collection,
                                       const RekordboxOptions& options, const std::vector<Job>& jobs,
                                       const Preparation& preparation, const std::vector<PlaylistFolder>& folders,
                                       const std::vector<UserPlaylist>& userPlaylists, Date now) {
@@ -98,25 +118,23 @@ RekordboxImport RekordboxImport::make(const RekordboxImportPlan& plan,
     changes.result.updated = int(changes.updatedJobs.size());
 
     if (options.playlists) {
-        FolderResolver resolver(folders, changes.newFolders, now);
-        const auto nameTaken = [&](const QString& name, const std::optional<QUuid>& folder) {
-            return std::any_of(userPlaylists.begin(), userPlaylists.end(),
-                               [&](const UserPlaylist& p) { return p.name == name && p.folderID == folder; }) ||
-                   std::any_of(changes.newPlaylists.begin(), changes.newPlaylists.end(),
-                               [&](const NewPlaylist& p) { return p.name == name && p.folderID == folder; });
-        };
-        for (const auto& playlist : playlists) {
+        FolderResolver resolver(collection.folders, folders, changes.newFolders, now);
+        QSet<QString> takenNames;
+        for (const UserPlaylist& p : userPlaylists)
+            takenNames.insert(placeKey(p.folderID, p.name));
+        for (const auto& playlist : collection.playlists) {
             std::vector<QUuid> ids;
             for (const QString& trackID : playlist.trackIDs) {
                 if (const auto id = jobByTrackID.constFind(trackID); id != jobByTrackID.constEnd())
                     ids.push_back(*id);
             }
-            if (ids.empty() || playlist.path.isEmpty())
+            if (ids.empty())
                 continue;
-            const auto folder = resolver.folder(playlist.path.first(playlist.path.size() - 1));
-            QString name = playlist.path.last();
-            if (nameTaken(name, folder))
+            const auto folder = resolver.folder(playlist.folder);
+            QString name = playlist.name;
+            if (takenNames.contains(placeKey(folder, name)))
                 name += QLatin1String(" (rekordbox)");
+            takenNames.insert(placeKey(folder, name));
             changes.newPlaylists.push_back({name, std::move(ids), folder});
         }
         changes.result.playlists = int(changes.newPlaylists.size());

@@ -45,7 +45,7 @@ struct RekordboxResult {
 //   files = RekordboxImport::filesToQueue(plan, options)
 //   when files is not empty: imported = importFiles(files, no deep walk);
 //                            plan = RekordboxImportPlan::make(tracks, jobs now)
-//   changes = RekordboxImport::make(plan, playlists, options, jobs, personalPreparation, folders, userPlaylists, now)
+//   changes = RekordboxImport::make(plan, collection, options, jobs, personalPreparation, folders, userPlaylists, now)
 //   then: replace `updatedJobs` (by id), append `newFolders` as they are (their ids are
 //   referred to), create `newPlaylists` in order; result = changes.result with
 //   `imported` and `missing` (of the first plan) filled in.
@@ -73,7 +73,8 @@ struct RekordboxImport {
     static void apply(Job& job, const RekordboxLibrary::Track& track, const std::optional<DJMemory>& current,
                       const RekordboxOptions& options, Date now);
 
-    static RekordboxImport make(const RekordboxImportPlan& plan, const std::vector<RekordboxLibrary::Playlist>& playlists,
+    // Time and memory grow with the size of the collection, however deep its folders.
+    static RekordboxImport make(const RekordboxImportPlan& plan, const RekordboxLibrary& collection,
                                 const RekordboxOptions& options, const std::vector<Job>& jobs,
                                 const Preparation& preparation, const std::vector<PlaylistFolder>& folders,
                                 const std::vector<UserPlaylist>& userPlaylists, Date now);

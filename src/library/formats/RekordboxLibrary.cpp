@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+#include "library/formats/XmlAttributeLimit.h"
+#include "platform/files/FileHandle.h"
 #include "text/TextLookup.h"
 
 namespace marovelle {
@@ -160,18 +162,22 @@ public:
         } else if (name == u"PLAYLISTS") {
             inPlaylists = true;
         } else if (name == u"NODE") {
+            if (qsizetype(nodes.size()) >= RekordboxLibrary::maxNodeDepth) {
+                tooDeep = true;
+                return;
+            }
             const QString nodeName = text(QLatin1StringView("Name")).value_or(QString());
+            const qsizetype folder = currentFolder();
             if (attributes.value(QLatin1StringView("Type")) == u"1") {
-                QStringList path = folderPath();
-                path << nodeName;
-                library.playlists.push_back({path, {}});
-                nodes.push_back({nodeName, int(library.playlists.size() - 1), false});
+                library.playlists.push_back({nodeName, folder, {}});
+                nodes.push_back({qsizetype(library.playlists.size() - 1), false, folder});
             } else if (nodes.empty() && (inPlaylists || nodeName == u"ROOT")) {
-                nodes.push_back({nodeName, std::nullopt, true});
+                nodes.push_back({std::nullopt, true, RekordboxLibrary::topLevel});
+            } else if (nodeName.isEmpty()) {
+                nodes.push_back({std::nullopt, false, folder});
             } else {
-                if (!nodeName.isEmpty())
-                    library.folders.push_back(folderPath() << nodeName);
-                nodes.push_back({nodeName, std::nullopt, false});
+                library.folders.push_back({nodeName, folder});
+                nodes.push_back({std::nullopt, false, qsizetype(library.folders.size() - 1)});
             }
         } else if (name == u"TRACK") {
             if (nodes.empty() || !nodes.back().playlist)
@@ -196,21 +202,17 @@ public:
         }
     }
 
+    // A NODE nested deeper than the limit: the read stops here.
+    bool tooDeep = false;
+
 private:
     struct Node {
-        QString name;
-        std::optional<int> playlist;
+        std::optional<qsizetype> playlist;
         bool root = false;
+        qsizetype folder = RekordboxLibrary::topLevel;  // the innermost named folder at or above it
     };
 
-    QStringList folderPath() const {
-        QStringList path;
-        for (const Node& node : nodes) {
-            if (!node.root && !node.playlist && !node.name.isEmpty())
-                path << node.name;
-        }
-        return path;
-    }
+    qsizetype currentFolder() const { return nodes.empty() ? RekordboxLibrary::topLevel : nodes.back().folder; }
 
     std::optional<RekordboxLibrary::Track> track;
     bool inCollection = false;
@@ -234,11 +236,14 @@ QString RekordboxLibrary::ReadError::description() const {
     return {};
 }
 
-std::expected<RekordboxLibrary, RekordboxLibrary::ReadError> RekordboxLibrary::read(QXmlStreamReader& xml) {
+std::expected<RekordboxLibrary, RekordboxLibrary::ReadError> RekordboxLibrary::read(QIODevice& document) {
+    XmlAttributeLimit limited(document, maxAttributes);
+    QXmlStreamReader xml(&limited);
     // Element names are taken as written, prefixes included: an undeclared prefix must
     // not make an otherwise readable file fail.
     xml.setNamespaceProcessing(false);
     Reader reader;
+    qsizetype depth = 0;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::DTD:
@@ -247,14 +252,30 @@ std::expected<RekordboxLibrary, RekordboxLibrary::ReadError> RekordboxLibrary::r
                 localizedText(QStringLiteral("Dokumenttyp-Deklarationen werden nicht gelesen (Zeile {0})."),
                               {QString::number(xml.lineNumber())})));
         case QXmlStreamReader::StartElement:
+            if (++depth > maxElementDepth) {
+                return std::unexpected(brokenWith(
+                    localizedText(QStringLiteral("Die Elemente sind mehr als {0} Ebenen tief verschachtelt (Zeile {1})."),
+                                  {QString::number(maxElementDepth), QString::number(xml.lineNumber())})));
+            }
             reader.start(xml.qualifiedName(), xml.attributes());
+            if (reader.tooDeep) {
+                return std::unexpected(brokenWith(localizedText(
+                    QStringLiteral("Die Playlist-Ordner sind mehr als {0} Ebenen tief verschachtelt (Zeile {1})."),
+                    {QString::number(maxNodeDepth), QString::number(xml.lineNumber())})));
+            }
             break;
         case QXmlStreamReader::EndElement:
+            --depth;
             reader.end(xml.qualifiedName());
             break;
         default:
             break;
         }
+    }
+    if (limited.exceeded()) {
+        return std::unexpected(brokenWith(
+            localizedText(QStringLiteral("Ein Element hat mehr als {0} Attribute (Zeile {1})."),
+                          {QString::number(maxAttributes), QString::number(limited.line())})));
     }
     if (xml.hasError()) {
         return std::unexpected(brokenWith(localizedText(QStringLiteral("Fehler im XML in Zeile {0}, Spalte {1}."),
@@ -266,12 +287,23 @@ std::expected<RekordboxLibrary, RekordboxLibrary::ReadError> RekordboxLibrary::r
     return std::move(reader.library);
 }
 
+QStringList RekordboxLibrary::folderPath(qsizetype folder) const {
+    QStringList path;
+    for (qsizetype at = folder; at != topLevel; at = folders[size_t(at)].parent)
+        path.prepend(folders[size_t(at)].name);
+    return path;
+}
+
+QStringList RekordboxLibrary::path(const Playlist& playlist) const {
+    return folderPath(playlist.folder) << playlist.name;
+}
+
 std::expected<RekordboxLibrary, RekordboxLibrary::ReadError> RekordboxLibrary::readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    auto handle = FileHandle::openRegularFile(path);
+    QFile file;
+    if (!handle || !file.open(handle->descriptor(), QIODevice::ReadOnly))
         return std::unexpected(brokenWith(QFileInfo(path).fileName()));
-    QXmlStreamReader xml(&file);
-    return read(xml);
+    return read(file);
 }
 
 }  // namespace marovelle

@@ -12,7 +12,7 @@
 #include "library/model/DJMemory.h"
 #include "library/model/Date.h"
 
-class QXmlStreamReader;
+class QIODevice;
 
 namespace marovelle {
 
@@ -55,8 +55,22 @@ struct RekordboxLibrary {
         bool operator==(const Track&) const = default;
     };
 
+    // Folders refer to their parent instead of carrying their whole path, so a deep tree
+    // costs no more than a flat one.
+    static constexpr qsizetype topLevel = -1;
+
+    // A folder node with a name. Nameless folders are no level of a path: what they hold
+    // belongs to the nearest named folder above.
+    struct Folder {
+        QString name;
+        qsizetype parent = topLevel;  // index into `folders`, always an earlier one
+
+        bool operator==(const Folder&) const = default;
+    };
+
     struct Playlist {
-        QStringList path;  // enclosing named folders, then the playlist's own name
+        QString name;
+        qsizetype folder = topLevel;  // the nearest enclosing named folder
         QStringList trackIDs;
 
         bool operator==(const Playlist&) const = default;
@@ -109,12 +123,32 @@ struct RekordboxLibrary {
 
     std::optional<QString> product;
     std::vector<Track> tracks;
-    std::vector<Playlist> playlists;
-    std::vector<QStringList> folders;
+    std::vector<Playlist> playlists;  // in document order
+    std::vector<Folder> folders;      // in document order, parents before their children
+
+    // The names from the top level down to and including the folder; empty for `topLevel`.
+    QStringList folderPath(qsizetype folder) const;
+    // The enclosing named folders, then the playlist's own name.
+    QStringList path(const Playlist& playlist) const;
+
+    // How deep NODE elements may nest, the root node and playlists included. The library
+    // shows 32 levels of folders and rekordbox files are far flatter; a deeper tree is
+    // refused as a whole rather than cut.
+    static constexpr qsizetype maxNodeDepth = 64;
+    // How deep any elements may nest: the parser keeps every open element, so unknown
+    // elements nested without end would cost memory many times the file's size.
+    static constexpr qsizetype maxElementDepth = 100;
+
+    // rekordbox writes some 30 attributes to an element; the bound keeps the parser's
+    // check for repeated attributes in proportion to the file.
+    static constexpr qsizetype maxAttributes = 256;
 
     // Reads the document to its end. Refuses any document type declaration, so that no
-    // entity is ever expanded or fetched.
-    static std::expected<RekordboxLibrary, ReadError> read(QXmlStreamReader& xml);
+    // entity is ever expanded or fetched, nesting deeper than `maxNodeDepth` or
+    // `maxElementDepth`, and an element with more than `maxAttributes` attributes: time
+    // and memory stay in proportion to the document.
+    static std::expected<RekordboxLibrary, ReadError> read(QIODevice& document);
+    // Only a regular file is read: a pipe or a device is refused as unreadable.
     static std::expected<RekordboxLibrary, ReadError> readFile(const QString& path);
 
     // The whole document as UTF-8.

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "platform/files/FileHandle.h"
+
 namespace marovelle {
 
 namespace {
@@ -18,8 +20,10 @@ uchar at(QByteArrayView bytes, qsizetype i) {
 double mp3TimeShift(const QString& path) {
     if (!path.toLower().endsWith(QLatin1String(".mp3")))
         return 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A pipe or a device named like an MP3 would block here.
+    const auto handle = FileHandle::openRegularFile(path);
+    QFile file;
+    if (!handle || !file.open(handle->descriptor(), QIODevice::ReadOnly))
         return 0;
     const QByteArray header = file.read(10);
     if (header.size() < 10)

@@ -157,6 +157,13 @@ std::expected<QByteArray, TagEditFailure> buildTag(const Document& document, con
     return tag;
 }
 
+qint64 audioEnd(QIODevice& file, qint64 size) {
+    qint64 end = size;
+    while (end >= 128 && file.seek(end - 128) && file.read(3) == "TAG")
+        end -= 128;
+    return end;
+}
+
 std::expected<Saved, TagEditFailure> save(const Document& document, const TrackTagValues& values,
                                           const std::optional<QByteArray>& newCover, bool replaceCover,
                                           const QString& path, const QUuid& trackID, const QString& dataFolder) {
@@ -207,9 +214,7 @@ std::expected<Saved, TagEditFailure> save(const Document& document, const TrackT
         const QString noAudio = localizedText(QStringLiteral("Die Datei enthält keine Audiodaten."));
         if (size < 0)
             return std::unexpected(failure(noAudio));
-        qint64 audioEnd = size;
-        if (size >= 128 && mp3.seek(size - 128) && mp3.read(3) == "TAG")
-            audioEnd = size - 128;  // the ID3v1 block is dropped; its fields live on in the new tag
+        const qint64 audioEnd = MP3Tags::audioEnd(mp3, size);
         if (audioEnd <= document.audioOffset)
             return std::unexpected(failure(noAudio));
         if (auto ok = copyAudio(mp3, temp, document.audioOffset, audioEnd); !ok)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -30,6 +31,11 @@ QByteArray encodeSize(quint32 value, bool synchsafe);
 // Pure. `newCover` counts only when `replaceCover` is set.
 std::expected<QByteArray, TagEditFailure> buildTag(const Document& document, const TrackTagValues& values,
                                                    const std::optional<QByteArray>& newCover, bool replaceCover);
+
+// Where the audio of a file of `size` bytes ends: before the ID3v1 blocks at its end. A
+// save drops them all: the last one's fields live on in the new tag, and an older one left
+// behind would be read in its place.
+qint64 audioEnd(QIODevice& file, qint64 size);
 
 // Writes the values into the file the Document was read from, or leaves the file exactly as
 // it was: new tag and untouched audio go into a hidden file beside it, which is read back and

@@ -164,17 +164,28 @@ AudioFileDecoder::AudioFileDecoder(std::unique_ptr<State> state) : state_(std::m
 
 AudioFileDecoder::~AudioFileDecoder() = default;
 
-std::expected<std::unique_ptr<AudioFileDecoder>, AudioFileError> AudioFileDecoder::open(const QString& path) {
+namespace {
+
+// Opens `path` as a plain local file; false when FFmpeg cannot read it.
+bool openInput(AVFormatContext** format, const QString& path) {
     av_log_set_level(AV_LOG_QUIET);
-    auto state = std::make_unique<State>();
+    if (path.isEmpty())
+        return false;
     // FFmpeg takes the name as a URL; "file:" keeps a name like "rtmp:x" or "a|b" a plain local file.
     const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(path);
     // Playlist-like formats must not reach out to the network or other protocols from inside a file.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int opened = path.isEmpty() ? -1 : avformat_open_input(&state->format, url.constData(), nullptr, &options);
+    const int opened = avformat_open_input(format, url.constData(), nullptr, &options);
     av_dict_free(&options);
-    if (opened < 0)
+    return opened >= 0;
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<AudioFileDecoder>, AudioFileError> AudioFileDecoder::open(const QString& path) {
+    auto state = std::make_unique<State>();
+    if (!openInput(&state->format, path))
         return std::unexpected(AudioFileError::cannotOpen);
     if (avformat_find_stream_info(state->format, nullptr) < 0)
         return std::unexpected(AudioFileError::cannotOpen);
@@ -249,6 +260,21 @@ std::expected<std::int64_t, AudioFileError> AudioFileDecoder::read(std::span<flo
     if (done == 0 && s.failed)
         return std::unexpected(AudioFileError::readFailed);
     return std::int64_t(done);
+}
+
+std::optional<QByteArray> AudioFileDecoder::embeddedPicture(const QString& path) {
+    AVFormatContext* format = nullptr;
+    if (!openInput(&format, path))
+        return std::nullopt;
+    std::optional<QByteArray> picture;
+    for (unsigned i = 0; i < format->nb_streams && !picture; ++i) {
+        const AVStream* stream = format->streams[i];
+        // The demuxer reads an attached picture (ID3 APIC, an MP4 cover, a FLAC picture) when it opens.
+        if ((stream->disposition & AV_DISPOSITION_ATTACHED_PIC) && stream->attached_pic.size > 0)
+            picture = QByteArray(reinterpret_cast<const char*>(stream->attached_pic.data), stream->attached_pic.size);
+    }
+    avformat_close_input(&format);
+    return picture;
 }
 
 }  // namespace marovelle

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "platform/audio/AudioFileReader.h"
 
@@ -14,6 +16,9 @@ class AudioFileDecoder final : public AudioFileReader {
 public:
     // Opens the file and its best sound track; nothing is decoded yet.
     static std::expected<std::unique_ptr<AudioFileDecoder>, AudioFileError> open(const QString& path);
+    // The picture embedded in the file (its cover), as encoded image bytes; none when the file
+    // has none or cannot be read.
+    static std::optional<QByteArray> embeddedPicture(const QString& path);
 
     ~AudioFileDecoder() override;
     AudioFileDecoder(const AudioFileDecoder&) = delete;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text/TextLookup.h"
+
 namespace marovelle {
 
 FileError FileError::last() {
@@ -10,6 +12,8 @@ FileError FileError::last() {
 }
 
 QString FileError::description() const {
+    if (code == notRegularFile)
+        return localizedText(QStringLiteral("Das ist keine reguläre Datei."));
     return QString::fromLocal8Bit(std::strerror(code));
 }
 

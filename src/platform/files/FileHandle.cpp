@@ -1,5 +1,6 @@
 #include "platform/files/FileHandle.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -9,11 +10,24 @@
 
 namespace marovelle {
 
-std::expected<FileHandle, FileError> FileHandle::openForReading(const NativePath& path) {
-    const int fd = ::open(path.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+std::expected<FileHandle, FileError> FileHandle::openForReading(const NativePath& path, Links links) {
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(path.data(), flags);
     if (fd < 0)
         return std::unexpected(FileError::last());
     return FileHandle(fd);
+}
+
+std::expected<FileHandle, FileError> FileHandle::openRegularFile(const NativePath& path) {
+    auto file = openForReading(path, Links::follow);
+    if (!file)
+        return file;
+    const auto status = file->status();
+    if (!status)
+        return std::unexpected(status.error());
+    if (!status->isRegular())
+        return std::unexpected(FileError{FileError::notRegularFile});
+    return file;
 }
 
 std::expected<FileHandle, FileError> FileHandle::createNew(const NativePath& path, int permissions) {
@@ -52,6 +66,24 @@ std::expected<qint64, FileError> FileHandle::read(char* data, qint64 size) {
         if (errno != EINTR)
             return std::unexpected(FileError::last());
     }
+}
+
+std::expected<QByteArray, FileError> FileHandle::readUpTo(qint64 limit) {
+    QByteArray bytes;
+    // Grown as the data comes, so a false size costs nothing up front.
+    constexpr qint64 piece = 65536;
+    while (bytes.size() < limit) {
+        const qint64 want = std::min(piece, limit - bytes.size());
+        const qsizetype filled = bytes.size();
+        bytes.resize(filled + qsizetype(want));
+        const auto n = read(bytes.data() + filled, want);
+        if (!n)
+            return std::unexpected(n.error());
+        bytes.resize(filled + qsizetype(*n));
+        if (*n == 0)
+            break;
+    }
+    return bytes;
 }
 
 std::expected<void, FileError> FileHandle::close() {

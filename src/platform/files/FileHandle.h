@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <expected>
@@ -14,9 +15,14 @@ namespace marovelle {
 // may change while we look: the checks are made on what was opened, not on the path.
 class FileHandle {
 public:
-    // For reading, without following a link (a link fails with ELOOP) and without
-    // blocking on a pipe or device.
-    static std::expected<FileHandle, FileError> openForReading(const NativePath& path);
+    enum class Links { refuse, follow };
+
+    // For reading, without blocking on a pipe or device. Unless `links` says to follow
+    // them, a link fails with ELOOP.
+    static std::expected<FileHandle, FileError> openForReading(const NativePath& path, Links links = Links::refuse);
+    // A regular file for reading, links followed; anything else (a pipe, a device, a
+    // folder) fails with `FileError::notRegularFile` before a byte is read.
+    static std::expected<FileHandle, FileError> openRegularFile(const NativePath& path);
     // A new file for writing with `permissions` (before the umask); an existing entry
     // fails with EEXIST.
     static std::expected<FileHandle, FileError> createNew(const NativePath& path, int permissions);
@@ -33,6 +39,9 @@ public:
     std::expected<FileStatus, FileError> status() const;
     // Up to `size` bytes; 0 at the end. Interrupted reads are repeated.
     std::expected<qint64, FileError> read(char* data, qint64 size);
+    // Everything to the end, but no more than `limit` bytes: ask for one byte over a cap
+    // to tell a file that is too large.
+    std::expected<QByteArray, FileError> readUpTo(qint64 limit);
     // Closes now and tells whether the system accepted the close.
     std::expected<void, FileError> close();
 

@@ -15,6 +15,7 @@ FileStatus FileStatus::from(const struct ::stat& info) {
     return FileStatus{.type = type,
                       .size = qint64(info.st_size),
                       .permissions = int(info.st_mode & 07777),
+                      .owner = uint(info.st_uid),
                       .linkCount = quint64(info.st_nlink),
                       .fileNumber = quint64(info.st_ino),
                       .modifiedSeconds = qint64(info.st_mtim.tv_sec),

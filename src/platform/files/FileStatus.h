@@ -18,6 +18,7 @@ struct FileStatus {
     Type type = Type::other;
     qint64 size = 0;
     int permissions = 0;  // the mode's permission bits (07777)
+    uint owner = 0;       // the owner's user id
     quint64 linkCount = 0;
     quint64 fileNumber = 0;  // unique on its device: tells a replaced file from the original
     qint64 modifiedSeconds = 0;

@@ -51,6 +51,19 @@ std::expected<void, FileError> createPrivateFolder(const QString& path) {
     return {};
 }
 
+std::expected<void, FileError> ensureOwnPrivateFolder(const QString& path) {
+    if (auto created = createPrivateFolder(path); !created)
+        return created;
+    const auto status = FileStatus::ofEntry(path);
+    if (!status)
+        return std::unexpected(status.error());
+    if (!status->isDirectory())
+        return std::unexpected(FileError{ENOTDIR});
+    if (status->owner != uint(::geteuid()) || (status->permissions & 077) != 0)
+        return std::unexpected(FileError{EACCES});
+    return {};
+}
+
 std::expected<std::vector<QByteArray>, FileError> folderEntries(const NativePath& path, size_t maxNames) {
     DIR* dir = ::opendir(path.data());
     if (!dir)

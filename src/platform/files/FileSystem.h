@@ -26,6 +26,10 @@ std::expected<void, FileError> createFolder(const NativePath& path, int permissi
 // The folder and its missing parents, each new one private to the user (0700); an
 // existing folder is fine, anything else in the way fails with ENOTDIR.
 std::expected<void, FileError> createPrivateFolder(const QString& path);
+// A folder only this user can reach: created like above where missing, then the entry
+// itself must be a folder (no link), owned by this user, with no rights for anyone else.
+// Anything else fails with EACCES (ENOTDIR where it is no folder).
+std::expected<void, FileError> ensureOwnPrivateFolder(const QString& path);
 // The names in a folder as the file system spells them, without "." and "..", in the
 // order the system lists them; at most `maxNames`, so a hostile folder costs no more.
 std::expected<std::vector<QByteArray>, FileError> folderEntries(const NativePath& path,

@@ -4,59 +4,52 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-#include <algorithm>
-
 #include "platform/work/BackgroundWork.h"
 
 namespace marovelle {
 
-ArtworkCache::ArtworkCache(BackgroundWork& work, QObject* parent)
-    : QObject(parent), m_work(work), m_network(new QNetworkAccessManager(this)) {}
+namespace {
+// In kilobytes of decoded pixels.
+constexpr int cacheKilobytes = 64 * 1024;
+}  // namespace
 
-ArtworkCache::~ArtworkCache() = default;
+ArtworkCache::ArtworkCache(BackgroundWork& work, QObject* parent) : QObject(parent), m_work(work) {
+    m_images.setMaxCost(cacheKilobytes);
+}
 
-void ArtworkCache::image(const QUrl& url, std::function<void(const QImage&)> done) {
-    if (const auto it = m_images.constFind(url); it != m_images.constEnd()) {
-        done(*it);
+void ArtworkCache::image(const QUrl& url, Done done) {
+    if (const QImage* kept = m_images.object(url)) {
+        done(*kept);
         return;
     }
     if (!m_waiting.join(url, std::move(done)))
         return;
-    if (url.isLocalFile()) {
-        const QString path = url.toLocalFile();
+    if (url.isLocalFile() || url.scheme().isEmpty()) {
         m_work.run(
-            BackgroundWork::Priority::background,
-            [path] {
+            BackgroundWork::Priority::normal, [path = url.isLocalFile() ? url.toLocalFile() : url.toString()] {
+                // Photos come upright.
                 QImageReader reader(path);
                 reader.setAutoTransform(true);
                 return reader.read();
             },
-            this, [this, url](const QImage& image) { finish(url, image); });
+            this, [this, url](const QImage& image) { loaded(url, image); });
         return;
     }
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
     QNetworkReply* reply = m_network->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+    connect(reply, &QNetworkReply::finished, this, [this, url, reply] {
         reply->deleteLater();
-        const QByteArray data = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-        if (data.isEmpty()) {
-            finish(url, {});
-            return;
-        }
+        const QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
         m_work.run(
-            BackgroundWork::Priority::background, [data] { return QImage::fromData(data); }, this,
-            [this, url](const QImage& image) { finish(url, image); });
+            BackgroundWork::Priority::normal, [bytes] { return QImage::fromData(bytes); }, this,
+            [this, url](const QImage& image) { loaded(url, image); });
     });
 }
 
-void ArtworkCache::finish(const QUrl& url, const QImage& image) {
-    if (!image.isNull()) {
-        m_images.insert(url, image);
-        m_order.push_back(url);
-        while (m_order.size() > size_t(capacity)) {
-            m_images.remove(m_order.front());
-            m_order.erase(m_order.begin());
-        }
-    }
+void ArtworkCache::loaded(const QUrl& url, const QImage& image) {
+    if (!image.isNull())
+        m_images.insert(url, new QImage(image), std::max<int>(1, int(image.sizeInBytes() / 1024)));
     m_waiting.finish(url, image);
 }
 

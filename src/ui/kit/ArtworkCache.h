@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QCache>
 #include <QImage>
 #include <QObject>
 #include <QUrl>
@@ -16,28 +16,27 @@ namespace marovelle {
 
 class BackgroundWork;
 
-// Decoded cover images by address: files are read off the main thread, other addresses
-// fetched over the network; a load already running is joined, not repeated. Main thread.
+// Cover images by their location, decoded off the main thread and kept; loads of one location
+// never run twice at the same time. The application owns the one cache; main thread only.
 class ArtworkCache : public QObject {
     Q_OBJECT
+
 public:
-    static constexpr int capacity = 256;
+    using Done = std::function<void(const QImage&)>;
 
-    ArtworkCache(BackgroundWork& work, QObject* parent = nullptr);
-    ~ArtworkCache() override;
+    explicit ArtworkCache(BackgroundWork& work, QObject* parent = nullptr);
 
-    // `done` gets the image, or a null image when it cannot be loaded or decoded; at once
-    // when the image is cached.
-    void image(const QUrl& url, std::function<void(const QImage&)> done);
-    QImage cached(const QUrl& url) const { return m_images.value(url); }
+    // The image at `url` (a file or a web address): a kept one at once, else when its load
+    // ends, which a second asker waits for too; a null image when it cannot be read.
+    void image(const QUrl& url, Done done);
+    bool holds(const QUrl& url) const { return m_images.contains(url); }
 
 private:
-    void finish(const QUrl& url, const QImage& image);
+    void loaded(const QUrl& url, const QImage& image);
 
     BackgroundWork& m_work;
     QNetworkAccessManager* m_network = nullptr;
-    QHash<QUrl, QImage> m_images;
-    std::vector<QUrl> m_order;
+    QCache<QUrl, QImage> m_images;
     JoinedLoads<QUrl, QImage> m_waiting;
 };
 

@@ -11,12 +11,12 @@
 
 namespace marovelle {
 
-KitServices::KitServices(Clock& clock, BackgroundWork& work, QObject* parent)
+KitServices::KitServices(Clock& clock, BackgroundWork& work, ArtworkCache& artwork, QObject* parent)
     : QObject(parent),
       m_clock(clock),
       m_work(work),
-      m_artwork(std::make_unique<ArtworkCache>(work)),
-      m_thumbnails(std::make_unique<TrackThumbnails>(work, *m_artwork)),
+      m_artwork(artwork),
+      m_thumbnails(std::make_unique<TrackThumbnails>(work, artwork)),
       m_listWaveforms(std::make_unique<TrackListWaveforms>(work)),
       m_waveformImages(std::make_unique<TrackListWaveformImages>(work)),
       m_windowChrome(std::make_unique<WindowChrome>()) {}

@@ -26,12 +26,12 @@ class KitServices : public QObject {
     Q_PROPERTY(marovelle::WindowChrome* windowChrome READ windowChromePointer CONSTANT)
 
 public:
-    KitServices(Clock& clock, BackgroundWork& work, QObject* parent = nullptr);
+    KitServices(Clock& clock, BackgroundWork& work, ArtworkCache& artwork, QObject* parent = nullptr);
     ~KitServices() override;
 
     Clock& clock() const { return m_clock; }
     BackgroundWork& work() const { return m_work; }
-    ArtworkCache& artwork() const { return *m_artwork; }
+    ArtworkCache& artwork() const { return m_artwork; }
     TrackThumbnails& thumbnails() const { return *m_thumbnails; }
     TrackListWaveforms& listWaveforms() const { return *m_listWaveforms; }
     TrackListWaveformImages& waveformImages() const { return *m_waveformImages; }
@@ -45,7 +45,7 @@ public:
 private:
     Clock& m_clock;
     BackgroundWork& m_work;
-    std::unique_ptr<ArtworkCache> m_artwork;
+    ArtworkCache& m_artwork;
     std::unique_ptr<TrackThumbnails> m_thumbnails;
     std::unique_ptr<TrackListWaveforms> m_listWaveforms;
     std::unique_ptr<TrackListWaveformImages> m_waveformImages;

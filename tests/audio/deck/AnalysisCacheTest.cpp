@@ -86,8 +86,11 @@ TEST(AnalysisCache, WritesTheVersion5LayoutByteForByte) {
     EXPECT_EQ(AnalysisCache::encode(entry, identity).toHex(' '), expected.data.toHex(' '));
     EXPECT_EQ(expected.data.size(), 76 + 4 * 3);
 
-    // Without grid and tempo every optional field is NaN.
+    // Without grid and tempo every optional field is NaN, the grid's tempo hint included:
+    // an entry read from an older file has one beside its legacy grid.
     Entry bare;
+    bare.gridInputBPM = 124.5;
+    bare.legacyGrid = entry.legacyGrid;
     bare.waveform = threeBins({0.5f, -0.1f, 1.3f});
     bare.waveform.high[1] = std::numeric_limits<float>::quiet_NaN();
     const QByteArray bytes = AnalysisCache::encode(bare, identity);

@@ -5,7 +5,8 @@
 #include "audio/core/RealtimeGuard.h"
 #include "audio/deck/DJDeck.h"
 #include "audio/deck/TestWave.h"
-#include "audio/midi/DJSettings.h"
+#include "audio/djsettings/DJSettings.h"
+#include "audio/midi/ControllerAudio.h"
 #include "audio/preview/TrackPreviewPlayer.h"
 #include "library/settings/StoredValue.h"
 #include "platform/work/BackgroundWork.h"
@@ -263,7 +264,9 @@ protected:
         hardware.defaultDevice = 1;
         options.hardware = &hardware;
         options.settings = settings.get();
-        options.profiles = [this] { return profiles; };
+        options.headphonePair = [this](const AudioOutputDevice& device, int current) {
+            return ControllerAudio::headphonePair(device, current, profiles);
+        };
     }
     void TearDown() override { stored::userDefaults().clear(); }
     std::unique_ptr<DJSettings> settings;

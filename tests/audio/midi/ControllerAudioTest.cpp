@@ -7,8 +7,9 @@
 #include <QSignalSpy>
 
 #include "platform/audio/FakeAudioHardware.h"
-#include "audio/midi/DJSettings.h"
+#include "audio/djsettings/DJSettings.h"
 #include "audio/midi/MIDIController.h"
+#include "platform/work/BackgroundWork.h"
 #include "audio/output/AudioDeviceWatcher.h"
 #include "library/settings/StoredValue.h"
 #include "platform/work/ManualClock.h"
@@ -20,7 +21,12 @@ using namespace ControllerAudio;
 
 ControllerProfile profile(const QString& id, const QString& name, QStringList match,
                           std::optional<ProfileAudio> audio = std::nullopt) {
-    return ControllerProfile{id, name, std::move(match), std::move(audio)};
+    ControllerProfile p;
+    p.id = id;
+    p.name = name;
+    p.match = std::move(match);
+    p.audio = std::move(audio);
+    return p;
 }
 
 ProfileAudio layout(QStringList names, std::vector<int> master, std::vector<int> phones,
@@ -161,7 +167,8 @@ TEST(ControllerAudioTest, AdvisorAdoptsDismissesAndFollowsChanges) {
     ManualClock clock;
     AudioDeviceWatcher watcher(hw, clock);
     DJSettings settings;
-    MIDIController midi;
+    BackgroundWork work;
+    MIDIController midi(MIDIController::Services{settings, clock, work});
     ControllerAudioAdvisor advisor(settings, midi, watcher);
     int loads = 0;
     advisor.loadProfiles = [&] {

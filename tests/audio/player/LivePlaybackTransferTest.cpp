@@ -9,6 +9,7 @@
 #include "audio/player/LivePlaybackTransfer.h"
 #include "platform/audio/GeneratedAudio.h"
 #include "platform/work/BackgroundWork.h"
+#include "platform/work/ManualClock.h"
 
 namespace marovelle {
 namespace {
@@ -40,8 +41,9 @@ protected:
         });
     }
 
-    Player player;
+    ManualClock clock;
     BackgroundWork work;
+    Player player{clock, work};
     std::unique_ptr<DJDeck> deck;
     LivePlaybackTransfer transfer;
     Player::Track song, other;
@@ -51,7 +53,7 @@ protected:
 
 TEST_F(LivePlaybackTransferTest, APausedTrackMovesOverAtItsPlaceAndTempo) {
     player.pause();
-    player.setTime(1.5);
+    player.seek(1.5);
     player.setTempo(4);
     begin();
     EXPECT_TRUE(transfer.isPreparing());

@@ -1,4 +1,4 @@
-#include <QXmlStreamReader>
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -175,7 +175,9 @@ TEST(RekordboxConversion, ExportAndImportRoundTrip) {
     track.path = QStringLiteral("/Music/a.mp3");
     track.memory = memory;
     track.timeShift = shift;
-    QXmlStreamReader xml(RekordboxLibrary::write({track}, {}, QStringLiteral("1")));
+    QBuffer xml;
+    xml.setData(RekordboxLibrary::write({track}, {}, QStringLiteral("1")));
+    xml.open(QIODevice::ReadOnly);
     const auto library = RekordboxLibrary::read(xml);
     ASSERT_TRUE(library && library->tracks.size() == 1);
     const auto back = library->tracks[0].djMemory(shift);

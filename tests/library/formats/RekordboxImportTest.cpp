@@ -113,16 +113,18 @@ TEST(RekordboxImport, AppliesMarksRatingsAndPlaylists) {
     };
     const PlaylistFolder house{QUuid::createUuid(), QStringLiteral("House"), std::nullopt, Date::now()};
     UserPlaylist peak = UserPlaylist::make(QStringLiteral("Peak"), {});
-    const std::vector<RekordboxLibrary::Playlist> playlists{
-        {{QStringLiteral("House"), QStringLiteral("Deep"), QStringLiteral("Late")},
-         {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("99")}},
-        {{QStringLiteral("Peak")}, {QStringLiteral("1")}},
-        {{QStringLiteral("Peak")}, {QStringLiteral("2")}},
-        {{QStringLiteral("Nothing known")}, {QStringLiteral("6")}},
+    RekordboxLibrary collection;
+    // House / Deep, and a second House at the top level that is the same library folder.
+    collection.folders = {{QStringLiteral("House")}, {QStringLiteral("Deep"), 0}, {QStringLiteral("House")}};
+    collection.playlists = {
+        {QStringLiteral("Late"), 1, {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("99")}},
+        {QStringLiteral("Peak"), RekordboxLibrary::topLevel, {QStringLiteral("1")}},
+        {QStringLiteral("Peak"), RekordboxLibrary::topLevel, {QStringLiteral("2")}},
+        {QStringLiteral("Nothing known"), RekordboxLibrary::topLevel, {QStringLiteral("6")}},
+        {QStringLiteral("Twin"), 2, {QStringLiteral("2")}},
     };
     const Date now(1000);
-    const auto changes =
-        RekordboxImport::make(plan, playlists, {}, jobs, preparation, {house}, {peak}, now);
+    const auto changes = RekordboxImport::make(plan, collection, {}, jobs, preparation, {house}, {peak}, now);
 
     ASSERT_EQ(changes.updatedJobs.size(), 2u);
     const Job& a = changes.updatedJobs[0];
@@ -139,17 +141,18 @@ TEST(RekordboxImport, AppliesMarksRatingsAndPlaylists) {
     ASSERT_EQ(changes.newFolders.size(), 1u);
     EXPECT_EQ(changes.newFolders[0].name, QStringLiteral("Deep"));
     EXPECT_EQ(changes.newFolders[0].parentID, house.id);
-    ASSERT_EQ(changes.newPlaylists.size(), 3u);
+    ASSERT_EQ(changes.newPlaylists.size(), 4u);
     EXPECT_EQ(changes.newPlaylists[0],
               (RekordboxImport::NewPlaylist{QStringLiteral("Late"), {library.jobA.id, queued.id, queued.id},
                                             changes.newFolders[0].id}));
     EXPECT_EQ(changes.newPlaylists[1].name, QStringLiteral("Peak (rekordbox)"));
     EXPECT_EQ(changes.newPlaylists[1].folderID, std::nullopt);
     EXPECT_EQ(changes.newPlaylists[2].name, QStringLiteral("Peak (rekordbox)"));
-    EXPECT_EQ(changes.result, (RekordboxResult{.updated = 2, .imported = 0, .playlists = 3, .missing = 0, .folders = 1}));
+    EXPECT_EQ(changes.newPlaylists[3].folderID, house.id);
+    EXPECT_EQ(changes.result, (RekordboxResult{.updated = 2, .imported = 0, .playlists = 4, .missing = 0, .folders = 1}));
 
     const auto nothing =
-        RekordboxImport::make(plan, playlists, {false, false, false, false}, jobs, preparation, {house}, {peak}, now);
+        RekordboxImport::make(plan, collection, {false, false, false, false}, jobs, preparation, {house}, {peak}, now);
     EXPECT_TRUE(nothing.updatedJobs.empty());
     EXPECT_TRUE(nothing.newPlaylists.empty());
     EXPECT_TRUE(nothing.newFolders.empty());

@@ -1,6 +1,5 @@
 #include <QBuffer>
 #include <QFile>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -13,8 +12,10 @@ using Track = RekordboxLibrary::Track;
 namespace {
 
 std::expected<RekordboxLibrary, RekordboxLibrary::ReadError> readText(const QString& xml) {
-    QXmlStreamReader reader(xml.toUtf8());
-    return RekordboxLibrary::read(reader);
+    QBuffer document;
+    document.setData(xml.toUtf8());
+    document.open(QIODevice::ReadOnly);
+    return RekordboxLibrary::read(document);
 }
 
 RekordboxLibrary readOK(const QString& xml) {
@@ -140,17 +141,82 @@ TEST(RekordboxReader, PlaylistTree) {
           </PLAYLISTS>
         </DJ_PLAYLISTS>)"));
     ASSERT_EQ(library.playlists.size(), 2u);
-    EXPECT_EQ(library.playlists[0].path, QStringList({QStringLiteral("House"), QStringLiteral("Peak")}));
+    EXPECT_EQ(library.path(library.playlists[0]), QStringList({QStringLiteral("House"), QStringLiteral("Peak")}));
     EXPECT_EQ(library.playlists[0].trackIDs, QStringList({QStringLiteral("5"), QStringLiteral("5")}));
-    EXPECT_EQ(library.playlists[1].path, QStringList{QStringLiteral("By path")});
+    EXPECT_EQ(library.path(library.playlists[1]), QStringList{QStringLiteral("By path")});
     EXPECT_EQ(library.playlists[1].trackIDs, QStringList{QStringLiteral("file://localhost/a.mp3")});
-    EXPECT_EQ(library.folders, std::vector<QStringList>{QStringList{QStringLiteral("House")}});
+    EXPECT_EQ(library.folders, std::vector<RekordboxLibrary::Folder>{{QStringLiteral("House")}});
 
     // Without a root node a top-level playlist's path is its own name.
     const auto flat = readOK(QStringLiteral(
         R"(<DJ_PLAYLISTS><PLAYLISTS><NODE Type="1" Name="Solo"><TRACK Key="1"/></NODE></PLAYLISTS></DJ_PLAYLISTS>)"));
     ASSERT_EQ(flat.playlists.size(), 1u);
-    EXPECT_EQ(flat.playlists[0].path, QStringList{QStringLiteral("Solo")});
+    EXPECT_EQ(flat.path(flat.playlists[0]), QStringList{QStringLiteral("Solo")});
+}
+
+// `depth` NODE elements nested inside each other: a root, named folders, and a playlist
+// innermost.
+QString nestedTree(qsizetype depth) {
+    QString xml = QStringLiteral("<DJ_PLAYLISTS><PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\">");
+    for (qsizetype level = 1; level < depth - 1; ++level)
+        xml += QStringLiteral("<NODE Name=\"f%1\">").arg(level);
+    xml += QStringLiteral("<NODE Type=\"1\" Name=\"Peak\"><TRACK Key=\"1\"/></NODE>");
+    for (qsizetype level = 1; level < depth - 1; ++level)
+        xml += QStringLiteral("</NODE>");
+    return xml + QStringLiteral("</NODE></PLAYLISTS></DJ_PLAYLISTS>");
+}
+
+TEST(RekordboxReader, FolderTreesShareTheirAncestors) {
+    const qsizetype limit = RekordboxLibrary::maxNodeDepth;
+    const auto deepest = readOK(nestedTree(limit));
+    ASSERT_EQ(deepest.folders.size(), size_t(limit - 2));
+    for (size_t i = 0; i < deepest.folders.size(); ++i)
+        EXPECT_EQ(deepest.folders[i].parent, qsizetype(i) - 1) << i;
+    ASSERT_EQ(deepest.playlists.size(), 1u);
+    const QStringList path = deepest.path(deepest.playlists[0]);
+    ASSERT_EQ(path.size(), limit - 1);
+    EXPECT_EQ(path.first(), QStringLiteral("f1"));
+    EXPECT_EQ(path.last(), QStringLiteral("Peak"));
+
+    // One level more, or an attacker's 200,000, is refused at the first level too many.
+    for (const qsizetype depth : {limit + 1, qsizetype(200000)}) {
+        const auto refused = readText(nestedTree(depth));
+        ASSERT_FALSE(refused) << depth;
+        EXPECT_EQ(refused.error().description(),
+                  QStringLiteral("Die Datei ließ sich nicht lesen: Die Playlist-Ordner sind mehr als 64 Ebenen tief "
+                                 "verschachtelt (Zeile 1)."));
+    }
+    // Other elements nested without end are refused as well.
+    const qsizetype tooDeep = RekordboxLibrary::maxElementDepth + 1;
+    const auto unknown = readText(QStringLiteral("<DJ_PLAYLISTS>") + QStringLiteral("<x>").repeated(tooDeep - 1) +
+                                  QStringLiteral("</x>").repeated(tooDeep - 1) + QStringLiteral("</DJ_PLAYLISTS>"));
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().description(),
+              QStringLiteral("Die Datei ließ sich nicht lesen: Die Elemente sind mehr als 100 Ebenen tief verschachtelt "
+                             "(Zeile 1)."));
+    EXPECT_TRUE(readText(QStringLiteral("<DJ_PLAYLISTS>") + QStringLiteral("<x>").repeated(tooDeep - 2) +
+                         QStringLiteral("</x>").repeated(tooDeep - 2) + QStringLiteral("</DJ_PLAYLISTS>")));
+}
+
+TEST(RekordboxReader, AttributesPerElementAreBounded) {
+    const auto track = [](qsizetype attributes) {
+        QString xml = QStringLiteral("<DJ_PLAYLISTS>\n<COLLECTION><TRACK TrackID=\"1\"");
+        for (qsizetype i = 1; i < attributes; ++i)
+            xml += QStringLiteral(" a%1='='").arg(i);
+        return xml + QStringLiteral("/></COLLECTION></DJ_PLAYLISTS>");
+    };
+    EXPECT_EQ(readText(track(RekordboxLibrary::maxAttributes)).value_or(RekordboxLibrary()).tracks.size(), 1u);
+    const auto refused = readText(track(RekordboxLibrary::maxAttributes + 1));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().description(),
+              QStringLiteral("Die Datei ließ sich nicht lesen: Ein Element hat mehr als 256 Attribute (Zeile 2)."));
+
+    // Only attributes count: not "=" in values, text, comments, CDATA or instructions.
+    const QString many(1000, u'=');
+    const auto library = readOK(QStringLiteral("<DJ_PLAYLISTS><!-- <a %1> --><?pi %1?><PRODUCT Name=\"%1\" "
+                                               "Version='>%1'>%1<![CDATA[<b %1>]]></PRODUCT></DJ_PLAYLISTS>")
+                                    .arg(many));
+    EXPECT_EQ(library.product, many + u' ' + u'>' + many);
 }
 
 TEST(RekordboxReader, Failures) {
@@ -208,7 +274,7 @@ TEST(RekordboxReader, ReadsTheGoldenDocumentBack) {
     EXPECT_EQ(library->tracks[2].location, QStringLiteral("/Music/Ünïcode+;'x.flac"));
     EXPECT_EQ(library->tracks[2].name, QStringLiteral("It's <3"));
     ASSERT_EQ(library->playlists.size(), 3u);
-    EXPECT_EQ(library->playlists[0].path, QStringList({QStringLiteral("House"), QStringLiteral("Deep"),
+    EXPECT_EQ(library->path(library->playlists[0]), QStringList({QStringLiteral("House"), QStringLiteral("Deep"),
                                                        QStringLiteral("Late")}));
     EXPECT_EQ(library->playlists[0].trackIDs,
               QStringList({QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1")}));

@@ -241,6 +241,19 @@ TEST(TagWriter, SmallFileWithoutTagsIsCopiedWhole) {
     f.reread();
 }
 
+TEST(TagWriter, EveryId3v1BlockAtTheEndGoes) {
+    // Some taggers append a block without removing the old one; only the last one counts.
+    Fixture f(tag(3, frame("TIT2", latin1Text("T"), 3)),
+              id3v1("stale", "stale artist", "stale album", "1999", "stale", 1, 3) +
+                  id3v1("", "artist", "", "", "", 0, 255));
+    auto v = f.doc.values;
+    EXPECT_EQ(v.album, QString());
+    v.title = u"Neu"_qs;
+    const auto saved = f.save(v);
+    ASSERT_TRUE(saved.has_value()) << saved.error().message.toStdString();
+    EXPECT_EQ(f.reread().values, v);
+}
+
 TEST(TagWriter, Refusals) {
     const QByteArray titled = tag(3, frame("TIT2", latin1Text("T"), 3));
     const auto withTitle = [](const char* title) { return values({{&TrackTagValues::title, QString::fromUtf8(title)}}); };

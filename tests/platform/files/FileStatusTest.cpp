@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 #include "platform/files/FileHandle.h"
 #include "platform/files/FileStatus.h"
 
@@ -67,6 +69,23 @@ TEST_F(FileStatusTest, HandlesJudgeWhatWasOpened) {
     EXPECT_EQ(created->status()->permissions, 0600);
     EXPECT_EQ(FileHandle::createNew(path("new"), 0600).error(), FileError{EEXIST});
     EXPECT_EQ(FileHandle::createNew(path("link"), 0600).error(), FileError{EEXIST});
+}
+
+TEST_F(FileStatusTest, RegularFilesOnlyWithoutBlocking) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero")));
+    const FileError notRegular{FileError::notRegularFile};
+    for (const char* name : {"pipe", "zero", "folder"})
+        EXPECT_EQ(FileHandle::openRegularFile(path(name)).error(), notRegular) << name;
+    EXPECT_EQ(FileHandle::openRegularFile(path("missing")).error(), FileError{ENOENT});
+    EXPECT_FALSE(notRegular.description().isEmpty());
+
+    // Links to a regular file are followed; the read stops at the limit or the end.
+    auto file = FileHandle::openRegularFile(path("link"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->readUpTo(6), QByteArray("twelve"));
+    EXPECT_EQ(file->readUpTo(100), QByteArray(" bytes"));
+    EXPECT_EQ(file->readUpTo(100), QByteArray());
 }
 
 }  // namespace

@@ -52,6 +52,25 @@ TEST_F(FileSystemTest, PrivateFoldersAndTheirEntries) {
     EXPECT_EQ(FileSystem::folderEntries(path(QStringLiteral("none"))).error(), FileError{ENOENT});
 }
 
+// Where a socket or lock of ours lives: a folder someone else prepared is refused.
+TEST_F(FileSystemTest, OwnPrivateFolderRefusesWhatOthersCouldEnter) {
+    ASSERT_TRUE(FileSystem::ensureOwnPrivateFolder(path(QStringLiteral("fresh"))));
+    EXPECT_EQ(FileStatus::ofEntry(path(QStringLiteral("fresh")))->permissions, 0700);
+    EXPECT_EQ(FileStatus::ofEntry(path(QStringLiteral("fresh")))->owner, FileSystem::currentUserID());
+
+    ASSERT_TRUE(FileSystem::createFolder(path(QStringLiteral("open")), 0700));
+    ASSERT_TRUE(FileSystem::setPermissions(path(QStringLiteral("open")), 01777));
+    ASSERT_TRUE(FileSystem::createLink(QFile::encodeName(path(QStringLiteral("fresh"))), path(QStringLiteral("link"))));
+    write(QStringLiteral("file"), "x");
+    const struct {
+        const char* name;
+        int error;
+    } refused[] = {{"open", EACCES}, {"link", ENOTDIR}, {"file", ENOTDIR}};
+    for (const auto& c : refused)
+        EXPECT_EQ(FileSystem::ensureOwnPrivateFolder(path(QString::fromLatin1(c.name))).error(), FileError{c.error})
+            << c.name;
+}
+
 TEST_F(FileSystemTest, LinksAndResolvedPaths) {
     write(QStringLiteral("target"), "x");
     ASSERT_TRUE(FileSystem::createLink("target", path(QStringLiteral("link"))));

@@ -8,6 +8,7 @@
 
 #include "platform/work/BackgroundWork.h"
 #include "platform/work/ManualClock.h"
+#include "ui/kit/ArtworkCache.h"
 #include "ui/kit/KitServices.h"
 
 namespace marovelle::test {
@@ -16,7 +17,8 @@ namespace marovelle::test {
 struct KitFixture {
     ManualClock clock;
     BackgroundWork work;
-    KitServices services{clock, work};
+    ArtworkCache artwork{work};
+    KitServices services{clock, work, artwork};
     QQmlEngine engine;
 
     KitFixture();

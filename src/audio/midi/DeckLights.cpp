@@ -1,0 +1,15 @@
+#include "audio/midi/DeckLights.h"
+
+#include "audio/deck/DJDeck.h"
+
+namespace marovelle {
+
+DeckLights DeckLights::from(const DJDeck& deck) {
+    DeckLights l;
+    l.loaded = deck.track().has_value();
+    l.playing = deck.isPlaying();
+    l.sync = deck.syncOn();
+    return l;
+}
+
+}  // namespace marovelle
