@@ -266,7 +266,7 @@ void MarovelleApp::installEnvironment() {
         const QString raw = m_settings->appearanceRaw();
         return raw == u"light" || raw == u"dark" ? raw : QString();
     };
-    context->setContextProperty(QLatin1String(KitServices::contextName), object(m_kit.get()));
+    context->setContextProperty(QLatin1String(KitServices::contextName), QVariant::fromValue(m_kit.get()));
     // The kit's palette follows the appearance setting, else the desktop.
     const auto applyScheme = [this, context, scheme] {
         context->setContextProperty(QStringLiteral("preferredColorScheme"), scheme());

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "WindowDriving.h"
 #include "app/MarovelleApp.h"
 #include "app/MusicImport.h"
 #include "app/PlaylistExchangeModel.h"
@@ -71,9 +72,7 @@ TEST(Screenshots, MainWindowWithItsMenusOpen) {
     ASSERT_TRUE(app.openMainWindow());
     QQuickWindow* window = app.mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    // Past the launch intro.
-    QTest::keyClick(window, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([window] { return window->property("launchPhase").toInt() == 2; }));
+    test::pastIntro(window);
     QQmlListReference menus(window->findChild<QObject*>(QStringLiteral("menuBar")), "menus");
     for (const auto& shot : shots) {
         QObject* menu = nullptr;
@@ -110,6 +109,7 @@ TEST(Screenshots, MusicImportPanel) {
     ASSERT_TRUE(app.openMainWindow());
     QQuickWindow* window = app.mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    test::pastIntro(window);
     QObject* files = window->findChild<QObject*>(QStringLiteral("musicFiles"));
     ASSERT_NE(files, nullptr);
     // A music folder as a DJ keeps one; the panel lists what its filter lets through.
@@ -139,6 +139,7 @@ TEST(Screenshots, MainWindowWithAToast) {
     ASSERT_TRUE(app.openMainWindow());
     QQuickWindow* window = app.mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    test::pastIntro(window);
     const QString track = test::generateAudio(QStringLiteral("Opener.wav"), QStringLiteral("0.3*sin(2*PI*440*t)"),
                                               22050, 1.0);
     ASSERT_EQ(app.musicImport().take({QUrl::fromLocalFile(track)}), 1);
@@ -169,6 +170,7 @@ TEST(Screenshots, PlaylistExchangeImport) {
     ASSERT_TRUE(app.openMainWindow());
     QQuickWindow* window = app.mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    test::pastIntro(window);
     app.handleOpenURL(QUrl::fromLocalFile(file));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const PlaylistExchangeModel* sheet = app.playlistSheets().exchangeImport();
