@@ -24,19 +24,6 @@
 
 using namespace marovelle;
 
-namespace {
-
-void keep(const QImage& shot, const QString& name) {
-    QString folder = qEnvironmentVariable("MAROVELLE_SCREENSHOTS");
-    if (folder.isEmpty())
-        folder = QDir(test::tempRoot()).filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(shot.save(file)) << file.toStdString();
-}
-
-}  // namespace
-
 TEST(Screenshots, MainWindowIntro) {
     MarovelleApp app;
     ASSERT_TRUE(app.openMainWindow());
@@ -49,7 +36,7 @@ TEST(Screenshots, MainWindowIntro) {
     QTest::qWait(1500);  // the wordmark's fade-in
     const QImage shot = window->grabWindow();
     EXPECT_GT(test::colours(shot, shot.rect()), 50);
-    keep(shot, QStringLiteral("main-window-intro"));
+    test::keepScreenshot(shot, QStringLiteral("main-window-intro"));
 
     // Escape skips it; once gone, the window's content shows.
     QTest::keyClick(window, Qt::Key_Escape);
@@ -97,7 +84,7 @@ TEST(Screenshots, MainWindowWithItsMenusOpen) {
                 EXPECT_LE(entry->implicitWidth(), items->width() + 0.5)
                     << shot.menu << ": " << entry->property("text").toString().toStdString();
         }
-        keep(shot_, QString::fromUtf8(shot.file));
+        test::keepScreenshot(shot_, QString::fromUtf8(shot.file));
         QMetaObject::invokeMethod(menu, "close");
         QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); });
     }
@@ -130,7 +117,7 @@ TEST(Screenshots, MusicImportPanel) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return listed(window->contentItem()); }));
     const QImage shot = window->grabWindow();
     EXPECT_GT(test::colours(shot, shot.rect()), 8);
-    keep(shot, QStringLiteral("music-import-panel"));
+    test::keepScreenshot(shot, QStringLiteral("music-import-panel"));
 }
 
 // The toast at the bottom of the main window, as adding a track shows it.
@@ -149,7 +136,7 @@ TEST(Screenshots, MainWindowWithAToast) {
     const QImage shot = window->grabWindow();
     const QRect area = bubble->mapRectToScene(QRectF(0, 0, bubble->width(), bubble->height())).toAlignedRect();
     EXPECT_GT(test::colours(shot, area), 2) << "the toast shows no text";
-    keep(shot, QStringLiteral("main-window-toast"));
+    test::keepScreenshot(shot, QStringLiteral("main-window-toast"));
 }
 
 // The playlist-file import sheet with a file read.
@@ -183,7 +170,7 @@ TEST(Screenshots, PlaylistExchangeImport) {
     const QImage shot = window->grabWindow();
     const QRect area = content->mapRectToScene(QRectF(0, 0, content->width(), content->height())).toAlignedRect();
     EXPECT_GT(test::colours(shot, area), 2) << "the sheet shows nothing";
-    keep(shot, QStringLiteral("playlist-exchange-import"));
+    test::keepScreenshot(shot, QStringLiteral("playlist-exchange-import"));
 }
 
 TEST(Screenshots, BackToBackWindow) {
@@ -198,5 +185,5 @@ TEST(Screenshots, BackToBackWindow) {
     EXPECT_EQ(shot.size(), window->size() * window->devicePixelRatio());
     // Its views come with the back-to-back screens; until then the frame in its scheme.
     EXPECT_EQ(shot.pixelColor(shot.rect().center()), window->color());
-    keep(shot, QStringLiteral("b2b-window"));
+    test::keepScreenshot(shot, QStringLiteral("b2b-window"));
 }

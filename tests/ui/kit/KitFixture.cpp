@@ -48,13 +48,4 @@ std::unique_ptr<QQuickWindow> KitFixture::show(const QByteArray& qml, QSize size
     return window;
 }
 
-void keepScreenshot(const QImage& shot, const QString& name) {
-    QString folder = qEnvironmentVariable("MAROVELLE_SCREENSHOTS");
-    if (folder.isEmpty())
-        folder = QDir(tempRoot()).filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(shot.save(file)) << file.toStdString();
-}
-
 }  // namespace marovelle::test

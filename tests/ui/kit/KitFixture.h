@@ -29,8 +29,4 @@ struct KitFixture {
     std::unique_ptr<QQuickWindow> show(const QByteArray& qml, QSize size, const QVariantMap& properties = {});
 };
 
-// Keeps a screenshot for a person to look at: in MAROVELLE_SCREENSHOTS when set, else in
-// the test's temporary folder.
-void keepScreenshot(const QImage& shot, const QString& name);
-
 }  // namespace marovelle::test
