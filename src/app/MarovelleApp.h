@@ -59,6 +59,9 @@ class Player;
 class PlaylistSheetHost;
 class RekordboxExportPanel;
 class SessionResumeCenter;
+class SetLogStore;
+class SetMarkerStore;
+class RecordedSetStore;
 class SpotifyPreviewSession;
 class StarterPackStore;
 class Stats;
@@ -114,6 +117,11 @@ public:
     MIDIController& midi() const { return *m_midi; }
     ControllerAudioAdvisor& controllerAudio() const { return *m_controllerAudio; }
     SessionResumeCenter& resume() const { return *m_resume; }
+    // The set history the engine's set tracker records into, and the markers of recordings.
+    SetLogStore& setLogs() const { return *m_setLogs; }
+    SetMarkerStore& setMarkers() const { return *m_setMarkers; }
+    // The recordings of sets in the "Mixe" folders, with their tags.
+    RecordedSetStore& recordedSets() const { return *m_recordedSets; }
     SystemMediaControls& mediaControls() const { return *m_mediaControls; }
     MediaSession& mediaSession() const { return *m_mediaSession; }
     SpotifyPreviewSession& spotifyPreview() const { return *m_spotifyPreview; }
@@ -209,6 +217,9 @@ private:
     std::unique_ptr<MIDIController> m_midi;
     std::unique_ptr<ControllerActions> m_controllerActions;
     std::unique_ptr<ControllerAudioAdvisor> m_controllerAudio;
+    std::unique_ptr<SetLogStore> m_setLogs;
+    std::unique_ptr<SetMarkerStore> m_setMarkers;
+    std::unique_ptr<RecordedSetStore> m_recordedSets;
     std::unique_ptr<DJEngine> m_djEngine;
     std::unique_ptr<SessionResumeCenter> m_resume;
     std::unique_ptr<AccountManager> m_account;
