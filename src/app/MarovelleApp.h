@@ -18,12 +18,14 @@ class QCoreApplication;
 namespace marovelle {
 
 class AccountManager;
+class AnalysisUpgrades;
+class ArtworkBlur;
+class ArtworkCache;
 class AddInManager;
 class AppDelegate;
 class AppPulse;
 class AppSettings;
 class AppUpdater;
-class ArtworkCache;
 class AudioDeviceWatcher;
 class AudioHardware;
 class B2BSession;
@@ -181,6 +183,8 @@ public:
 private:
     void buildAudio();
     void buildLibrary();
+    // The decks' DJ memory goes to and comes from the library store.
+    void wireDecks();
     void buildPlayer();
     // Hands the player the recomputed list of the source its queue came from.
     void followPlayerSource();
@@ -220,6 +224,10 @@ private:
     std::unique_ptr<SetLogStore> m_setLogs;
     std::unique_ptr<SetMarkerStore> m_setMarkers;
     std::unique_ptr<RecordedSetStore> m_recordedSets;
+    // What the decks reach above the audio layer beside the player's services: the cover
+    // backdrops and the analysis files to upgrade when DJ mode ends.
+    std::unique_ptr<ArtworkBlur> m_artworkBlur;
+    std::unique_ptr<AnalysisUpgrades> m_analysisUpgrades;
     std::unique_ptr<DJEngine> m_djEngine;
     std::unique_ptr<SessionResumeCenter> m_resume;
     std::unique_ptr<AccountManager> m_account;
