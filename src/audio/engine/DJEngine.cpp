@@ -64,6 +64,7 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
       status_(new EngineStatus(this)),
       meters_(new EngineMeters(this)),
       sampler_(new DJSampler(clock, this)),
+      session_(new DJSession(this)),
       b2bMaster_(std::make_unique<B2BMasterCaptureUnit>()),
       toneRelease_(clock,
                    [this] {

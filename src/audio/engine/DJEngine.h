@@ -12,6 +12,7 @@
 #include "audio/deck/DeckServices.h"
 #include "audio/engine/DJSampler.h"
 #include "audio/engine/EngineMeters.h"
+#include "audio/engine/DJSession.h"
 #include "audio/engine/EngineStatus.h"
 #include "audio/engine/MixControls.h"
 #include "platform/work/ClockTimer.h"
@@ -95,6 +96,7 @@ public:
     DJSampler* sampler() const { return sampler_; }
     // The party mode's automatic DJ, built on first use.
     AutoDJ* autoDJ();
+    DJSession* session() const { return session_; }
 
     bool isRunning() const { return isRunning_; }
     bool isOffline() const { return options_.offline; }
@@ -187,6 +189,7 @@ private:
     EngineMeters* meters_;
     DJSampler* sampler_;
     AutoDJ* autoDJ_ = nullptr;
+    DJSession* session_;
     std::unique_ptr<B2BMasterCaptureUnit> b2bMaster_;
     std::unique_ptr<CueMixer> cueMixer_;
     std::unique_ptr<PeakLimiter> limiter_;
