@@ -58,6 +58,8 @@ void RenderGraph::renderChunk(int n, std::uint64_t hostTime) {
     }
     if (plan_.limiter)
         plan_.limiter->process(bus_[0].data(), bus_[1].data(), n);
+    if (plan_.recorder)
+        plan_.recorder->capture(bus_[0].data(), bus_[1].data(), n);
     if (plan_.levels)
         plan_.levels->raise(bufferMeterLevels(bus_[0].data(), bus_[1].data(), n));
     if (plan_.masterCapture) {

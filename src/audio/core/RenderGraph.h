@@ -5,6 +5,7 @@
 #include "audio/core/DeckCore.h"
 #include "audio/core/LevelBox.h"
 #include "audio/core/PeakLimiter.h"
+#include "audio/core/RecorderRing.h"
 #include "audio/core/RoutingTone.h"
 #include "audio/core/SamplerVoices.h"
 
@@ -29,6 +30,7 @@ struct RenderGraphPlan {
     bool monoMaster = false;                   // the master folded to one channel before the limiter
     PeakLimiter* limiter = nullptr;            // not owned; none: the master passes unlimited
     LevelBox* levels = nullptr;                // raised from the limiter's output; not owned
+    RecorderRing* recorder = nullptr;          // fed from the limiter's output; not owned
     B2BMasterCaptureUnit* masterCapture = nullptr;  // after the limiter; not owned
     std::unique_ptr<CueMixer::Node> cueNode;   // into the output mixer
     int cueChannels = 2;                       // channels of the cue node's format

@@ -3,9 +3,18 @@
 #include "audio/core/HostTime.h"
 #include "audio/deck/DJDeck.h"
 #include "audio/engine/AutoDJ.h"
+#include "audio/engine/Feedback.h"
+#include "audio/sets/RecordingFailure.h"
+#include "audio/sets/RecordingLibrary.h"
+#include "audio/sets/SetFiles.h"
 #include "audio/djsettings/DJSettings.h"
 #include "audio/output/AudioDeviceWatcher.h"
 #include "platform/audio/AudioHardware.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +121,8 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
             deck->extrapolates = false;
     }
     limiter_ = std::make_unique<PeakLimiter>(sampleRate_);
+    recorder_ = std::make_unique<SetRecorder>();
+    recordingFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::MusicLocation)).filePath(QStringLiteral("Mixe"));
     sampler_->engineRunning = [engine = QPointer<DJEngine>(this)] { return engine && engine->isRunning_; };
     sampler_->attach();
     cueMixer_ = std::make_unique<CueMixer>(std::vector<CueBus*>{&deckA_->core()->cueBus, &deckB_->core()->cueBus});
@@ -382,6 +393,7 @@ void DJEngine::rebuildGraph(bool willStart) {
         graph.limiter = limiter_.get();
     }
     graph.levels = &masterLevels_;
+    graph.recorder = &recorder_->ring();
     graph.masterCapture = b2bMaster_.get();
     if (!off) {
         const bool own = hasOwnOutput(routing) && renderChannels == 4;
@@ -480,6 +492,14 @@ bool DJEngine::start() {
 }
 
 void DJEngine::stop() {
+    if (status_->isRecording())
+        stopRecording();
+    if (autoDJ_)
+        autoDJ_->stop();
+    halt();
+}
+
+void DJEngine::halt() {
     if (stream_) {
         stream_->stop();
         stream_.reset();
@@ -491,7 +511,8 @@ void DJEngine::restart(bool forceStart) {
     if (options_.offline)
         return;
     const bool wasRunning = isRunning_;
-    stop();
+    // A restart keeps a recording and the Auto-DJ going across the new stream.
+    halt();
     if (wasRunning || forceStart)
         start();
     else
@@ -612,6 +633,7 @@ void DJEngine::tick() {
     raiseRenderPriority();
     meters_->step(masterLevels_.take());
     sampler_->step();
+    stepRecording();
     autoDJ()->tick();
     if (autoFade_) {
         const Fade fade = *autoFade_;
@@ -621,6 +643,103 @@ void DJEngine::tick() {
         mix_->setCrossfader(fade.from + (fade.to - fade.from) * std::clamp(x, 0.0, 1.0));
     }
     emit ticked();
+}
+
+// MARK: recording
+
+void DJEngine::startRecording() {
+    EngineStatus::Recording figures = status_->recording();
+    figures.error.reset();
+    status_->setRecordingFigures(figures);
+    const auto fail = [&](const QString& text) {
+        figures.error = text;
+        status_->setRecordingFigures(figures);
+        Feedback::play(Feedback::Kind::warn);
+    };
+    if (!isRunning_)
+        return fail(description(RecordingFailure::engineStopped));
+    if (!QDir().mkpath(recordingFolder))
+        return fail(description(RecordingFailure::noAudio));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString url = RecordingLibrary::fileURL(recordingFolder, now);
+    if (const auto started = recorder_->start(url, settings_->recordingBitrate(), sampleRate_, 2,
+                                              settings_->recordingLossless());
+        !started)
+        return fail(started.error());
+    recordingStarted_ = now;
+    figures.current = url;
+    figures.seconds = 0;
+    figures.warning.reset();
+    status_->setRecordingFigures(figures);
+    status_->setRecording(true);
+    Feedback::play(Feedback::Kind::confirm);
+}
+
+QString DJEngine::cuePerformer(const QString& name) {
+    QString clean = name;
+    clean.remove(u'"');
+    clean.remove(u'\r');
+    clean.remove(u'\n');
+    return clean;
+}
+
+void DJEngine::stopRecording() {
+    const SetRecorder::Progress p = recorder_->finish();
+    EngineStatus::Recording figures = status_->recording();
+    figures.current.reset();
+    figures.seconds = p.seconds;
+    figures.error = p.error;
+    figures.warning = p.warning;
+    status_->setRecording(false);
+    if (!p.url) {
+        status_->setRecordingFigures(figures);
+        return;
+    }
+    if (p.seconds > 0 && !p.error) {
+        // Audio lost while the disk lagged leaves a warning on a recording that is kept whole.
+        figures.last = p.url;
+        status_->setRecordingFigures(figures);
+        if (p.seconds > 2.0 && options_.creditRecordedMix)
+            options_.creditRecordedMix();
+        if (!options_.offline && recordingStarted_) {
+            if (options_.noteRecording)
+                options_.noteRecording(QFileInfo(*p.url).fileName(), *recordingStarted_);
+            if (options_.setLog)
+                if (const auto log = options_.setLog())
+                    writeSetFiles(*p.url, *log, *recordingStarted_,
+                                  cuePerformer(options_.performer ? options_.performer() : QStringLiteral("DJ")));
+        }
+        Feedback::play(Feedback::Kind::confirm);
+        return;
+    }
+    if (p.seconds <= 0) {
+        QFile::remove(*p.url);
+        if (!p.error)
+            figures.error = description(RecordingFailure::noAudio);
+    }
+    status_->setRecordingFigures(figures);
+}
+
+void DJEngine::toggleRecording() {
+    if (status_->isRecording())
+        stopRecording();
+    else
+        startRecording();
+}
+
+void DJEngine::stepRecording() {
+    if (!status_->isRecording())
+        return;
+    const SetRecorder::Reading reading = recorder_->read();
+    if (reading.failure) {
+        stopRecording();
+        return;
+    }
+    EngineStatus::Recording figures = status_->recording();
+    if (std::trunc(reading.seconds) != std::trunc(figures.seconds)) {
+        figures.seconds = reading.seconds;
+        status_->setRecordingFigures(figures);
+    }
 }
 
 AutoDJ* DJEngine::autoDJ() {

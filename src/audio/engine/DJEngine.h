@@ -14,6 +14,8 @@
 #include "audio/engine/EngineMeters.h"
 #include "audio/engine/DJSession.h"
 #include "audio/engine/EngineStatus.h"
+#include "audio/engine/SetRecorder.h"
+#include "audio/sets/SetLog.h"
 #include "audio/engine/MixControls.h"
 #include "platform/work/ClockTimer.h"
 #include "audio/output/AudioOutputDevice.h"
@@ -75,6 +77,13 @@ public:
         std::function<std::optional<int>(const AudioOutputDevice& headphones, int current)> headphonePair;
         // What both decks reach of the services above the audio layer.
         DeckServices deckServices;
+        // What a finished recording needs from above the audio layer: the running set's log
+        // for the tracklist and CUE sidecars (none: no sidecars), the performer's name, the
+        // note in the set log, and the statistics credit for a mix longer than two seconds.
+        std::function<std::optional<SetLog>()> setLog;
+        std::function<QString()> performer;
+        std::function<void(const QString& fileName, const QDateTime& started)> noteRecording;
+        std::function<void()> creditRecordedMix;
     };
 
     // The decks open their tracks as work of `work`; the display tick and the test tone's
@@ -94,6 +103,14 @@ public:
     EngineStatus* status() const { return status_; }
     EngineMeters* meters() const { return meters_; }
     DJSampler* sampler() const { return sampler_; }
+    // Set recording of the limited master into `recordingFolder`.
+    QString recordingFolder;
+    void startRecording();
+    void stopRecording();
+    void toggleRecording();
+    const std::optional<QDateTime>& recordingStarted() const { return recordingStarted_; }
+    // The performer's name as the CUE sheet takes it: no quotes, no line breaks.
+    static QString cuePerformer(const QString& name);
     // The party mode's automatic DJ, built on first use.
     AutoDJ* autoDJ();
     DJSession* session() const { return session_; }
@@ -167,6 +184,8 @@ private:
     void applyCueControls();
     void applyCaptureDelay();
     void raiseRenderPriority();
+    void stepRecording();
+    void halt();
     void applyReserveTo(std::uint32_t device);
     // Where the headphone pair starts on a second device; nothing when it can't serve its layout.
     std::optional<int> headphonePairStart(const AudioOutputDevice& headphones) const;
@@ -189,6 +208,8 @@ private:
     EngineMeters* meters_;
     DJSampler* sampler_;
     AutoDJ* autoDJ_ = nullptr;
+    std::unique_ptr<SetRecorder> recorder_;
+    std::optional<QDateTime> recordingStarted_;
     DJSession* session_;
     std::unique_ptr<B2BMasterCaptureUnit> b2bMaster_;
     std::unique_ptr<CueMixer> cueMixer_;

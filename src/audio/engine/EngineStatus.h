@@ -5,6 +5,9 @@
 #include "platform/audio/RealtimePriority.h"
 
 #include <QObject>
+#include <QString>
+
+#include <optional>
 
 namespace marovelle {
 
@@ -62,8 +65,26 @@ public:
         emit renderPriorityChanged();
     }
 
+    // The recording's published figures besides `isRecording`.
+    struct Recording {
+        double seconds = 0;                 // whole seconds while recording, then the final length
+        std::optional<QString> current;     // the file being recorded
+        std::optional<QString> last;        // the last recording that ended with audio and could be written
+        std::optional<QString> error;       // the last problem
+        std::optional<QString> warning;     // audio lost on the last recording, which was kept
+        bool operator==(const Recording&) const = default;
+    };
+    const Recording& recording() const { return recording_; }
+    void setRecordingFigures(const Recording& recording) {
+        if (recording == recording_)
+            return;
+        recording_ = recording;
+        emit recordingChanged();
+    }
+
 signals:
     void isRecordingChanged();
+    void recordingChanged();
     void renderPriorityChanged();
     void masterChanged();
     void phonesChanged();
@@ -71,6 +92,7 @@ signals:
 
 private:
     bool isRecording_ = false;
+    Recording recording_;
     MasterStatus master_;
     PhonesStatus phones_;
     bool reservePending_ = false;

@@ -48,8 +48,6 @@ std::optional<QString> ControllerActions::pending(DJControl c) {
         return QStringLiteral("the deck has no echo, reverb or beat effect controls yet");
     if (named(c, "load") || named(c, "browse"))
         return QStringLiteral("there is no track browser in DJ mode yet");
-    if (c == record)
-        return QStringLiteral("the engine has no recorder yet");
     if (named(c, "lock") || named(c, "instantDouble") || c == masterCue)
         return QStringLiteral("the decks have no lock, instant double or master pre-listen yet");
     if (djcontrol::isLightOnly(c))
@@ -117,6 +115,10 @@ void ControllerActions::perform(const ControlEvent& e) {
         return;
     case samplerVolume:
         m_engine.sampler()->setVolume(std::clamp(v, 0.0, 1.0));
+        return;
+    case record:
+        if (press)
+            m_engine.toggleRecording();
         return;
     case headphoneVolume:
         m_engine.mix()->setHeadphoneVolume(std::clamp(v, 0.0, 1.0) * kHeadphoneVolumeTop);

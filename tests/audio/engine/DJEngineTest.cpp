@@ -7,11 +7,14 @@
 #include "audio/deck/TestWave.h"
 #include "audio/djsettings/DJSettings.h"
 #include "audio/midi/ControllerAudio.h"
+#include "audio/sets/RecordingFailure.h"
+#include "platform/audio/AudioFileDecoder.h"
 #include "audio/preview/TrackPreviewPlayer.h"
 #include "library/settings/StoredValue.h"
 #include "platform/work/BackgroundWork.h"
 #include "platform/work/ManualClock.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -431,6 +434,73 @@ TEST_F(LiveEngineTest, TheStatusSaysWhenTheRenderThreadRunsWithoutRealtimePriori
     engine.tick();
     EXPECT_EQ(engine.status()->renderPriority(), RenderPriority::fifo);
     EXPECT_TRUE(engine.status()->realtimeProblem().isEmpty());
+}
+
+TEST_F(LiveEngineTest, ARecordingOfTheMasterIsKeptWithItsNoteTracklistAndCueSheet) {
+    QTemporaryDir dir;
+    QStringList notes;
+    int credits = 0;
+    options.performer = [] { return QStringLiteral("DJ \"Nacht\"\nEule\r"); };
+    options.noteRecording = [&](const QString& name, const QDateTime&) { notes << name; };
+    options.creditRecordedMix = [&] { ++credits; };
+    options.setLog = [] {
+        SetLog log = SetLog::fresh(QDateTime::currentDateTime().addSecs(-60));
+        SetLog::Entry entry;
+        entry.id = QUuid::createUuid();
+        entry.track = QUuid::createUuid();
+        entry.title = QStringLiteral("Erster Titel");
+        entry.heard = QDateTime::currentDateTime().addSecs(-30);
+        entry.deck = QStringLiteral("A");
+        log.entries.push_back(entry);
+        return std::optional(log);
+    };
+    DJEngine engine(work, clock, options);
+    engine.recordingFolder = dir.filePath(QStringLiteral("Mixe"));
+
+    engine.startRecording();
+    EXPECT_FALSE(engine.status()->isRecording());
+    EXPECT_EQ(engine.status()->recording().error, std::optional(description(RecordingFailure::engineStopped)));
+
+    ASSERT_TRUE(engine.start());
+    engine.startRecording();
+    ASSERT_TRUE(engine.status()->isRecording()) << engine.status()->recording().error.value_or(QString()).toStdString();
+    const QString empty = *engine.status()->recording().current;
+    EXPECT_TRUE(QFileInfo(empty).fileName().startsWith(QStringLiteral("Mix "))) << empty.toStdString();
+    engine.stopRecording();
+    EXPECT_FALSE(QFile::exists(empty)) << "nothing was recorded";
+    EXPECT_EQ(engine.status()->recording().error, std::optional(description(RecordingFailure::noAudio)));
+
+    engine.startRecording();
+    const QString url = *engine.status()->recording().current;
+    engine.sampler()->playPad(6);  // three seconds of riser
+    for (int block = 0; block < 300; ++block) {
+        hardware.pull(480);
+        if (block % 2 == 0)
+            engine.tick();
+    }
+    EXPECT_EQ(std::trunc(engine.status()->recording().seconds), 2) << "whole seconds while recording";
+    engine.stopRecording();
+    const EngineStatus::Recording& done = engine.status()->recording();
+    EXPECT_EQ(done.last, std::optional(url));
+    EXPECT_FALSE(done.error);
+    EXPECT_FALSE(done.warning);
+    EXPECT_NEAR(done.seconds, 3.0, 0.01);
+    EXPECT_EQ(credits, 1);
+    EXPECT_EQ(notes, QStringList{QFileInfo(url).fileName()});
+    QFile cue(QFileInfo(url).path() + u'/' + QFileInfo(url).completeBaseName() + QStringLiteral(".cue"));
+    ASSERT_TRUE(cue.open(QIODevice::ReadOnly)) << cue.fileName().toStdString();
+    const QString sheet = QString::fromUtf8(cue.readAll());
+    EXPECT_TRUE(sheet.contains(QStringLiteral("PERFORMER \"DJ NachtEule\""))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Erster Titel")));
+    auto file = AudioFileDecoder::open(url);
+    ASSERT_TRUE(file);
+    EXPECT_NEAR(double((*file)->frameLength()) / 48000, 3.0, 0.05);
+
+    // Stopping the DJ mode ends a running recording first.
+    engine.startRecording();
+    hardware.pull(4800);
+    engine.stop();
+    EXPECT_FALSE(engine.status()->isRecording());
 }
 
 TEST_F(LiveEngineTest, ChannelsRoutingRendersFourChannelsOntoTheDevicePairs) {
