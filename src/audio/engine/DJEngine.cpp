@@ -3,6 +3,8 @@
 #include "audio/core/HostTime.h"
 #include "audio/deck/DJDeck.h"
 #include "audio/engine/AutoDJ.h"
+#include "audio/engine/DJPowerMonitor.h"
+#include "platform/power/PowerSources.h"
 #include "audio/engine/Feedback.h"
 #include "audio/sets/RecordingFailure.h"
 #include "audio/sets/RecordingLibrary.h"
@@ -124,6 +126,7 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
     recorder_ = std::make_unique<SetRecorder>();
     recordingFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::MusicLocation)).filePath(QStringLiteral("Mixe"));
     sampler_->engineRunning = [engine = QPointer<DJEngine>(this)] { return engine && engine->isRunning_; };
+    sampler_->localPlaybackAllowed = options_.deckServices.playbackAllowed;
     sampler_->attach();
     cueMixer_ = std::make_unique<CueMixer>(std::vector<CueBus*>{&deckA_->core()->cueBus, &deckB_->core()->cueBus});
     channelPlan_ = OutputChannelPlan::masterOnly(2, 0, 0, true);
@@ -648,6 +651,9 @@ void DJEngine::tick() {
 // MARK: recording
 
 void DJEngine::startRecording() {
+    // A streaming preview or a guest seat holds the audio: nothing to say about it.
+    if (options_.deckServices.playbackAllowed && !options_.deckServices.playbackAllowed())
+        return;
     EngineStatus::Recording figures = status_->recording();
     figures.error.reset();
     status_->setRecordingFigures(figures);
@@ -740,6 +746,14 @@ void DJEngine::stepRecording() {
         figures.seconds = reading.seconds;
         status_->setRecordingFigures(figures);
     }
+}
+
+DJPowerMonitor* DJEngine::power() {
+    if (!power_) {
+        powerSources_ = std::make_unique<PowerSources>();
+        power_ = new DJPowerMonitor(*powerSources_, clock_, this);
+    }
+    return power_;
 }
 
 AutoDJ* DJEngine::autoDJ() {

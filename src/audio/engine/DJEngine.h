@@ -40,6 +40,8 @@ namespace marovelle {
 
 class AudioDeviceWatcher;
 class AutoDJ;
+class DJPowerMonitor;
+class PowerSources;
 class AudioHardware;
 class AudioOutputStream;
 class BackgroundWork;
@@ -111,6 +113,8 @@ public:
     const std::optional<QDateTime>& recordingStarted() const { return recordingStarted_; }
     // The performer's name as the CUE sheet takes it: no quotes, no line breaks.
     static QString cuePerformer(const QString& name);
+    // The internal battery for the top bar, watched from the first request on.
+    DJPowerMonitor* power();
     // The party mode's automatic DJ, built on first use.
     AutoDJ* autoDJ();
     DJSession* session() const { return session_; }
@@ -208,6 +212,8 @@ private:
     EngineMeters* meters_;
     DJSampler* sampler_;
     AutoDJ* autoDJ_ = nullptr;
+    std::unique_ptr<PowerSources> powerSources_;
+    DJPowerMonitor* power_ = nullptr;
     std::unique_ptr<SetRecorder> recorder_;
     std::optional<QDateTime> recordingStarted_;
     DJSession* session_;
