@@ -35,6 +35,7 @@
 #include "audio/deck/DJDeck.h"
 #include "audio/deck/DeckAnalysis.h"
 #include "audio/engine/DJEngine.h"
+#include "audio/engine/FavoriteTransitionStore.h"
 #include "audio/engine/Feedback.h"
 #include "audio/engine/companions/MusicalKey.h"
 #include "audio/midi/ControllerAudioAdvisor.h"
@@ -185,6 +186,7 @@ void MarovelleApp::buildAudio() {
     const QDir data(AppSettings::dataFolder());
     static const bool simulation = qEnvironmentVariableIsSet("MAROVELLE_SIMULATION");
     m_setLogs = std::make_unique<SetLogStore>(data.filePath(QStringLiteral("set-history.json")), [] { return simulation; });
+    m_favoriteTransitions = std::make_unique<FavoriteTransitionStore>(data.path());
     m_setMarkers = std::make_unique<SetMarkerStore>(data.filePath(QStringLiteral("set-markers.json")));
     m_recordedSets = std::make_unique<RecordedSetStore>(data.filePath(QStringLiteral("recorded-sets.json")),
                                                         RecordedSetStore::Services{*m_work});

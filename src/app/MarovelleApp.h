@@ -64,6 +64,7 @@ class PlaylistSheetHost;
 class RekordboxExportPanel;
 class SessionResumeCenter;
 class SetLogStore;
+class FavoriteTransitionStore;
 class SetMarkerStore;
 class RecordedSetStore;
 class SpotifyPreviewSession;
@@ -123,6 +124,7 @@ public:
     SessionResumeCenter& resume() const { return *m_resume; }
     // The set history the engine's set tracker records into, and the markers of recordings.
     SetLogStore& setLogs() const { return *m_setLogs; }
+    FavoriteTransitionStore& favoriteTransitions() const { return *m_favoriteTransitions; }
     SetMarkerStore& setMarkers() const { return *m_setMarkers; }
     // The recordings of sets in the "Mixe" folders, with their tags.
     RecordedSetStore& recordedSets() const { return *m_recordedSets; }
@@ -226,6 +228,7 @@ private:
     std::unique_ptr<ControllerActions> m_controllerActions;
     std::unique_ptr<ControllerAudioAdvisor> m_controllerAudio;
     std::unique_ptr<SetLogStore> m_setLogs;
+    std::unique_ptr<FavoriteTransitionStore> m_favoriteTransitions;
     std::unique_ptr<SetMarkerStore> m_setMarkers;
     std::unique_ptr<RecordedSetStore> m_recordedSets;
     // What the decks reach above the audio layer beside the player's services: the cover

@@ -60,7 +60,7 @@ std::optional<SetChapter> SetChapter::current(double position, const std::vector
     return std::nullopt;
 }
 
-QString SetChapter::displayText() const {
+QString artistTitleLine(const std::optional<QString>& artist, const QString& title) {
     QStringList parts;
     if (artist && !artist->isEmpty())
         parts << *artist;
@@ -68,5 +68,7 @@ QString SetChapter::displayText() const {
         parts << title;
     return parts.join(QStringLiteral(" \u2013 "));
 }
+
+QString SetChapter::displayText() const { return artistTitleLine(artist, title); }
 
 }  // namespace marovelle
