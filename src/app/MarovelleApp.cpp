@@ -198,10 +198,6 @@ void MarovelleApp::buildLibrary() {
     m_feed->attach(*m_manager);
     m_backups = std::make_unique<LibraryBackups>(m_manager->libraryPath());
     m_manager->attachBackups(*m_backups);
-    if (m_manager->libraryReadable()) {
-        const auto [tracks, playlists] = LibraryBackups::countLibrary(m_manager->libraryPath());
-        m_backups->setOnDisk(tracks, playlists);
-    }
     m_manager->hooks().postNotice = [](const QString& title, const QString& body) {
         DesktopNotifier::post(title, body);
     };
