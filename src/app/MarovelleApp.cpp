@@ -31,6 +31,8 @@
 #include "app/TooltipController.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
+#include "audio/deck/AnalysisUpgrades.h"
+#include "audio/deck/DJDeck.h"
 #include "audio/deck/DeckAnalysis.h"
 #include "audio/engine/DJEngine.h"
 #include "audio/engine/Feedback.h"
@@ -47,6 +49,9 @@
 #include "audio/player/Player.h"
 #include "audio/player/SystemMediaControls.h"
 #include "audio/resume/SessionResumeCenter.h"
+#include "audio/sets/RecordedSetStore.h"
+#include "audio/sets/SetLogStore.h"
+#include "audio/sets/SetMarkerStore.h"
 #include "b2b/session/B2BSession.h"
 #include "community/CommunityPresenceStore.h"
 #include "community/CommunityStore.h"
@@ -72,8 +77,11 @@
 #include "services/FeedbackContext.h"
 #include "services/MixcloudStore.h"
 #include "services/Stats.h"
+#include "ui/dj/ArtworkBlur.h"
 #include "text/TextLookup.h"
-#include "ui/library/ArtworkCache.h"
+#include "ui/kit/ArtworkCache.h"
+#include "ui/kit/KitServices.h"
+#include "ui/settings/SettingsModule.h"
 
 #include <QSysInfo>
 #include <QTextStream>
@@ -118,6 +126,7 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     buildAudio();
     m_account = std::make_unique<AccountManager>();
     buildLibrary();
+    wireDecks();
     buildPlayer();
     m_djMode = std::make_unique<DJModeSwitch>(*m_ui, *m_player, *m_djEngine, *m_djSettings);
 
@@ -172,6 +181,14 @@ void MarovelleApp::buildAudio() {
     m_controllerAudio = std::make_unique<ControllerAudioAdvisor>(*m_djSettings, *m_midi, *m_deviceWatcher);
     m_controllerAudio->confirmPulse = [] { Feedback::play(Feedback::Kind::confirm); };
 
+    // Before the engine: its set tracker records into the history from the start.
+    const QDir data(AppSettings::dataFolder());
+    static const bool simulation = qEnvironmentVariableIsSet("MAROVELLE_SIMULATION");
+    m_setLogs = std::make_unique<SetLogStore>(data.filePath(QStringLiteral("set-history.json")), [] { return simulation; });
+    m_setMarkers = std::make_unique<SetMarkerStore>(data.filePath(QStringLiteral("set-markers.json")));
+    m_recordedSets = std::make_unique<RecordedSetStore>(data.filePath(QStringLiteral("recorded-sets.json")),
+                                                        RecordedSetStore::Services{*m_work});
+
     DJEngine::Options options;
     options.hardware = m_hardware.get();
     options.watcher = m_deviceWatcher.get();
@@ -180,9 +197,53 @@ void MarovelleApp::buildAudio() {
     options.headphonePair = [advisor](const AudioOutputDevice& device, int current) {
         return ControllerAudio::headphonePair(device, current, advisor->profiles());
     };
+
+    // What the decks reach above the audio layer. The streaming previews and the covers come
+    // with the player, built after the engine: the decks reach them when they ask.
+    m_artworkBlur = std::make_unique<ArtworkBlur>(*m_work);
+    m_analysisUpgrades = std::make_unique<AnalysisUpgrades>(*m_work);
+    DeckServices& decks = options.deckServices;
+    decks.pulse = [](DeckServices::Pulse kind) {
+        switch (kind) {
+        case DeckServices::Pulse::press: Feedback::play(Feedback::Kind::press); break;
+        case DeckServices::Pulse::confirm: Feedback::play(Feedback::Kind::confirm); break;
+        case DeckServices::Pulse::warning: Feedback::play(Feedback::Kind::warn); break;
+        }
+    };
+    // A back-to-back guest's decks only mirror the host: nothing plays here.
+    decks.playbackAllowed = [this] {
+        return m_spotifyPreview && m_spotifyPreview->localPlaybackAllowed() &&
+               !(m_b2b && m_b2b->role() == B2BSession::Role::guest);
+    };
+    Stats* stats = m_stats.get();
+    decks.recordHotCue = [stats](int points) { stats->recordDJHotCue(points); };
+    decks.recordLoop = [stats](int points) { stats->recordDJLoop(points); };
+    decks.recordSync = [stats](int amount) { stats->recordDJSync(amount); };
+    decks.upgrades = m_analysisUpgrades.get();
+    decks.cover = [this](const QUrl& url, std::function<void(QImage)> done) {
+        if (!m_artworkCache) {
+            done({});
+            return;
+        }
+        m_artworkCache->image(url, [done = std::move(done)](const QImage& image) { done(image); });
+    };
+    ArtworkBlur* blur = m_artworkBlur.get();
+    decks.backdrop = [blur](const QImage& cover, std::function<void(QImage)> done) { blur->blur(cover, std::move(done)); };
     m_djEngine = std::make_unique<DJEngine>(*m_work, *m_clock, options);
     DJEngine::setCurrent(m_djEngine.get());
     m_resume = std::make_unique<SessionResumeCenter>();
+}
+
+void MarovelleApp::wireDecks() {
+    LibraryManager* manager = m_manager.get();
+    for (DJDeck* deck : {m_djEngine->deckA(), m_djEngine->deckB()}) {
+        deck->memorySource = [manager](const QUuid& track) { return manager->djMemory(track); };
+        deck->memoryAccount = [manager] { return manager->activeAccountKey(); };
+        deck->memorySink = [manager](const QUuid& track, const DJMemory& memory) { manager->setDJMemory(memory, track); };
+        deck->accountMemorySink = [manager](const QUuid& track, const DJMemory& memory, const QString& account) {
+            manager->setDJMemory(memory, track, account);
+        };
+    }
 }
 
 void MarovelleApp::buildLibrary() {
@@ -229,6 +290,7 @@ void MarovelleApp::buildLibrary() {
 void MarovelleApp::buildPlayer() {
     m_spotifyPreview = std::make_unique<SpotifyPreviewSession>();
     m_artworkCache = std::make_unique<ArtworkCache>(*m_work);
+    m_kit = std::make_unique<KitServices>(*m_clock, *m_work, *m_artworkCache);
     Player::Services services;
     services.hardware = m_hardware.get();
     services.settings = m_settings.get();
@@ -324,10 +386,14 @@ MarovelleApp::~MarovelleApp() {
 void MarovelleApp::prepareEngine(QQmlEngine& engine) {
     static std::once_flag once;
     std::call_once(once, [] { qml_register_types_Marovelle_App(); });
+    SettingsModule::prepare(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
 bool MarovelleApp::openMainWindow() {
+    // The intro is decided before the window opens: the window covers itself with it.
+    startIntro();
+    m_engine->setInitialProperties({{QStringLiteral("fullIntro"), m_fullIntro}});
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Marovelle/App/MainWindow.qml")));
     const auto roots = m_engine->rootObjects();
     if (roots.isEmpty())
@@ -341,9 +407,8 @@ bool MarovelleApp::openMainWindow() {
     m_mainWindow->setProperty("rekordboxExport", QVariant::fromValue(static_cast<QObject*>(m_rekordboxExport.get())));
     m_mainWindow->setProperty("playlistSheets", QVariant::fromValue(static_cast<QObject*>(m_playlistSheets.get())));
     m_mainWindow->setProperty("drops", QVariant::fromValue(static_cast<QObject*>(m_drops.get())));
-    // The root view's start-up: wiring, the intro, and the window in front.
+    // The root view's start-up: wiring, and the window in front.
     wireStores();
-    startIntro();
     m_mainWindow->requestActivate();
     return true;
 }

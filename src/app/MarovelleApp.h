@@ -18,12 +18,14 @@ class QCoreApplication;
 namespace marovelle {
 
 class AccountManager;
+class AnalysisUpgrades;
+class ArtworkBlur;
+class ArtworkCache;
 class AddInManager;
 class AppDelegate;
 class AppPulse;
 class AppSettings;
 class AppUpdater;
-class ArtworkCache;
 class AudioDeviceWatcher;
 class AudioHardware;
 class B2BSession;
@@ -46,6 +48,7 @@ class InstanceChannel;
 class ImportPipeline;
 class InterfaceEvents;
 class IntroSound;
+class KitServices;
 class LibraryBackups;
 class LibraryFeed;
 class LibraryManager;
@@ -60,6 +63,9 @@ class Player;
 class PlaylistSheetHost;
 class RekordboxExportPanel;
 class SessionResumeCenter;
+class SetLogStore;
+class SetMarkerStore;
+class RecordedSetStore;
 class SpotifyPreviewSession;
 class StarterPackStore;
 class Stats;
@@ -115,6 +121,11 @@ public:
     MIDIController& midi() const { return *m_midi; }
     ControllerAudioAdvisor& controllerAudio() const { return *m_controllerAudio; }
     SessionResumeCenter& resume() const { return *m_resume; }
+    // The set history the engine's set tracker records into, and the markers of recordings.
+    SetLogStore& setLogs() const { return *m_setLogs; }
+    SetMarkerStore& setMarkers() const { return *m_setMarkers; }
+    // The recordings of sets in the "Mixe" folders, with their tags.
+    RecordedSetStore& recordedSets() const { return *m_recordedSets; }
     SystemMediaControls& mediaControls() const { return *m_mediaControls; }
     MediaSession& mediaSession() const { return *m_mediaSession; }
     SpotifyPreviewSession& spotifyPreview() const { return *m_spotifyPreview; }
@@ -134,6 +145,8 @@ public:
     CommunityPresenceStore& presence() const { return *m_presence; }
     LiveActivityStore& liveActivity() const { return *m_liveActivity; }
     B2BSession& b2b() const { return *m_b2b; }
+    // What the kit's views share: clock, background work, caches and the window chrome.
+    KitServices& kit() const { return *m_kit; }
 
     // Hands the application's objects to the services that follow them. Runs each time a
     // main window comes on screen; services already running stay as they are.
@@ -174,6 +187,8 @@ public:
 private:
     void buildAudio();
     void buildLibrary();
+    // The decks' DJ memory goes to and comes from the library store.
+    void wireDecks();
     void buildPlayer();
     // Hands the player the recomputed list of the source its queue came from.
     void followPlayerSource();
@@ -210,6 +225,13 @@ private:
     std::unique_ptr<MIDIController> m_midi;
     std::unique_ptr<ControllerActions> m_controllerActions;
     std::unique_ptr<ControllerAudioAdvisor> m_controllerAudio;
+    std::unique_ptr<SetLogStore> m_setLogs;
+    std::unique_ptr<SetMarkerStore> m_setMarkers;
+    std::unique_ptr<RecordedSetStore> m_recordedSets;
+    // What the decks reach above the audio layer beside the player's services: the cover
+    // backdrops and the analysis files to upgrade when DJ mode ends.
+    std::unique_ptr<ArtworkBlur> m_artworkBlur;
+    std::unique_ptr<AnalysisUpgrades> m_analysisUpgrades;
     std::unique_ptr<DJEngine> m_djEngine;
     std::unique_ptr<SessionResumeCenter> m_resume;
     std::unique_ptr<AccountManager> m_account;
@@ -223,6 +245,7 @@ private:
     // The player, the preview gate it asks, the covers it loads and the desktop's media controls.
     std::unique_ptr<SpotifyPreviewSession> m_spotifyPreview;
     std::unique_ptr<ArtworkCache> m_artworkCache;
+    std::unique_ptr<KitServices> m_kit;
     std::unique_ptr<Player> m_player;
     std::unique_ptr<MediaSession> m_mediaSession;
     std::unique_ptr<SystemMediaControls> m_mediaControls;
