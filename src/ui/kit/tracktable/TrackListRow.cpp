@@ -23,8 +23,16 @@ QString oneDecimal(double value) {
 
 }  // namespace
 
+std::vector<TrackDetailColumn::Value> TrackListRow::requested(const QSet<TrackDetailColumn::Value>& detailColumns) {
+    std::vector<TrackDetailColumn::Value> columns;
+    for (TrackDetailColumn::Value v : TrackDetailColumn::allCases)
+        if (detailColumns.contains(v))
+            columns.push_back(v);
+    return columns;
+}
+
 TrackListRow TrackListRow::make(const Job& job, const Match& match, const Note& note,
-                                const QSet<TrackDetailColumn::Value>& detailColumns) {
+                                const std::vector<TrackDetailColumn::Value>& detailColumns) {
     TrackListRow row;
     row.id = job.id;
     row.title = job.title;
@@ -51,9 +59,8 @@ TrackListRow TrackListRow::make(const Job& job, const Match& match, const Note& 
     row.artwork = job.thumbnailURL;
     if (job.rating && *job.rating >= 1 && *job.rating <= 6)
         row.rating = job.rating;
-    for (TrackDetailColumn::Value v : TrackDetailColumn::allCases)
-        if (detailColumns.contains(v))
-            row.details[size_t(v)] = TrackDetailColumn::text(v, job);
+    for (TrackDetailColumn::Value v : detailColumns)
+        row.details[size_t(v)] = TrackDetailColumn::text(v, job);
     return row;
 }
 

@@ -81,8 +81,9 @@ void TrackListView::apply(Inputs in) {
 
     std::vector<Row> rows;
     rows.reserve(in.jobs.size());
+    const std::vector<TrackDetailColumn::Value> details = Row::requested(in.detailColumns);
     for (const Job& job : in.jobs)
-        rows.push_back(Row::make(job, in.match, in.note, in.detailColumns));
+        rows.push_back(Row::make(job, in.match, in.note, details));
 
     const bool actionsChanged = actionIDs(in.actions) != actionIDs(m_actions);
     // The other layout inputs (shares, detail columns) reach the cells as new columns.
@@ -143,69 +144,9 @@ void TrackListView::replaceRows(std::vector<Row> rows) {
     const std::optional<QUuid> selectedID =
         m_selected >= 0 && m_selected < int(m_rows.size()) ? std::optional(m_rows[size_t(m_selected)].id)
                                                            : std::nullopt;
-
-    if (before == after) {
-        // Same tracks in the same order: only changed contents, as ranges.
-        std::vector<Row> old = std::exchange(m_rows, std::move(rows));
+    // Runs of rows for which `changed(i)` holds, announced as ranges.
+    const auto announceRuns = [this](const auto& changed) {
         for (int i = 0; i < int(m_rows.size());) {
-            if (m_rows[size_t(i)] == old[size_t(i)]) {
-                ++i;
-                continue;
-            }
-            const int first = i;
-            while (i < int(m_rows.size()) && !(m_rows[size_t(i)] == old[size_t(i)]))
-                ++i;
-            emit dataChanged(index(first, 0), index(i - 1, 0), {ContentRole});
-        }
-        return;
-    }
-
-    const TrackListDiff diff = TrackListDiff::between(before, after);
-    QHash<QUuid, const Row*> oldByID;
-    std::vector<Row> old = m_rows;
-    if (!diff.reset) {
-        oldByID.reserve(qsizetype(old.size()));
-        for (const Row& row : old)
-            oldByID.insert(row.id, &row);
-    }
-    const int hovered = m_hovered;
-    const int selected = m_selected;
-    m_hovered = -1;
-
-    if (diff.reset) {
-        beginResetModel();
-        m_rows = std::move(rows);
-        rebuildIndex();
-        endResetModel();
-    } else {
-        for (const TrackListDiff::Step& step : diff.steps) {
-            switch (step.kind) {
-            case TrackListDiff::Kind::remove:
-                beginRemoveRows({}, step.first, step.last);
-                m_rows.erase(m_rows.begin() + step.first, m_rows.begin() + step.last + 1);
-                endRemoveRows();
-                break;
-            case TrackListDiff::Kind::move:
-                beginMoveRows({}, step.first, step.last, {}, step.destination);
-                std::rotate(m_rows.begin() + step.destination, m_rows.begin() + step.first,
-                            m_rows.begin() + step.last + 1);
-                endMoveRows();
-                break;
-            case TrackListDiff::Kind::insert:
-                beginInsertRows({}, step.first, step.last);
-                m_rows.insert(m_rows.begin() + step.first, rows.begin() + step.first, rows.begin() + step.last + 1);
-                endInsertRows();
-                break;
-            }
-        }
-        m_rows = std::move(rows);
-        rebuildIndex();
-        // Rows that stayed but changed.
-        for (int i = 0; i < int(m_rows.size());) {
-            const auto changed = [&](int at) {
-                const Row* was = oldByID.value(m_rows[size_t(at)].id);
-                return was && !(*was == m_rows[size_t(at)]);
-            };
             if (!changed(i)) {
                 ++i;
                 continue;
@@ -215,11 +156,70 @@ void TrackListView::replaceRows(std::vector<Row> rows) {
                 ++i;
             emit dataChanged(index(first, 0), index(i - 1, 0), {ContentRole});
         }
+    };
+
+    if (before == after) {
+        // Same tracks in the same order: only changed contents, as ranges.
+        std::vector<Row> old = std::exchange(m_rows, std::move(rows));
+        announceRuns([&](int i) { return !(m_rows[size_t(i)] == old[size_t(i)]); });
+        return;
+    }
+
+    const TrackListDiff diff = TrackListDiff::between(before, after);
+    const int hovered = m_hovered;
+    const int selected = m_selected;
+    m_hovered = -1;
+
+    if (diff.reset) {
+        beginResetModel();
+        m_rows = std::move(rows);
+        m_indexStale = true;
+        endResetModel();
+    } else {
+        // Which kept rows changed, by their new index, read before the steps move the old rows
+        // (ids are unique here, or the diff would reset).
+        std::vector<char> changed(rows.size(), 0);
+        if (!m_rows.empty()) {
+            const QHash<QUuid, int>& was = rowIndex();
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const auto it = was.constFind(rows[i].id);
+                changed[i] = it != was.constEnd() && !(m_rows[size_t(*it)] == rows[i]);
+            }
+        }
+        for (const TrackListDiff::Step& step : diff.steps) {
+            switch (step.kind) {
+            case TrackListDiff::Kind::remove:
+                beginRemoveRows({}, step.first, step.last);
+                m_rows.erase(m_rows.begin() + step.first, m_rows.begin() + step.last + 1);
+                m_indexStale = true;
+                endRemoveRows();
+                break;
+            case TrackListDiff::Kind::move:
+                beginMoveRows({}, step.first, step.last, {}, step.destination);
+                std::rotate(m_rows.begin() + step.destination, m_rows.begin() + step.first,
+                            m_rows.begin() + step.last + 1);
+                m_indexStale = true;
+                endMoveRows();
+                break;
+            case TrackListDiff::Kind::insert:
+                beginInsertRows({}, step.first, step.last);
+                m_rows.insert(m_rows.begin() + step.first, std::make_move_iterator(rows.begin() + step.first),
+                              std::make_move_iterator(rows.begin() + step.last + 1));
+                m_indexStale = true;
+                endInsertRows();
+                break;
+            }
+        }
+        // The kept rows take their new contents.
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (changed[i])
+                m_rows[i] = std::move(rows[i]);
+        announceRuns([&](int i) { return changed[size_t(i)] != 0; });
     }
     if (hovered != -1)
         emit hoverChanged();
     // The selected track stays selected at its new place, without scrolling.
-    const int now = selectedID ? m_index.value(*selectedID, -1) : -1;
+    const int now = selectedID ? rowIndex().value(*selectedID, -1) : -1;
     if (diff.reset) {
         // The reset has every row read afresh.
         m_selected = now;
@@ -237,7 +237,14 @@ void TrackListView::replaceRows(std::vector<Row> rows) {
         emit selectionChanged();
 }
 
-void TrackListView::rebuildIndex() {
+const QHash<QUuid, int>& TrackListView::rowIndex() const {
+    if (m_indexStale)
+        rebuildIndex();
+    return m_index;
+}
+
+void TrackListView::rebuildIndex() const {
+    m_indexStale = false;
     m_index.clear();
     m_index.reserve(qsizetype(m_rows.size()));
     m_duplicates = false;
@@ -325,7 +332,7 @@ TrackListView::Marks TrackListView::rowMarks(const QUuid& id) const {
 
 const Job* TrackListView::job(const QUuid& id) const {
     // Jobs and rows share their order: the first row of an id is its first job.
-    const int i = m_index.value(id, -1);
+    const int i = rowIndex().value(id, -1);
     return i >= 0 && i < int(m_jobs.size()) ? &m_jobs[size_t(i)] : nullptr;
 }
 
@@ -335,8 +342,8 @@ void TrackListView::announce(int row, const QList<int>& roles) {
 }
 
 void TrackListView::announce(const QUuid& id, const QList<int>& roles) {
-    const auto it = m_index.constFind(id);
-    if (it == m_index.constEnd())
+    const auto it = rowIndex().constFind(id);
+    if (it == rowIndex().constEnd())
         return;
     if (!m_duplicates) {
         announce(*it, roles);
@@ -436,8 +443,8 @@ void TrackListView::startPreview(const QUuid& id, std::optional<double> fraction
     if (!track)
         return;
     if (remotePreviewing()) {
-        if (m_index.contains(id))
-            setSelected(m_index.value(id));
+        if (rowIndex().contains(id))
+            setSelected(rowIndex().value(id));
         m_controller->remotePreview(*track, fraction);
         return;
     }
@@ -461,7 +468,7 @@ void TrackListView::performAction(const QString& actionID, const QUuid& id) {
     const auto action = std::ranges::find(m_actions, actionID, &TrackRowAction::id);
     if (!track || action == m_actions.end())
         return;
-    setSelected(m_index.value(id));
+    setSelected(rowIndex().value(id));
     if (action->perform)
         action->perform(*track);
 }
@@ -590,8 +597,8 @@ void TrackListView::move(int delta) {
 }
 
 void TrackListView::select(const QUuid& id, bool scroll) {
-    const auto it = m_index.constFind(id);
-    if (it == m_index.constEnd())
+    const auto it = rowIndex().constFind(id);
+    if (it == rowIndex().constEnd())
         return;
     setSelected(*it);
     if (scroll)
@@ -599,8 +606,8 @@ void TrackListView::select(const QUuid& id, bool scroll) {
 }
 
 void TrackListView::flash(const QUuid& id, const QColor& colour) {
-    const auto it = m_index.constFind(id);
-    if (it != m_index.constEnd())
+    const auto it = rowIndex().constFind(id);
+    if (it != rowIndex().constEnd())
         emit flashRequested(*it, colour);
 }
 

@@ -210,7 +210,9 @@ private:
     void setPreview(TrackPreviewPlayer* preview);
     void recomputeColumns();
     void replaceRows(std::vector<Row> rows);
-    void rebuildIndex();
+    // Id to first row, rebuilt on the first lookup after the rows changed.
+    const QHash<QUuid, int>& rowIndex() const;
+    void rebuildIndex() const;
     void setSelected(int row);
     void announce(int row, const QList<int>& roles);
     void announce(const QUuid& id, const QList<int>& roles);
@@ -218,8 +220,9 @@ private:
 
     std::vector<Row> m_rows;
     std::vector<Job> m_jobs;
-    QHash<QUuid, int> m_index;  // first row of each id
-    bool m_duplicates = false;
+    mutable QHash<QUuid, int> m_index;  // first row of each id
+    mutable bool m_indexStale = false;
+    mutable bool m_duplicates = false;
     QPointer<TrackListController> m_controller;
     QPointer<QQuickItem> m_table;
     QMetaObject::Connection m_windowActivation;
