@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "../tests/library/analysis/TempoMaterial.h"
+#include "IsolatedHome.h"
 #include "audio/engine/companions/MusicalKey.h"
 #include "library/analysis/FfmpegEncodePass.h"
 #include "library/import/ImportPipeline.h"
@@ -184,7 +185,7 @@ void importAll(benchmark::State& state, const QString& extension, const QStringL
                 return key ? std::optional<int>(key->raw) : std::nullopt;
             });
         };
-        ImportPipeline pipeline(store, settings, work, std::move(services));
+        ImportPipeline pipeline(store.importQueue(), store, settings, work, std::move(services));
 
         QElapsedTimer clock;
         clock.start();
@@ -231,12 +232,8 @@ BENCHMARK(marovelle::BM_ImportFlac)->Unit(benchmark::kMillisecond)->Iterations(1
 BENCHMARK(marovelle::BM_ImportOggConverted)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 int main(int argc, char** argv) {
-    // Settings and data of this run stay in a folder of its own, never the user's.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("MAROVELLE_DATA_DIR", (home.path() + QStringLiteral("/data/Marovelle")).toUtf8());
+    marovelle::bench::isolateHome(home);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

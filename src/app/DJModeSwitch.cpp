@@ -69,6 +69,8 @@ void DJModeSwitch::leave() {
     }
     m_session.reset();
     m_engine->stop();
+    // Analysis files found outdated while preparation had to wait are rewritten now.
+    m_engine->deckA()->drainPendingURLs();
 }
 
 }  // namespace marovelle

@@ -31,6 +31,8 @@
 #include "app/TooltipController.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
+#include "audio/deck/AnalysisUpgrades.h"
+#include "audio/deck/DJDeck.h"
 #include "audio/deck/DeckAnalysis.h"
 #include "audio/engine/DJEngine.h"
 #include "audio/engine/Feedback.h"
@@ -73,6 +75,7 @@
 #include "services/MixcloudStore.h"
 #include "services/Stats.h"
 #include "text/TextLookup.h"
+#include "ui/dj/ArtworkBlur.h"
 #include "ui/kit/ArtworkCache.h"
 #include "ui/kit/KitServices.h"
 #include "ui/settings/SettingsModule.h"
@@ -120,6 +123,7 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     buildAudio();
     m_account = std::make_unique<AccountManager>();
     buildLibrary();
+    wireDecks();
     buildPlayer();
     m_djMode = std::make_unique<DJModeSwitch>(*m_ui, *m_player, *m_djEngine, *m_djSettings);
 
@@ -182,15 +186,60 @@ void MarovelleApp::buildAudio() {
     options.headphonePair = [advisor](const AudioOutputDevice& device, int current) {
         return ControllerAudio::headphonePair(device, current, advisor->profiles());
     };
+
+    // What the decks reach above the audio layer. The streaming previews and the covers come
+    // with the player, built after the engine: the decks reach them when they ask.
+    m_artworkBlur = std::make_unique<ArtworkBlur>(*m_work);
+    m_analysisUpgrades = std::make_unique<AnalysisUpgrades>(*m_work);
+    DeckServices& decks = options.deckServices;
+    decks.pulse = [](DeckServices::Pulse kind) {
+        switch (kind) {
+        case DeckServices::Pulse::press: Feedback::play(Feedback::Kind::press); break;
+        case DeckServices::Pulse::confirm: Feedback::play(Feedback::Kind::confirm); break;
+        case DeckServices::Pulse::warning: Feedback::play(Feedback::Kind::warn); break;
+        }
+    };
+    // A back-to-back guest's decks only mirror the host: nothing plays here.
+    decks.playbackAllowed = [this] {
+        return m_spotifyPreview && m_spotifyPreview->localPlaybackAllowed() &&
+               !(m_b2b && m_b2b->role() == B2BSession::Role::guest);
+    };
+    Stats* stats = m_stats.get();
+    decks.recordHotCue = [stats](int points) { stats->recordDJHotCue(points); };
+    decks.recordLoop = [stats](int points) { stats->recordDJLoop(points); };
+    decks.recordSync = [stats](int amount) { stats->recordDJSync(amount); };
+    decks.upgrades = m_analysisUpgrades.get();
+    decks.cover = [this](const QUrl& url, std::function<void(QImage)> done) {
+        if (!m_artworkCache) {
+            done({});
+            return;
+        }
+        m_artworkCache->image(url, [done = std::move(done)](const QImage& image) { done(image); });
+    };
+    ArtworkBlur* blur = m_artworkBlur.get();
+    decks.backdrop = [blur](const QImage& cover, std::function<void(QImage)> done) { blur->blur(cover, std::move(done)); };
     m_djEngine = std::make_unique<DJEngine>(*m_work, *m_clock, options);
     DJEngine::setCurrent(m_djEngine.get());
     m_resume = std::make_unique<SessionResumeCenter>();
+}
+
+void MarovelleApp::wireDecks() {
+    LibraryManager* manager = m_manager.get();
+    for (DJDeck* deck : {m_djEngine->deckA(), m_djEngine->deckB()}) {
+        deck->memorySource = [manager](const QUuid& track) { return manager->djMemory(track); };
+        deck->memoryAccount = [manager] { return manager->activeAccountKey(); };
+        deck->memorySink = [manager](const QUuid& track, const DJMemory& memory) { manager->setDJMemory(memory, track); };
+        deck->accountMemorySink = [manager](const QUuid& track, const DJMemory& memory, const QString& account) {
+            manager->setDJMemory(memory, track, account);
+        };
+    }
 }
 
 void MarovelleApp::buildLibrary() {
     m_addIns = std::make_unique<AddInManager>(AddInManager::standardRoot(), *m_work, *m_clock);
     LibraryManager::Options options;
     options.addIns = m_addIns.get();
+    options.clock = m_clock.get();
     m_manager = std::make_unique<LibraryManager>(*m_settings, *m_work, std::move(options));
     LibraryManager::setCurrent(m_manager.get());
     // The feed and the backups join the store right after it has loaded; the backups
@@ -223,7 +272,8 @@ void MarovelleApp::buildLibrary() {
         importServices.analyzeForDecks = [](const QUuid& track, const QString& file, std::optional<double> knownBPM) {
             analyzeForDecks(track, file, knownBPM);
         };
-        new ImportPipeline(*m_manager, *m_settings, *m_work, std::move(importServices), m_manager.get());
+        m_importPipeline = std::make_unique<ImportPipeline>(m_manager->importQueue(), *m_manager, *m_settings, *m_work,
+                                                            std::move(importServices));
     }
     supplyTagSaveServices(*m_manager);
     m_starterPack = std::make_unique<StarterPackStore>(StarterPackStore::Configuration::fromEnvironment());
@@ -312,6 +362,7 @@ MarovelleApp::~MarovelleApp() {
     m_rekordboxExport.reset();
     if (m_manager)
         m_manager->prepareForTermination();
+    m_importPipeline.reset();
     // The player's decoding ends with its files.
     m_mediaControls->uninstall();
     m_player->stop();

@@ -18,12 +18,14 @@ class QCoreApplication;
 namespace marovelle {
 
 class AccountManager;
+class AnalysisUpgrades;
+class ArtworkBlur;
+class ArtworkCache;
 class AddInManager;
 class AppDelegate;
 class AppPulse;
 class AppSettings;
 class AppUpdater;
-class ArtworkCache;
 class AudioDeviceWatcher;
 class AudioHardware;
 class B2BSession;
@@ -43,6 +45,7 @@ class DJModeSwitch;
 class DJSettings;
 class FeedbackContext;
 class InstanceChannel;
+class ImportPipeline;
 class InterfaceEvents;
 class IntroSound;
 class KitServices;
@@ -176,6 +179,8 @@ public:
 private:
     void buildAudio();
     void buildLibrary();
+    // The decks' DJ memory goes to and comes from the library store.
+    void wireDecks();
     void buildPlayer();
     // Hands the player the recomputed list of the source its queue came from.
     void followPlayerSource();
@@ -212,12 +217,17 @@ private:
     std::unique_ptr<MIDIController> m_midi;
     std::unique_ptr<ControllerActions> m_controllerActions;
     std::unique_ptr<ControllerAudioAdvisor> m_controllerAudio;
+    // What the decks reach above the audio layer beside the player's services: the cover
+    // backdrops and the analysis files to upgrade when DJ mode ends.
+    std::unique_ptr<ArtworkBlur> m_artworkBlur;
+    std::unique_ptr<AnalysisUpgrades> m_analysisUpgrades;
     std::unique_ptr<DJEngine> m_djEngine;
     std::unique_ptr<SessionResumeCenter> m_resume;
     std::unique_ptr<AccountManager> m_account;
     // The library: the add-ins its imports run, the store, then what follows the store.
     std::unique_ptr<AddInManager> m_addIns;
     std::unique_ptr<LibraryManager> m_manager;
+    std::unique_ptr<ImportPipeline> m_importPipeline;
     std::unique_ptr<LibraryFeed> m_feed;
     std::unique_ptr<LibraryBackups> m_backups;
     std::unique_ptr<StarterPackStore> m_starterPack;

@@ -20,6 +20,7 @@ QJsonObject Stats::Data::toJson() const {
                   {QStringLiteral("tracksPlayed"), tracksPlayed}, {QStringLiteral("crossfades"), crossfades},
                   {QStringLiteral("djTransitions"), djTransitions}, {QStringLiteral("djHotCues"), djHotCues},
                   {QStringLiteral("queuedNext"), queuedNext},       {QStringLiteral("xp"), xp},
+                  {QStringLiteral("djLoops"), djLoops},             {QStringLiteral("djSyncs"), djSyncs},
                   {QStringLiteral("listeningSeconds"), listeningSeconds}};
     if (!missionDay.isEmpty())
         o.insert(QStringLiteral("missionDay"), missionDay);
@@ -54,6 +55,8 @@ Stats::Stats(Clock& clock, QString path, QObject* parent)
     m_data.djHotCues = number("djHotCues");
     m_data.queuedNext = number("queuedNext");
     m_data.xp = number("xp");
+    m_data.djLoops = number("djLoops");
+    m_data.djSyncs = number("djSyncs");
     m_data.listeningSeconds = m_document.value(QStringLiteral("listeningSeconds")).toDouble();
     m_data.missionDay = m_document.value(QStringLiteral("missionDay")).toString();
     const QJsonObject base = m_document.value(QStringLiteral("missionBase")).toObject();
@@ -92,6 +95,12 @@ void Stats::recordTrackPlayed(int points) { credit(m_data.tracksPlayed, points);
 void Stats::recordCrossfade(int points) { credit(m_data.crossfades, points); }
 
 void Stats::recordQueuedNext(int points) { credit(m_data.queuedNext, points); }
+
+void Stats::recordDJHotCue(int points) { credit(m_data.djHotCues, points); }
+
+void Stats::recordDJLoop(int points) { credit(m_data.djLoops, points); }
+
+void Stats::recordDJSync(int points) { credit(m_data.djSyncs, points); }
 
 void Stats::addListening(double seconds) {
     if (!(seconds > 0))

@@ -24,6 +24,8 @@ public:
         int crossfades = 0;
         int djTransitions = 0;
         int djHotCues = 0;
+        int djLoops = 0;
+        int djSyncs = 0;
         int queuedNext = 0;
         int xp = 0;
         double listeningSeconds = 0;  // in the library player
@@ -53,6 +55,10 @@ public:
     void recordTrackPlayed(int points);
     void recordCrossfade(int points);
     void recordQueuedNext(int points);
+    // The DJ decks' credits: a new hot cue, a new loop, a sync.
+    void recordDJHotCue(int points);
+    void recordDJLoop(int points);
+    void recordDJSync(int points);
     double pendingListening() const { return m_pendingListening; }
 
     static constexpr int listeningFlushMs = 20000;

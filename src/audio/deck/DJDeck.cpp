@@ -1,618 +1,596 @@
 #include "audio/deck/DJDeck.h"
 
-#include "text/TextLookup.h"
-#include "audio/core/HostTime.h"
-#include "platform/work/BackgroundWork.h"
-
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "audio/core/HostTime.h"
+#include "audio/deck/AnalysisUpgrades.h"
+#include "audio/deck/DeckCues.h"
+#include "audio/deck/DeckEffects.h"
+#include "audio/deck/DeckGrid.h"
+#include "audio/deck/DeckHand.h"
+#include "audio/deck/DeckLoader.h"
+#include "audio/deck/DeckLoops.h"
+#include "audio/deck/DeckMarks.h"
+#include "audio/deck/DeckMirror.h"
+#include "audio/deck/DeckStemControl.h"
+#include "audio/deck/DeckSync.h"
+#include "audio/deck/DeckTransport.h"
+#include "library/model/Formatting.h"
+#include "library/settings/StoredValue.h"
+#include "platform/work/Clock.h"
+
 namespace marovelle {
 
 namespace {
 
-QString cannotOpenKey() { return MV_TEXT("Audiodatei konnte nicht geöffnet werden. Bitte erneut laden."); }
-QString noAudioKey() { return MV_TEXT("Die Audiodatei enthält keine lesbaren Audiodaten."); }
+QString padsKey(Side side) {
+    return QStringLiteral("djFXPads-v1-") + (side == Side::a ? QStringLiteral("A") : QStringLiteral("B"));
+}
 
-double steadySeconds() { return secondsForHostTime(hostTimeNow()); }
+// The camelot wheel position 0…11 of a key index: a minor key takes its relative major's.
+int camelotPosition(int key) {
+    const int p = key < 12 ? key : (key - 12 + 3) % 12;
+    const int w = (7 * p) % 12;
+    return w < 5 ? w + 7 : w - 5;
+}
 
-QString localPath(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
+int keyBase(int key) { return key < 12 ? key : key - 12; }
 
-// Runs `step` on the main thread if the deck is still there by then.
-template <typename Step>
-void onMainThread(const QPointer<DJDeck>& deck, Step step) {
+}  // namespace
+
+DJDeck::DJDeck(Side side, BackgroundWork& work, Clock& timers, const DeckSettings& settings, DeckServices services,
+               QObject* parent)
+    : QObject(parent),
+      side(side),
+      m_work(work),
+      m_clock(timers),
+      m_settings(settings),
+      m_services(std::move(services)),
+      m_controls(new DeckControls(this)),
+      m_motion(new DeckMotion(this)),
+      m_seconds(new DeckClock(this)),
+      m_transport(std::make_unique<DeckTransport>(*this)),
+      m_hand(std::make_unique<DeckHand>(*this)),
+      m_cues(std::make_unique<DeckCues>(*this)),
+      m_loops(std::make_unique<DeckLoops>(*this)),
+      m_grid(std::make_unique<DeckGrid>(*this)),
+      m_sync(std::make_unique<DeckSync>(*this)),
+      m_effects(std::make_unique<DeckEffects>(*this)),
+      m_stems(std::make_unique<DeckStemControl>(*this)),
+      m_loader(std::make_unique<DeckLoader>(*this)),
+      m_marks(std::make_unique<DeckMarks>(*this)),
+      m_mirror(std::make_unique<DeckMirror>(*this)) {
+    m_state.announce = [this] {
+        if (m_state.isPlaying() != m_announcedPlaying) {
+            m_announcedPlaying = m_state.isPlaying();
+            emit isPlayingChanged();
+        }
+        emit changed();
+    };
+    clock = [source = &m_clock] { return double(source->now()) / 1000.0; };
+    runInBackground = [this](BackgroundWork::Priority priority, std::function<void()> job) {
+        m_work.run(priority, std::move(job));
+    };
+    m_controls->side = side;
+
+    // The pads this side keeps, when they are eight good ones.
+    if (const auto saved = stored::text(stored::userDefaults().value(padsKey(side))))
+        if (const auto pads = BeatFXPad::decode(saved->toUtf8()))
+            m_state.setFxPads(*pads);
+
+    QPointer<DJDeck> self(this);
+    m_controls->onB2BParameter = [self](B2BParameter parameter, double value) {
+        if (self)
+            self->forwardParameter(parameter, value);
+    };
+    setKeyLock(m_settings.keyLockDefault);
+    installStripHooks();
+}
+
+DJDeck::~DJDeck() = default;
+
+void DJDeck::installStripHooks() {
+    QPointer<DJDeck> self(this);
+    m_controls->onRate = [self] {
+        if (self)
+            self->applyRate();
+    };
+    m_controls->onGain = [self] {
+        if (self && self->onGainChange)
+            self->onGainChange();
+    };
+    m_controls->onEQ = [self] {
+        if (self)
+            self->applyEQ();
+    };
+    m_controls->onFilter = [self] {
+        if (self)
+            self->applyFilter();
+    };
+    m_controls->onEffects = [self] {
+        if (self)
+            self->pushFXConfiguration();
+    };
+    m_controls->forwardAmbienceReset = [self](bool includingEQ) {
+        return self && self->offer(B2BAction::Operation::resetAmbience, {}, includingEQ);
+    };
+    m_controls->onAmbienceReset = [self] {
+        if (self)
+            self->effects().ambienceReset();
+    };
+}
+
+// MARK: the render core
+
+void DJDeck::attach(double sampleRate, std::shared_ptr<RenderTiming> timing) {
+    if (m_core)
+        return;
+    m_core = std::make_unique<DeckCore>(sampleRate, std::move(timing));
+    applyRate();
+    applyEQ();
+    applyFilter();
+    // The first push to the new core always goes out, also when it equals the one just sent.
+    m_effects->forgetLastConfiguration();
+    pushFXConfiguration();
+}
+
+std::optional<std::uint64_t> DJDeck::send(DeckCommand command) {
+    if (!m_core)
+        return std::nullopt;
+    const bool moves = command.movesPlayhead();
+    const auto sent = m_core->commands.send(command);
+    if (sent && moves)
+        positionSerial = *sent;
+    return sent;
+}
+
+std::optional<std::uint64_t> DJDeck::send(DeckCommand::Kind kind, double value, double value2, bool flag) {
+    DeckCommand command;
+    command.kind = kind;
+    command.value = value;
+    command.value2 = value2;
+    command.flag = flag;
+    return send(command);
+}
+
+std::uint64_t DJDeck::serial() const { return m_core ? m_core->commands.lastSerial() : 0; }
+
+std::size_t DJDeck::retiredCount() const { return m_core ? m_core->commands.retiredCount() : 0; }
+
+void DJDeck::applyRate() {
+    if (!m_core)
+        return;
+    DeckParameters& cells = m_core->parameters;
+    cells.tempo.store(std::max(1.0 + m_controls->pitch() / 100.0, 0.03));
+    cells.bend.store(bendAmount);
+    cells.keylock.store(m_state.keyLock() ? 1.0 : 0.0);
+    cells.keyShift.store(double(m_state.keyShift()));
+    // The echo time follows the tempo.
+    pushFXConfiguration();
+}
+
+void DJDeck::applyEQ() {
+    if (!m_core)
+        return;
+    m_core->parameters.eqLow.store(m_controls->eqLow());
+    m_core->parameters.eqMid.store(m_controls->eqMid());
+    m_core->parameters.eqHigh.store(m_controls->eqHigh());
+}
+
+void DJDeck::applyFilter() {
+    if (m_core)
+        m_core->parameters.filter.store(m_controls->filter());
+}
+
+// MARK: the back-to-back gate
+
+bool DJDeck::forwardToB2B(B2BAction action) {
+    if (b2bApplying)
+        return b2bMirror;
+    if (!b2bInput)
+        return false;
+    action.side = letter();
+    return b2bInput(action);
+}
+
+bool DJDeck::offer(B2BAction::Operation operation, std::vector<double> values, bool flag,
+                   std::optional<QUuid> identifier, std::optional<QString> text) {
+    if (b2bApplying)
+        return b2bMirror;
+    if (!b2bInput)
+        return false;
+    B2BAction action;
+    action.operation = operation;
+    action.values = std::move(values);
+    action.flag = flag;
+    action.identifier = identifier;
+    action.text = std::move(text);
+    return forwardToB2B(std::move(action));
+}
+
+bool DJDeck::forwardParameter(B2BParameter parameter, double value) {
+    if (b2bApplying)
+        return b2bMirror;
+    if (!b2bInput)
+        return false;
+    B2BAction action;
+    action.operation = B2BAction::Operation::set;
+    action.parameter = parameter;
+    action.values = {value};
+    return forwardToB2B(std::move(action));
+}
+
+void DJDeck::later(const QPointer<DJDeck>& deck, std::function<void(DJDeck&)> step) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [deck, step = std::move(step)]() mutable {
+        [deck, step = std::move(step)] {
             if (deck)
                 step(*deck);
         },
         Qt::QueuedConnection);
 }
 
-// Enough decoded to start playing: the first chunk, or the whole of a shorter track.
-bool playable(const TrackAudio& audio) {
-    const std::int64_t decoded = audio.decoded()->load(std::memory_order_acquire);
-    return decoded >= 1 && decoded >= std::min<std::int64_t>(TrackAudio::chunkFrames, audio.frameCapacity());
+double DJDeck::hostNow() { return secondsForHostTime(hostTimeNow()); }
+
+void DJDeck::pulse(Pulse kind) const {
+    if (m_services.pulse)
+        m_services.pulse(kind);
 }
 
-// The time after which a fading track has settled into its outro, from the levels of its
-// decoded audio: the end of the last second that is still at least half as loud as the median.
-std::optional<double> estimateOutroStart(const TrackAudio& audio) {
-    const std::int64_t decoded = audio.decoded()->load(std::memory_order_acquire);
-    const std::int64_t window = std::max<std::int64_t>(static_cast<std::int64_t>(audio.sampleRate()), 1);
-    if (decoded < 4 * window)
-        return std::nullopt;
-    const std::int16_t* s = audio.samples();
-    std::vector<double> levels;
-    for (std::int64_t start = 0; start + window <= decoded; start += window) {
-        double sum = 0;
-        for (std::int64_t i = start; i < start + window; i += 4) {
-            const double l = s[2 * i], r = s[2 * i + 1];
-            sum += l * l + r * r;
-        }
-        levels.push_back(std::sqrt(sum / static_cast<double>(window / 2)));
-    }
-    std::vector<double> sorted = levels;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-    const double threshold = 0.5 * sorted[sorted.size() / 2];
-    for (std::size_t i = levels.size(); i-- > 0;)
-        if (levels[i] >= threshold && threshold > 0)
-            return static_cast<double>(i + 1) * static_cast<double>(window) / audio.sampleRate();
-    return std::nullopt;
+// MARK: published values with side effects
+
+void DJDeck::setSwitch(bool value, void (DeckState::*store)(bool), B2BParameter parameter,
+                       const std::function<void()>& followUp) {
+    (m_state.*store)(value);
+    if (!forwardParameter(parameter, value ? 1.0 : 0.0) && followUp)
+        followUp();
 }
 
-} // namespace
-
-DJDeck::DJDeck(Side side, BackgroundWork& work, QObject* parent)
-    : QObject(parent), side(side), work_(work), controls_(new DeckControls(this)), motion_(new DeckMotion(this)) {
-    now = &steadySeconds;
-    runInBackground = [this](std::function<void()> work) {
-        work_.run(BackgroundWork::Priority::normal, std::move(work));
-    };
-    controls_->applyRate = [this] { applyRate(); };
-    controls_->applyEQ = [this] { applyEQ(); };
-    controls_->applyFilter = [this] { applyFilter(); };
-    controls_->applyVolume = [this] { applyVolume(); };
+void DJDeck::setValue(double value, void (DeckState::*store)(double), B2BParameter parameter,
+                      const std::function<void()>& followUp) {
+    (m_state.*store)(value);
+    if (!forwardParameter(parameter, value) && followUp)
+        followUp();
 }
 
-DJDeck::~DJDeck() {
-    if (audio_)
-        audio_->cancel();
-    if (completion_)
-        std::exchange(completion_, {})(false);
+void DJDeck::setKeyLock(bool on) { setSwitch(on, &DeckState::storeKeyLock, B2BParameter::keyLock, [this] { applyRate(); }); }
+
+void DJDeck::setKeyShift(int semitones) {
+    m_state.storeKeyShift(semitones);
+    if (!forwardParameter(B2BParameter::keyShift, double(semitones)))
+        applyRate();
 }
 
-// MARK: core
+void DJDeck::setHeadphoneCue(bool on) {
+    m_state.storeHeadphoneCue(on);
+    headphoneCueDidSet();
+}
 
-void DJDeck::attach(double sampleRate, std::shared_ptr<RenderTiming> timing) {
-    if (core_)
+void DJDeck::headphoneCueDidSet() {
+    const bool on = m_state.headphoneCue();
+    if (forwardParameter(B2BParameter::headphoneCue, on ? 1.0 : 0.0))
         return;
-    core_ = std::make_unique<DeckCore>(sampleRate, std::move(timing));
-    applyRate();
-    applyEQ();
-    applyFilter();
-    applyVolume();
+    if (m_core)
+        m_core->parameters.headphone.store(on ? 1.0 : 0.0);
+}
+
+void DJDeck::setSlip(bool on) { setSwitch(on, &DeckState::storeSlip, B2BParameter::slip, {}); }
+void DJDeck::setLocked(bool on) { setSwitch(on, &DeckState::storeLocked, B2BParameter::locked, {}); }
+void DJDeck::setFxHold(bool on) { setSwitch(on, &DeckState::storeFxHold, B2BParameter::fxHold, {}); }
+
+void DJDeck::setEchoEnabled(bool on) {
+    setSwitch(on, &DeckState::storeEchoEnabled, B2BParameter::echoEnabled, [this] { pushFXConfiguration(); });
+}
+
+void DJDeck::setFxTails(bool on) {
+    setSwitch(on, &DeckState::storeFxTails, B2BParameter::fxTails, [this] { pushFXConfiguration(); });
+}
+
+void DJDeck::setEchoBeats(double beats) {
+    setValue(beats, &DeckState::storeEchoBeats, B2BParameter::echoBeats, [this] { pushFXConfiguration(); });
+}
+
+void DJDeck::setEchoFeedback(double feedback) {
+    setValue(feedback, &DeckState::storeEchoFeedback, B2BParameter::echoFeedback, [this] { pushFXConfiguration(); });
+}
+
+void DJDeck::setEchoDucking(double ducking) {
+    setValue(ducking, &DeckState::storeEchoDucking, B2BParameter::echoDucking, [this] { pushFXConfiguration(); });
+}
+
+void DJDeck::setReverbDecay(double decay) {
+    setValue(decay, &DeckState::storeReverbDecay, B2BParameter::reverbDecay, [this] { pushFXConfiguration(); });
+}
+
+void DJDeck::setEchoStyle(EchoStyle style) {
+    m_state.storeEchoStyle(style);
+    if (!forwardParameter(B2BParameter::echoStyle, double(static_cast<int>(style))))
+        pushFXConfiguration();
+}
+
+void DJDeck::setBeatJumpBeats(double beats) {
+    setValue(beats, &DeckState::storeBeatJumpBeats, B2BParameter::beatJumpBeats, {});
+}
+
+void DJDeck::setAutoLoopBeats(double beats) {
+    setValue(beats, &DeckState::storeAutoLoopBeats, B2BParameter::autoLoopBeats, {});
+}
+
+void DJDeck::setFxBeats(double beats) {
+    if (!std::isfinite(beats) || beats < 0.125 || beats > 64)
+        return;
+    if (forwardParameter(B2BParameter::fxBeats, beats))
+        return;
+    m_state.storeFxBeats(beats);
     pushFXConfiguration();
 }
 
-std::optional<std::uint64_t> DJDeck::send(DeckCommand command) {
-    if (!core_)
-        return std::nullopt;
-    const bool moves = command.movesPlayhead();
-    const auto sent = core_->commands.send(command);
-    if (sent && moves)
-        positionSerial_ = *sent;
-    return sent;
-}
-
-std::uint64_t DJDeck::serial() const { return core_ ? core_->commands.lastSerial() : 0; }
-
-std::size_t DJDeck::retiredCount() const { return core_ ? core_->commands.retiredCount() : 0; }
-
-void DJDeck::applyRate() {
-    if (!core_)
+void DJDeck::setEcho(double send) {
+    if (!std::isfinite(send))
         return;
-    core_->parameters.tempo.store(std::max(1.0 + controls_->pitch() / 100.0, 0.02));
-    core_->parameters.bend.store(bendAmount_);
-    core_->parameters.keyShift.store(controls_->keyShift());
+    if (send > 0)
+        setEchoEnabled(true);
+    m_controls->setEcho(send);
 }
 
-void DJDeck::applyEQ() {
-    if (!core_)
-        return;
-    core_->parameters.eqLow.store(controls_->eqLow());
-    core_->parameters.eqMid.store(controls_->eqMid());
-    core_->parameters.eqHigh.store(controls_->eqHigh());
+// MARK: reading the deck
+
+std::shared_ptr<TrackAudio> DJDeck::audio() const { return m_loader->audio(); }
+std::optional<double> DJDeck::secondsPerBeat() const { return m_grid->secondsPerBeat(); }
+std::optional<double> DJDeck::effectiveBPM() const { return m_grid->effectiveBPM(); }
+bool DJDeck::isLooping() const { return m_loops->isLooping(); }
+bool DJDeck::acceptsNewTrack() const {
+    return !m_state.locked() && (!m_settings.lockPlayingDeck || !m_state.isPlaying());
 }
-
-void DJDeck::applyFilter() {
-    if (core_)
-        core_->parameters.filter.store(controls_->filter());
-}
-
-void DJDeck::applyVolume() {
-    if (core_)
-        core_->parameters.gain.store(controls_->volume());
-}
-
-// MARK: published state
-
-void DJDeck::setPlaying(bool playing) {
-    if (playing == isPlaying_)
-        return;
-    isPlaying_ = playing;
-    emit isPlayingChanged();
-}
-
-void DJDeck::setLoading(bool loading) {
-    if (loading == isLoading_)
-        return;
-    isLoading_ = loading;
-    emit isLoadingChanged();
-}
-
-void DJDeck::setEnded(bool ended) {
-    if (ended == hasEnded_)
-        return;
-    hasEnded_ = ended;
-    emit hasEndedChanged();
-}
-
-void DJDeck::setDuration(double duration) {
-    if (!std::isfinite(duration) || duration < 0)
-        duration = 0;
-    if (duration == duration_)
-        return;
-    duration_ = duration;
-    emit durationChanged();
-}
-
-void DJDeck::setSync(bool on) { syncOn_ = on; }
-
-void DJDeck::clearSyncIfActive() {
-    if (syncOn_)
-        setSync(false);
-}
-
-// MARK: loading
-
-void DJDeck::removeAudio() {
-    if (!audio_)
-        return;
-    audio_->cancel();
-    if (core_) {
-        DeckCommand unload;
-        unload.kind = DeckCommand::Kind::unload;
-        // Refused: the core keeps reading the old audio, so the queue keeps holding it.
-        core_->commands.sendHandover<DeckCore::kTrackSlot>(unload, nullptr);
-    }
-    audio_.reset();
-}
-
-void DJDeck::load(const PlayerTrack& track, Completion completion) {
-    // A newer load replaces an unfinished one.
-    if (completion_)
-        std::exchange(completion_, {})(false);
-    ++loadGeneration_;
-    pause();
-    automations_.clear();
-    stopPhaseLock();
-    backspinUntil_.reset();
-    echoOutUntil_.reset();
-    bendAmount_ = 0;
-    applyRate();
-    removeAudio();
-
-    track_ = track;
-    const std::optional<DJMemory>& memory = track.memory;
-    bpm_ = memory && memory->bpm ? memory->bpm : (track.analysis ? track.analysis->bpm : std::nullopt);
-    gridDetected_ = memory && memory->gridOffset.has_value();
-    gridOffset_ = gridDetected_ ? *memory->gridOffset : 0;
-    introEnd_ = memory ? memory->introEnd : std::nullopt;
-    outroStart_ = memory ? memory->outroStart : std::nullopt;
-    cuePoint_ = memory ? memory->cuePoint : std::nullopt;
-    firstKick_.reset();
-    key_.reset();
-    if (track.analysis && track.analysis->key && *track.analysis->key >= 0 && *track.analysis->key <= 23)
-        key_ = static_cast<int>(*track.analysis->key);
-    setDuration(0);
-    setEnded(false);
-    lastSnapshot_ = {};
-    pendingPosition_ = 0;
-    motion_->setPosition(0);
-    if (!loadError_.isEmpty()) {
-        loadError_.clear();
-        emit loadErrorChanged();
-    }
-    completion_ = std::move(completion);
-    setLoading(true);
-    emit trackChanged();
-
-    const std::uint64_t generation = loadGeneration_;
-    const QString path = localPath(track.url);
-    QPointer<DJDeck> guard(this);
-    runInBackground([guard, generation, path] {
-        auto opened = TrackAudio::open(path);
-        std::shared_ptr<TrackAudio> audio = opened ? *opened : nullptr;
-        // A media file without a sound track we can read is no file error.
-        const bool noAudio = !opened && (opened.error() == AudioFileError::noAudio ||
-                                         opened.error() == AudioFileError::unsupportedCodec);
-        onMainThread(guard, [generation, audio, noAudio](DJDeck& deck) {
-            if (deck.loadGeneration_ == generation)
-                deck.handOver(audio, noAudio);
-        });
-    });
-}
-
-void DJDeck::handOver(const std::shared_ptr<TrackAudio>& audio, bool noAudio) {
-    if (!audio) {
-        finishLoad(false, noAudio ? noAudioKey() : cannotOpenKey());
-        return;
-    }
-    DeckCommand load;
-    load.kind = DeckCommand::Kind::load;
-    load.samples = audio->samples();
-    load.decoded = audio->decoded();
-    load.complete = audio->complete();
-    load.trackRate = audio->sampleRate();
-    if (!core_ ||
-        !core_->commands.sendHandover<DeckCore::kTrackSlot>(load, std::shared_ptr<const void>(audio, audio.get()))) {
-        finishLoad(false, cannotOpenKey());
-        return;
-    }
-    positionSerial_ = core_->commands.lastSerial();
-    audio_ = audio;
-    setDuration(static_cast<double>(audio->frameCapacity()) / audio->sampleRate());
-
-    // The core plays what is decoded so far; the decode says when the track got playable
-    // and when it ended.
-    QPointer<DJDeck> guard(this);
-    runInBackground([guard, audio] {
-        bool toldPlayable = false;
-        audio->decode([&] {
-            const bool ended = audio->isComplete();
-            if (!ended && (toldPlayable || !playable(*audio)))
-                return;
-            toldPlayable = true;
-            // The notice keeps no audio alive: a replaced track is freed as soon as the render let go.
-            onMainThread(guard, [weak = std::weak_ptr(audio)](DJDeck& deck) { deck.decodeProgressed(weak.lock()); });
-        });
-    });
-}
-
-void DJDeck::decodeProgressed(const std::shared_ptr<TrackAudio>& audio) {
-    // The notice of a track that was replaced meanwhile.
-    if (!audio || audio != audio_)
-        return;
-    const bool complete = audio->isComplete();
-    if (complete) {
-        const std::int64_t decoded = audio->decoded()->load(std::memory_order_acquire);
-        if (decoded < 1) {
-            removeAudio();
-            finishLoad(false, noAudioKey());
-            return;
-        }
-        setDuration(static_cast<double>(decoded) / audio->sampleRate());
-    }
-    if (isLoading_ && (complete || playable(*audio)))
-        finishLoad(true, {});
-}
-
-void DJDeck::finishLoad(bool ok, const QString& errorKey) {
-    setLoading(false);
-    if (!ok) {
-        loadError_ = localizedText(errorKey);
-        emit loadErrorChanged();
-    }
-    if (completion_)
-        std::exchange(completion_, {})(ok);
-}
-
-// MARK: transport
-
-void DJDeck::play() {
-    if (!track_)
-        return;
-    const bool atEnd = hasEnded_ || (duration_ > 0 && motion_->position() >= duration_ - 0.005);
-    DeckCommand command;
-    command.kind = DeckCommand::Kind::play;
-    command.flag = atEnd;
-    command.value = 0;
-    if (!send(command))
-        return;
-    if (atEnd) {
-        pendingPosition_ = 0;
-        motion_->setPosition(0);
-    }
-    setEnded(false);
-    setPlaying(true);
-}
-
-void DJDeck::pause() {
-    DeckCommand stop;
-    stop.kind = DeckCommand::Kind::pause;
-    send(stop);
-    DeckCommand clear;
-    clear.kind = DeckCommand::Kind::clearLoop;
-    send(clear);
-    setPlaying(false);
-}
-
-void DJDeck::seek(double seconds) {
-    if (!std::isfinite(seconds))
-        return;
-    const double target = std::clamp(seconds, 0.0, std::max(duration_, 0.0));
-    DeckCommand jump;
-    jump.kind = DeckCommand::Kind::jump;
-    jump.value = target;
-    if (!send(jump))
-        return;
-    pendingPosition_ = target;
-    motion_->setPosition(target);
-    setEnded(false);
-}
-
-// MARK: effects
-
-void DJDeck::pushFXConfiguration() {
-    DeckFXConfiguration configuration = fx_;
-    configuration.generation = fxGeneration_;
-    if (lastPushed_ && *lastPushed_ == configuration)
-        return;
-    if (core_ && core_->effectUpdates.push(configuration))
-        lastPushed_ = configuration;
-}
-
-void DJDeck::allEffectsOff() {
-    fx_ = DeckFXConfiguration{};
-    echoOutUntil_.reset();
-    resetAmbience();
-}
-
-void DJDeck::resetAmbience() {
-    ++fxGeneration_;
-    if (core_)
-        core_->effectGeneration.store(fxGeneration_, std::memory_order_release);
-    pushFXConfiguration();
-}
-
-bool DJDeck::effectRunning() const {
-    return fx_.kind != BeatEffects::Kind::none || fx_.echoEnabled || fx_.reverbAmount > 0 ||
-           backspinUntil_.has_value() || echoOutUntil_.has_value();
-}
-
-void DJDeck::echoOut(double beats) {
-    if (!isPlaying_ || effectRunning() || !std::isfinite(beats) || beats <= 0)
-        return;
-    const double beat = secondsPerBeat().value_or(0.5);
-    const double length = beats * beat / std::max(rate(), 0.02);
-    fx_.echoEnabled = true;
-    fx_.echoAmount = 1;
-    fx_.echoFeedback = kEchoOutFeedback;
-    fx_.echoTime = beat * 0.75;
-    fx_.echoOut = true;
-    pushFXConfiguration();
-    restoreVolume_ = controls_->volume();
-    addAutomation(DeckControls::Key::volume, 0, length);
-    echoOutUntil_ = now() + length;
-}
-
-void DJDeck::backspin() {
-    if (!isPlaying_ || effectRunning())
-        return;
-    backspinUntil_ = now() + kBackspinSeconds;
-    if (core_)
-        core_->parameters.velocity.store(-3);
-}
-
-// MARK: reading back
-
-void DJDeck::refreshFromCore() {
-    if (!core_)
-        return;
-    const DeckSnapshot snapshot = core_->snapshot.read();
-    core_->commands.reap(snapshot.serial);
-    const bool current = snapshot.serial >= positionSerial_;
-    if (snapshot.ended != lastEnded_) {
-        lastEnded_ = snapshot.ended;
-        if (current && isPlaying_) {
-            pause();
-            setEnded(true);
-        }
-    }
-    if (current) {
-        lastSnapshot_ = snapshot;
-        motion_->setPosition(hasEnded_ ? duration_ : livePosition());
-    }
-}
-
-double DJDeck::livePosition() const {
-    double position = lastSnapshot_.position;
-    if (lastSnapshot_.serial < positionSerial_)
-        position = pendingPosition_;
-    else if (lastSnapshot_.speed != 0 && lastSnapshot_.hostTime != 0) {
-        // The render published the start of its last chunk; the playhead has moved on since.
-        const double elapsed = std::clamp(steadySeconds() - secondsForHostTime(lastSnapshot_.hostTime), 0.0, 0.25);
-        position += elapsed * lastSnapshot_.speed;
-    }
-    return std::clamp(position, 0.0, std::max(duration_, 0.0));
-}
-
-float DJDeck::takeLevel() { return core_ ? core_->level.take() : 0.0f; }
-
-bool DJDeck::effectTail() const { return core_ && core_->effectTail.load() > 0.5; }
-
-// MARK: derived values
-
-double DJDeck::remainingTime() const { return std::max(duration_ - motion_->position(), 0.0); }
-
-std::optional<double> DJDeck::secondsPerBeat() const {
-    if (!bpm_ || !std::isfinite(*bpm_) || *bpm_ <= 0)
-        return std::nullopt;
-    return 60.0 / *bpm_;
-}
-
-std::optional<double> DJDeck::effectiveBPM() const {
-    if (!bpm_)
-        return std::nullopt;
-    return *bpm_ * (1 + controls_->pitch() / 100.0);
-}
+double DJDeck::remainingTime() const { return m_transport->remainingTime(); }
 
 std::optional<int> DJDeck::shiftedKey() const {
-    if (!key_)
+    const auto& track = m_state.track();
+    if (!track || !track->analysis || !track->analysis->key)
         return std::nullopt;
-    const int base = *key_ < 12 ? 0 : 12;
-    const int shift = static_cast<int>(std::lround(controls_->keyShift()));
-    return base + (((*key_ - base + shift) % 12) + 12) % 12;
-}
-
-std::optional<double> DJDeck::outroLength() const {
-    if (!outroStart_ || !(duration_ - *outroStart_ > 0.05))
+    const auto key = *track->analysis->key;
+    if (key < 0 || key > 23)
         return std::nullopt;
-    return duration_ - *outroStart_;
+    const int k = int(key);
+    const int shifted = ((keyBase(k) + m_state.keyShift()) % 12 + 12) % 12;
+    return shifted + (k >= 12 ? 12 : 0);
 }
 
-double DJDeck::transitionStart(double length) const {
-    const double latest = duration_ - length - 0.5;
-    std::optional<double> mark = outroStart_;
-    if (!mark && audio_)
-        mark = estimateOutroStart(*audio_);
-    const double start = mark ? std::min(*mark, latest) : latest;
-    return std::isfinite(start) ? std::max(start, 0.0) : 0.0;
+void DJDeck::matchKey(DJDeck& other) {
+    if (offer(B2BAction::Operation::matchKey))
+        return;
+    const auto& track = m_state.track();
+    if (!track || !track->analysis || !track->analysis->key || *track->analysis->key < 0 ||
+        *track->analysis->key > 23)
+        return;
+    const auto target = other.shiftedKey();
+    if (!target)
+        return;
+    const int k = int(*track->analysis->key);
+    const int o = *target;
+    for (const int s : {0, -1, 1, -2, 2, -3, 3, -4, 4, -5, 5, -6, 6}) {
+        const int candidate = ((keyBase(k) + s) % 12 + 12) % 12 + (k >= 12 ? 12 : 0);
+        const int apart = std::abs(camelotPosition(candidate) - camelotPosition(o));
+        const int distance = std::min(apart, 12 - apart) + ((candidate >= 12) != (o >= 12) ? 1 : 0);
+        if (distance <= 1) {
+            setKeyShift(s);
+            pulse(Pulse::press);
+            return;
+        }
+    }
 }
 
-double DJDeck::mixInPoint() const {
-    if (!gridDetected_)
-        return gridOffset_;
-    const double candidate = firstKick_ ? *firstKick_ : (cuePoint_ ? *cuePoint_ : gridOffset_);
-    if (candidate >= gridOffset_ - 0.001 && candidate < duration_ / 2)
-        return candidate;
-    return gridOffset_;
+// MARK: the track's DJ memory
+
+DJMemory DJDeck::memoryRecord() const {
+    DJMemory memory;
+    memory.cuePoint = m_cues->cueIsUserSet ? std::optional(m_state.cuePoint()) : std::nullopt;
+    memory.hotCues = m_state.hotCues();
+    memory.hotCueNames = m_state.hotCueNames();
+    memory.gridOffset = m_state.gridDetected() ? std::optional(m_state.gridOffset()) : std::nullopt;
+    memory.gridIsManual = m_grid->gridIsManual;
+    memory.gridAnalysisVersion = m_grid->gridAnalysisVersion;
+    memory.gridConfidence = m_state.gridConfidence();
+    memory.gridDownbeatConfidence = m_state.gridDownbeatConfidence();
+    memory.gridBackup = m_state.gridBackup();
+    memory.bpm = m_state.gridDetected() ? m_state.bpm() : std::nullopt;
+    memory.loops = m_state.savedLoops();
+    memory.introEnd = m_state.introEnd();
+    memory.outroStart = m_state.outroStart();
+    memory.hotCueColors = m_state.hotCueColors();
+    memory.hotLoopEnds = m_state.hotLoopEnds();
+    memory.memoryCues = m_state.memoryCues();
+    return memory;
 }
 
-// MARK: timed steps
-
-double DJDeck::automationEase(double x) {
-    x = std::clamp(x, 0.0, 1.0);
-    return x < 0.5 ? 2 * x * x : 1 - (2 - 2 * x) * (2 - 2 * x) / 2;
+void DJDeck::saveMemory() {
+    if (!m_settings.rememberCues || !m_state.track())
+        return;
+    const QUuid id = m_state.track()->id;
+    if (accountMemorySink)
+        accountMemorySink(id, memoryRecord(), loadedMemoryAccount);
+    else if (memorySink)
+        memorySink(id, memoryRecord());
 }
 
+// MARK: trim
+
+double DJDeck::trimGain(double trim) {
+    if (trim <= -0.99)
+        return 0;
+    const double dB = trim >= 0 ? 9 * trim : -26 * std::pow(std::abs(trim), 1.3);
+    return std::pow(10.0, dB / 20);
+}
+
+double DJDeck::trimGain() const { return trimGain(m_controls->trim()); }
+
+QString DJDeck::trimLabel(double trim) {
+    if (trim <= -0.99)
+        return QStringLiteral("\u2212\u221E dB");
+    const double dB = trim >= 0 ? 9 * trim : -26 * std::pow(std::abs(trim), 1.3);
+    if (std::abs(dB) < 0.05)
+        return QStringLiteral("0 dB");
+    return (dB > 0 ? QStringLiteral("+") : QStringLiteral("\u2212")) + formatLocalizedNumber(1, std::abs(dB)) +
+           QStringLiteral(" dB");
+}
+
+float DJDeck::channelMeterLevel(const float* data, int frames) {
+    if (frames < 1 || !data)
+        return 0;
+    double sum = 0;
+    int count = 0;
+    for (int i = 0; i < frames; i += 2, ++count)
+        sum += double(data[i]) * data[i];
+    return float(std::min(std::sqrt(sum / count) * 2.2, 1.0));
+}
+
+std::pair<float, float> DJDeck::bufferMeterLevels(std::span<const float* const> channels, int frames) {
+    if (channels.empty() || frames < 1)
+        return {0, 0};
+    const float left = channelMeterLevel(channels[0], frames);
+    return {left, channels.size() < 2 ? left : channelMeterLevel(channels[1], frames)};
+}
+
+// MARK: the frame
+
+void DJDeck::tick(double interval) {
+    m_transport->updateLevel();
+    m_transport->updateTail();
+    m_transport->releaseRetired();
+    m_hand->scratchTimeout();
+    m_hand->ramps(interval);
+    m_sync->followSync();
+    m_effects->runAutomations();
+}
+
+// MARK: operations, each with its owner
+
+void DJDeck::play() { m_transport->play(); }
+void DJDeck::pause() { m_transport->pause(); }
+void DJDeck::seek(double seconds) { m_transport->seek(seconds); }
+void DJDeck::togglePlay() { m_transport->togglePlay(); }
+double DJDeck::playInPhase(DJDeck& other, std::optional<double> at, int count, bool phrase, double minimumLead) {
+    return m_transport->playInPhase(other, at, count, phrase, minimumLead);
+}
+void DJDeck::refreshFromCore(std::optional<double> time) { m_transport->refreshFromCore(time); }
+double DJDeck::heardPosition(double time) const { return m_transport->heardPosition(time); }
+
+void DJDeck::load(const PlayerTrack& track, AudioReady audioReady, WhenReady whenReady) {
+    m_loader->load(track, std::move(audioReady), std::move(whenReady));
+}
+void DJDeck::refreshLoadedTrack(const PlayerTrack& track) { m_loader->refreshLoadedTrack(track); }
+void DJDeck::drainPendingURLs() {
+    if (m_services.upgrades)
+        m_services.upgrades->drain();
+}
+
+void DJDeck::cuePress() { m_cues->cuePress(); }
+void DJDeck::cueRelease() { m_cues->cueRelease(); }
+void DJDeck::cue() { m_cues->cue(); }
+void DJDeck::cancelCue() { m_cues->cancelCue(); }
+bool DJDeck::latchCue() { return m_cues->latchCue(); }
+void DJDeck::hotCue(int index, bool remove) { m_cues->hotCue(index, remove); }
+void DJDeck::nameHotCue(int index, const std::optional<QString>& name) { m_cues->nameHotCue(index, name); }
+void DJDeck::colorHotCue(int index, const std::optional<CueColor>& color) { m_cues->colorHotCue(index, color); }
+bool DJDeck::addMemoryCue() { return m_cues->addMemoryCue(); }
+bool DJDeck::deleteMemoryCue() { return m_cues->deleteMemoryCue(); }
+void DJDeck::removeMemoryCue(const QUuid& id) { m_cues->removeMemoryCue(id); }
+void DJDeck::removeAllMemoryCues() { m_cues->removeAllMemoryCues(); }
+void DJDeck::colorMemoryCue(const QUuid& id, const std::optional<CueColor>& color) { m_cues->colorMemoryCue(id, color); }
+bool DJDeck::callMemoryCue(int direction) { return m_cues->callMemoryCue(direction); }
+void DJDeck::callMemoryCueID(const QUuid& id) { m_cues->callMemoryCueID(id); }
+
+void DJDeck::beginScratch() { m_hand->beginScratch(); }
+void DJDeck::scratch(double target) { m_hand->scratch(target); }
+void DJDeck::endScratch() { m_hand->endScratch(); }
+void DJDeck::jog(double ticks) { m_hand->jog(ticks); }
+void DJDeck::bend(double amount) { m_hand->bend(amount); }
+void DJDeck::nudge(double target) { m_hand->nudge(target); }
+void DJDeck::endNudge() { m_hand->endNudge(); }
+void DJDeck::scrub(double position) { m_hand->scrub(position); }
+
+void DJDeck::beatJump(double beats) { m_loops->beatJump(beats); }
+void DJDeck::toggleLoop(double beats) { m_loops->toggleLoop(beats); }
+void DJDeck::scaleLoop(double factor) { m_loops->scaleLoop(factor); }
+void DJDeck::setLoopIn() { m_loops->setLoopIn(); }
+void DJDeck::setLoopOut() { m_loops->setLoopOut(); }
+void DJDeck::reloop() { m_loops->reloop(); }
+void DJDeck::saveLoop() { m_loops->saveLoop(); }
+void DJDeck::startRoll(double beats) { m_loops->startRoll(beats); }
+void DJDeck::endRoll() { m_loops->endRoll(); }
+void DJDeck::recallLoop(const DJMemory::SavedLoop& loop) { m_loops->recallLoop(loop); }
+void DJDeck::forgetLoop(const QUuid& id) { m_loops->forgetLoop(id); }
+void DJDeck::nameLoop(const QUuid& id, const std::optional<QString>& name) { m_loops->nameLoop(id, name); }
+void DJDeck::toggleSavedLoop(const DJMemory::SavedLoop& loop) { m_loops->toggleSavedLoop(loop); }
+
+void DJDeck::setBPM(double bpm) { m_grid->setBPM(bpm); }
+void DJDeck::scaleBPM(double factor) { m_grid->scaleBPM(factor); }
+void DJDeck::setGridHere() { m_grid->setGridHere(); }
+void DJDeck::nudgeGrid(double seconds) { m_grid->nudgeGrid(seconds); }
+void DJDeck::shiftDownbeat(int beats) { m_grid->shiftDownbeat(beats); }
+void DJDeck::restoreGrid() { m_grid->restoreGrid(); }
+void DJDeck::tapTempo() { m_grid->tapTempo(); }
+void DJDeck::reanalyzeGrid() { m_grid->reanalyzeGrid(); }
+
+void DJDeck::clearSync() { m_sync->clearSync(); }
+void DJDeck::clearSyncIfActive() { m_sync->clearSyncIfActive(); }
+bool DJDeck::syncOnce(DJDeck& other) { return m_sync->syncOnce(other); }
+void DJDeck::engageSync(bool on, DJDeck& other, std::optional<DeckSettings::SyncMode> mode) {
+    m_sync->engageSync(on, other, mode);
+}
+void DJDeck::lockSync(bool on, DJDeck& other) { m_sync->lockSync(on, other); }
+bool DJDeck::matchTempo(DJDeck& other) { return m_sync->matchTempo(other); }
+void DJDeck::startPhaseLock(DJDeck& target, double seconds, bool needsCorrection) {
+    m_sync->startPhaseLock(target, seconds, needsCorrection);
+}
+void DJDeck::stopPhaseLock() { m_sync->stopPhaseLock(); }
+void DJDeck::recoverFromStall(double gap) { m_sync->recoverFromStall(gap); }
+void DJDeck::showSyncNote(const QString& text) { m_sync->showSyncNote(text); }
+
+void DJDeck::backspin() { m_effects->backspin(); }
+void DJDeck::brake(double seconds) { m_effects->brake(seconds); }
+void DJDeck::echoOut(double beats) { m_effects->echoOut(beats); }
+void DJDeck::startCensor() { m_effects->startCensor(); }
+void DJDeck::endCensor() { m_effects->endCensor(); }
+void DJDeck::allEffectsOff() { m_effects->allEffectsOff(); }
+void DJDeck::beatFX(BeatEffects::Kind kind, bool on, double beats) { m_effects->beatFX(kind, on, beats); }
+void DJDeck::toggleBeatFX() { m_effects->toggleBeatFX(); }
+void DJDeck::nextBeatFX() { m_effects->nextBeatFX(); }
+void DJDeck::selectFXPreset(DJFXPreset preset) { m_effects->selectFXPreset(preset); }
+void DJDeck::pushFXConfiguration() { m_effects->pushFXConfiguration(); }
 void DJDeck::addAutomation(DeckControls::Key key, double target, double seconds) {
-    if (!std::isfinite(target))
-        return;
-    std::erase_if(automations_, [key](const Automation& a) { return a.key == key; });
-    const double length = std::isfinite(seconds) ? std::max(seconds, 0.01) : 0.01;
-    automations_.push_back({key, controls_->value(key), target, now(), length});
+    m_effects->addAutomation(key, target, seconds);
 }
 
-double DJDeck::rate() const { return std::max(1.0 + controls_->pitch() / 100.0 + bendAmount_, 0.02); }
+void DJDeck::setMixerMode(MixerMode mode) { m_stems->setMixerMode(mode); }
+void DJDeck::setLowerStem(StemAudio::Part part) { m_stems->setLowerStem(part); }
+void DJDeck::setStemGain(StemAudio::Part part, double gain) { m_stems->setStemGain(part, gain); }
+void DJDeck::toggleStem(StemAudio::Part part, bool solo) { m_stems->toggleStem(part, solo); }
+void DJDeck::setStemMix(const DeckState::StemGains& gains) { m_stems->setStemMix(gains); }
+void DJDeck::prepareStems(StemAudio::Quality quality) { m_stems->prepareStems(quality); }
 
-double DJDeck::beatPhase(double position) const {
-    const auto beat = secondsPerBeat();
-    return beat ? (position - gridOffset_) / *beat : 0.0;
+bool DJDeck::setMixMark(bool outro, std::optional<double> at) { return m_marks->setMixMark(outro, at); }
+void DJDeck::clearMixMark(bool outro) { m_marks->clearMixMark(outro); }
+void DJDeck::nudgeMixMark(bool outro, int bars) { m_marks->nudgeMixMark(outro, bars); }
+bool DJDeck::adoptMixMarks() { return m_marks->adoptMixMarks(); }
+double DJDeck::mixInPoint() const { return m_marks->mixInPoint(); }
+std::optional<double> DJDeck::outroLength() const { return m_marks->outroLength(); }
+double DJDeck::transitionStart(double length) const { return m_marks->transitionStart(length); }
+
+B2BDeckState DJDeck::b2bState(double now) const { return m_mirror->b2bState(now); }
+std::map<QString, double> DJDeck::b2bParameters() const { return m_mirror->b2bParameters(); }
+void DJDeck::applyB2BParameter(B2BParameter parameter, double value) { m_mirror->applyB2BParameter(parameter, value); }
+void DJDeck::applyB2BState(const B2BDeckState& state, std::optional<double> hostTime, std::optional<double> arrival,
+                           double delay) {
+    m_mirror->applyB2BState(state, hostTime, arrival, delay);
+}
+void DJDeck::applyB2BWaveformData(const B2BAsset& asset) { m_mirror->applyB2BWaveformData(asset); }
+void DJDeck::adoptB2BWaveform(const Waveform& waveform, const QUuid& id, const QUuid& generation) {
+    m_mirror->adoptB2BWaveform(waveform, id, generation);
 }
 
-double DJDeck::playInPhase(double minimumLead, DJDeck& other, double target, bool keepCurrentPosition,
-                           int boundaryCount, bool phrase) {
-    const auto beat = secondsPerBeat();
-    const auto otherBeat = other.secondsPerBeat();
-    if (!beat || !otherBeat || !other.isPlaying() || !std::isfinite(target)) {
-        seek(target);
-        play();
-        return motion_->position();
-    }
-    const double period = (phrase ? 16 : 4) * *otherBeat;  // the other deck's track seconds
-    const double otherRate = other.rate();
-    const double otherPosition = other.livePosition();
-    const double lead = std::isfinite(minimumLead) ? std::max(minimumLead, 0.0) : 0.0;
-    const double first = std::ceil((otherPosition + lead * otherRate - other.gridOffset_) / period - 1e-9);
-    const double boundary = other.gridOffset_ + (first + std::max(boundaryCount, 1) - 1) * period;
-    const double wait = (boundary - otherPosition) / otherRate;  // wall-clock seconds
-    double meet = 0;
-    if (keepCurrentPosition) {
-        meet = livePosition() + wait * rate();
-    } else {
-        const double start = std::max(target - wait * rate(), 0.0);
-        seek(start);
-        meet = start + wait * rate();
-    }
-    play();
-    startPhaseLock(other, wait + kPhaseLockAfterBoundary);
-    return meet;
-}
-
-void DJDeck::startPhaseLock(DJDeck& other, double seconds, bool) {
-    if (&other == this || !std::isfinite(seconds))
-        return;
-    lockPartner_ = &other;
-    phaseLockUntil_ = now() + std::max(seconds, 0.0);
-}
-
-void DJDeck::stopPhaseLock() {
-    const bool wasLocked = phaseLockUntil_.has_value();
-    lockPartner_.clear();
-    phaseLockUntil_.reset();
-    if (wasLocked && !effectRunning() && bendAmount_ != 0) {
-        bendAmount_ = 0;
-        applyRate();
-    }
-}
-
-void DJDeck::tick() {
-    refreshFromCore();
-    const double t = now();
-
-    for (std::size_t i = 0; i < automations_.size();) {
-        const Automation a = automations_[i];
-        const double x = (t - a.start) / a.length;
-        controls_->setValue(a.key, a.from + (a.to - a.from) * automationEase(x));
-        if (x >= 1)
-            automations_.erase(automations_.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            ++i;
-    }
-
-    if (backspinUntil_) {
-        const double left = *backspinUntil_ - t;
-        if (left <= 0) {
-            backspinUntil_.reset();
-            pause();
-            if (core_)
-                core_->parameters.velocity.store(1);
-        } else if (core_) {
-            core_->parameters.velocity.store(-3 * left / kBackspinSeconds);
-        }
-    }
-
-    if (echoOutUntil_ && t >= *echoOutUntil_) {
-        echoOutUntil_.reset();
-        pause();
-        std::erase_if(automations_, [](const Automation& a) { return a.key == DeckControls::Key::volume; });
-        fx_.echoOut = false;
-        fx_.echoEnabled = false;
-        fx_.echoAmount = 0;
-        pushFXConfiguration();  // the echo's tail rings out
-        controls_->setVolume(restoreVolume_);
-    }
-
-    if (phaseLockUntil_) {
-        if (t >= *phaseLockUntil_ || !lockPartner_) {
-            stopPhaseLock();
-        } else if (isPlaying_ && lockPartner_->isPlaying() && secondsPerBeat() && lockPartner_->secondsPerBeat()) {
-            double difference = lockPartner_->beatPhase(lockPartner_->livePosition()) - beatPhase(livePosition());
-            difference -= std::round(difference);  // −0.5 … 0.5 beats, positive: we are behind
-            const double bend = std::clamp(difference * 0.1, -0.03, 0.03);
-            if (bend != bendAmount_) {
-                bendAmount_ = bend;
-                applyRate();
-            }
-        }
-    }
-}
-
-} // namespace marovelle
+}  // namespace marovelle

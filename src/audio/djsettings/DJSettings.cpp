@@ -108,6 +108,41 @@ DJSettings::DJSettings(QObject* parent) : QObject(parent) {
     m_dismissedAudioAdvice = stored::texts(d.value(QStringLiteral("djAudioAdviceDismissed"))).value_or(QStringList());
     if (const auto raw = stored::text(d.value(QStringLiteral("djAudioReserve"))))
         m_audioReserve = AudioReserve::Choice::fromRaw(*raw).value_or(AudioReserve::Choice::automatic);
+    refreshDeckSettings();
+    // Connected first, so whoever else follows `changed` reads the decks' new values.
+    connect(this, &DJSettings::changed, this, &DJSettings::refreshDeckSettings);
+}
+
+void DJSettings::refreshDeckSettings() {
+    m_deck.keyLockDefault = m_keyLockDefault;
+    m_deck.cueMode = m_cueMode;
+    m_deck.quantize = m_quantize;
+    m_deck.quantizeResolution = m_quantizeResolution;
+    m_deck.audibleScrub = m_audibleScrub;
+    m_deck.jogSensitivity = m_jogSensitivity;
+    m_deck.rememberCues = m_rememberCues;
+    m_deck.autoGainMatch = m_autoGainMatch;
+    m_deck.lockPlayingDeck = m_lockPlayingDeck;
+    m_deck.autoCueOnLoad = m_autoCueOnLoad;
+    m_deck.autoHotCues = m_autoHotCues;
+    m_deck.pitchRange = m_pitchRange;
+    m_deck.syncMode = m_syncMode;
+}
+
+void DJSettings::setDeckSettings(const DeckSettings& settings) {
+    setKeyLockDefault(settings.keyLockDefault);
+    setCueMode(settings.cueMode);
+    setQuantize(settings.quantize);
+    setQuantizeResolution(settings.quantizeResolution);
+    setAudibleScrub(settings.audibleScrub);
+    setJogSensitivity(settings.jogSensitivity);
+    setRememberCues(settings.rememberCues);
+    setAutoGainMatch(settings.autoGainMatch);
+    setLockPlayingDeck(settings.lockPlayingDeck);
+    setAutoCueOnLoad(settings.autoCueOnLoad);
+    setAutoHotCues(settings.autoHotCues);
+    setPitchRange(settings.pitchRange);
+    setSyncMode(settings.syncMode);
 }
 
 #define MAROVELLE_DJ_SET_FLAG(name, Name, key, ...) \

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "audio/deck/DeckSettings.h"
 #include "audio/djsettings/DJSettingChoices.h"
 #include "audio/output/AudioReserve.h"
 #include "audio/output/HeadphoneRouting.h"
@@ -68,6 +69,11 @@ public:
     void set##Name(double value);
     MAROVELLE_DJ_PLAIN_NUMBERS(MAROVELLE_DJ_NUMBER_ACCESS)
 #undef MAROVELLE_DJ_NUMBER_ACCESS
+
+    // What the decks follow, kept up to date with the fields; the decks hold on to it.
+    const DeckSettings& deckSettings() const { return m_deck; }
+    // Sets (and stores) every field the decks follow.
+    void setDeckSettings(const DeckSettings& settings);
 
     double pitchRange() const { return m_pitchRange; }
     void setPitchRange(double value);
@@ -151,6 +157,7 @@ signals:
 
 private:
     void outputChanged(bool differs);
+    void refreshDeckSettings();
     template <class T>
     void setChoice(T& field, T value, const QString& key);
 
@@ -183,6 +190,7 @@ private:
     bool m_monoMaster = false;
     AudioReserve::Choice m_audioReserve = AudioReserve::Choice::automatic;
     QStringList m_dismissedAudioAdvice;
+    DeckSettings m_deck;
 };
 
 }  // namespace marovelle

@@ -57,8 +57,8 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
       ownSettings_(options.settings ? nullptr : std::make_unique<DJSettings>()),
       settings_(options.settings ? options.settings : ownSettings_.get()),
       sampleRate_(options.sampleRate > 0 && std::isfinite(options.sampleRate) ? options.sampleRate : 48000),
-      deckA_(new DJDeck(Side::a, work, this)),
-      deckB_(new DJDeck(Side::b, work, this)),
+      deckA_(new DJDeck(Side::a, work, clock, settings_->deckSettings(), options.deckServices, this)),
+      deckB_(new DJDeck(Side::b, work, clock, settings_->deckSettings(), options.deckServices, this)),
       mix_(new MixControls(this)),
       status_(new EngineStatus(this)),
       session_(new DJSession(this)),
@@ -71,7 +71,8 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
                        }
                        streamForTone_ = false;
                    }),
-      ticker_(clock, [this] { tick(); }) {
+      ticker_(clock, [this] { tick(); }),
+      clock_(clock) {
     if (!hardware_)
         options_.offline = true;  // no devices to play on
     if (!options_.offline) {
@@ -84,6 +85,29 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
     b2bMaster_->allocateRenderResources(format, format);
     deckA_->attach(sampleRate_, options_.timing);
     deckB_->attach(sampleRate_, options_.timing);
+    for (DJDeck* deck : {deckA_, deckB_}) {
+        DJDeck* other = deck == deckA_ ? deckB_ : deckA_;
+        deck->engineRunning = [this] { return isRunning_; };
+        deck->onGainChange = [deck] {
+            deck->core()->parameters.gain.store(deck->controls()->volume() * deck->gainTrim * deck->trimGain());
+        };
+        deck->onGainChange();
+        deck->prefersBarAlignment = [this, deck] { return !isAudible(*deck); };
+        // A file decoded on the other deck is shared, not decoded twice.
+        deck->audioLookup = [other = QPointer<DJDeck>(other)](const QString& url) -> std::shared_ptr<TrackAudio> {
+            const auto audio = other ? other->audio() : nullptr;
+            return audio && audio->url() == url ? audio : nullptr;
+        };
+        deck->onLoad = [this, deck, other] {
+            if (!settings_->deckSettings().autoCueOnLoad || activeRouting_ == HeadphoneRouting::off || deck->isPlaying())
+                return;
+            deck->setHeadphoneCue(true);
+            if (other->isPlaying())
+                other->setHeadphoneCue(false);
+        };
+        if (options_.offline)
+            deck->extrapolates = false;
+    }
     cueMixer_ = std::make_unique<CueMixer>(std::vector<CueBus*>{&deckA_->core()->cueBus, &deckB_->core()->cueBus});
     channelPlan_ = OutputChannelPlan::masterOnly(2, 0, 0, true);
 
@@ -91,7 +115,7 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
     connect(mix_, &MixControls::cueMixChanged, this, &DJEngine::applyCueControls);
     connect(mix_, &MixControls::headphoneVolumeChanged, this, &DJEngine::applyCueControls);
     for (DJDeck* deck : {deckA_, deckB_})
-        connect(deck, &DJDeck::isPlayingChanged, this, [this] {
+        connect(deck, &DJDeck::changed, this, [this] {
             if (status_->reservePending() && !deckA_->isPlaying() && !deckB_->isPlaying())
                 applyReserve();
         });
@@ -406,6 +430,12 @@ void DJEngine::setRunning(bool running) {
     if (running == isRunning_)
         return;
     isRunning_ = running;
+    lastTick_.reset();
+    if (running)
+        for (DJDeck* deck : {deckA_, deckB_}) {
+            deck->stallRecoveries = 0;
+            deck->worstDrift = 0;
+        }
     if (running && !options_.offline)
         ticker_.startEvery(tickMs);
     else
@@ -534,9 +564,25 @@ std::vector<float> DJEngine::renderOffline(int frames, std::uint64_t hostTime) {
     return graph_->renderOffline(frames, hostTime);
 }
 
+bool DJEngine::isAudible(const DJDeck& deck) const {
+    return deck.isPlaying() &&
+           deck.controls()->volume() * crossfaderGain(mix_->crossfader(), deck.side == Side::b,
+                                                      settings_->crossfaderSharpness()) >= 0.2;
+}
+
 void DJEngine::tick() {
-    deckA_->tick();
-    deckB_->tick();
+    const double now = double(clock_.now()) / 1000;
+    const double interval = lastTick_ ? now - *lastTick_ : double(tickMs) / 1000;
+    if (lastTick_ && interval > stallGap) {
+        deckA_->recoverFromStall(interval);
+        deckB_->recoverFromStall(interval);
+    }
+    lastTick_ = now;
+    const double frame = DJDeck::hostNow();
+    deckA_->refreshFromCore(frame);
+    deckB_->refreshFromCore(frame);
+    deckA_->tick(interval);
+    deckB_->tick(interval);
     if (autoFade_) {
         const Fade fade = *autoFade_;
         const double x = fade.length > 0 ? (steadySeconds() - fade.start) / fade.length : 1.0;

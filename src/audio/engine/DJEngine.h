@@ -7,6 +7,7 @@
 #include "audio/core/RenderTiming.h"
 #include "audio/core/RoutingTone.h"
 #include "audio/core/Side.h"
+#include "audio/deck/DeckServices.h"
 #include "audio/engine/DJSession.h"
 #include "audio/engine/EngineStatus.h"
 #include "audio/engine/MixControls.h"
@@ -67,6 +68,8 @@ public:
         // controller profiles' sound-card layouts; without it the setting's pair is used when
         // it fits, else the first.
         std::function<std::optional<int>(const AudioOutputDevice& headphones, int current)> headphonePair;
+        // What both decks reach of the services above the audio layer.
+        DeckServices deckServices;
     };
 
     // The decks open their tracks as work of `work`; the display tick and the test tone's
@@ -122,8 +125,10 @@ public:
     // Offline rendering: interleaved frames of the graph's render channels.
     std::vector<float> renderOffline(int frames, std::uint64_t hostTime = 0);
 
-    // Display tick: the decks read back from their cores and run their timed steps.
+    // Display tick: the decks read back from their cores and run their timed steps. A gap of
+    // more than 0.25 s since the last tick is first reported to both decks as a stall.
     void tick();
+    static constexpr double stallGap = 0.25;
     void cancelTransition();
     bool isAutoFading() const { return autoFade_ != nullptr; }
     // Crossfades to `target` over `seconds` on display ticks; a new fade or cancelTransition stops it.
@@ -132,6 +137,8 @@ public:
                                   std::optional<double> outroBeats);
     // Deck gain toward the master for a crossfader position; `forB` picks the side.
     static double crossfaderGain(double crossfader, bool forB, double sharpness);
+    // The deck plays and its fader times its crossfader gain reaches 0.2.
+    bool isAudible(const DJDeck& deck) const;
 
 signals:
     void isRunningChanged();
@@ -180,6 +187,8 @@ private:
         double from = 0, to = 0, start = 0, length = 0;
     };
     std::unique_ptr<Fade> autoFade_;
+    Clock& clock_;
+    std::optional<double> lastTick_;
 };
 
 } // namespace marovelle

@@ -73,7 +73,8 @@ void ControllerActions::perform(const ControlEvent& e) {
         return;
     case syncA: case syncB:
         if (press)
-            deck->setSync(!deck->syncOn());
+            deck->engageSync(deck->state().syncState() == DJDeck::SyncState::off,
+                             *m_engine.deck(*side == Side::a ? Side::b : Side::a));
         return;
     case pitchA: case pitchB:
         deck->controls()->setPitch(bipolar(v) * m_settings.pitchRange());

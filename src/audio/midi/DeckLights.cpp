@@ -8,7 +8,7 @@ DeckLights DeckLights::from(const DJDeck& deck) {
     DeckLights l;
     l.loaded = deck.track().has_value();
     l.playing = deck.isPlaying();
-    l.sync = deck.syncOn();
+    l.sync = deck.state().syncState() != DJDeck::SyncState::off;
     return l;
 }
 

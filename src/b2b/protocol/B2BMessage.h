@@ -17,7 +17,7 @@
 #include "b2b/protocol/B2BPointerMessage.h"
 #include "b2b/protocol/B2BSnapshot.h"
 #include "b2b/protocol/B2BTrack.h"
-#include "b2b/session/B2BWaveformChunk.h"
+#include "b2b/protocol/B2BWaveformChunk.h"
 #include "library/model/Coding.h"
 
 namespace marovelle {

@@ -73,4 +73,27 @@ QJsonValue B2BTrack::toJson() const {
     return w;
 }
 
+Job jobFromB2BTrack(const B2BTrack& track) {
+    Job job;
+    job.id = track.id;
+    job.title = track.title;
+    job.artist = track.artist;
+    job.album = track.album;
+    job.duration = track.duration;
+    job.addedAt = track.addedAt;
+    job.playCount = track.plays;
+    job.rating = track.rating ? std::optional<int>(int(*track.rating)) : std::nullopt;
+    job.state = Job::State::done;
+    job.outputPath = QStringLiteral("/__marovelle_b2b__/") + coding::uuidText(track.id);
+    job.url = *job.outputPath;
+    if (track.bpm || track.key || track.loudness) {
+        AudioAnalysis analysis;
+        analysis.bpm = track.bpm;
+        analysis.key = track.key;
+        analysis.loudness = track.loudness;
+        job.analysis = analysis;
+    }
+    return job;
+}
+
 }  // namespace marovelle

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "library/model/Date.h"
+#include "library/model/Job.h"
 
 namespace marovelle {
 
@@ -36,5 +37,9 @@ struct B2BTrack {
 
     bool operator==(const B2BTrack&) const = default;
 };
+
+// A placeholder library record for a track that lives on the host, as a guest's deck shows it;
+// its file path is "/__marovelle_b2b__/" and the track's id.
+Job jobFromB2BTrack(const B2BTrack& track);
 
 }  // namespace marovelle

@@ -1,386 +1,367 @@
-#include "audio/deck/DJDeck.h"
-#include "audio/deck/TestWave.h"
-#include "audio/engine/DJEngine.h"
-#include "platform/work/BackgroundWork.h"
-#include "platform/work/ManualClock.h"
-
-#include <QCoreApplication>
-#include <QSignalSpy>
-#include <QTemporaryDir>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+
+#include "DeckFixture.h"
+#include "audio/deck/AnalysisCache.h"
+#include "audio/deck/DeckEffects.h"
+#include "audio/deck/DeckLoader.h"
 
 namespace marovelle {
 namespace {
 
-constexpr int kRate = 44100;
-
-double rms(const std::vector<float>& interleaved, int channels = 2) {
+double rms(const std::vector<float>& interleaved) {
     double sum = 0;
     std::size_t n = 0;
-    for (std::size_t i = 0; i < interleaved.size(); i += static_cast<std::size_t>(channels)) {
+    for (std::size_t i = 0; i < interleaved.size(); i += 2, ++n)
         sum += double(interleaved[i]) * interleaved[i];
-        ++n;
-    }
-    return n ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
+    return n ? std::sqrt(sum / double(n)) : 0.0;
 }
 
-class DJDeckTest : public ::testing::Test {
+class DJDeckTest : public test::DeckFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
+        DeckFixture::SetUp();
         path = dir.filePath(QStringLiteral("quiet-then-tone.wav"));
-        ASSERT_TRUE(test::writeQuietThenTone(path, kRate, 4.0, 2.0));
-        DJEngine::Options options;
-        options.offline = true;
-        options.sampleRate = kRate;
-        engine = std::make_unique<DJEngine>(work, clock, options);
-        deck = engine->deckA();
-        deck->runInBackground = [this](std::function<void()> work) { pending.push_back(std::move(work)); };
+        ASSERT_TRUE(test::writeQuietThenTone(path, rate, 4.0, 2.0));
     }
 
-    // The deck's next piece of file work, held back until the test runs it.
-    std::function<void()> takeWork() {
-        EXPECT_FALSE(pending.empty());
-        if (pending.empty())
-            return [] {};
-        auto work = std::move(pending.front());
-        pending.pop_front();
-        return work;
-    }
-    static void deliver() { QCoreApplication::sendPostedEvents(); }
-
-    // Runs the deck's file work and delivers what it tells the deck, until nothing is left.
-    void settle() {
-        while (!pending.empty()) {
-            takeWork()();
-            deliver();
-        }
-    }
-
-    // Loads through to the end of the decode; returns what the completion was called with.
-    std::optional<bool> load(const QString& file) {
-        std::optional<bool> result;
-        int calls = 0;
-        deck->load(test::waveTrack(file), [&](bool ok) {
-            result = ok;
-            ++calls;
-        });
-        settle();
-        EXPECT_EQ(calls, 1);
-        return result;
-    }
-
-    // Renders `seconds` of the master and lets the deck read back.
+    // Renders and lets the deck read back, as one display frame would.
     std::vector<float> render(double seconds) {
-        auto out = engine->renderOffline(static_cast<int>(seconds * kRate));
-        deck->refreshFromCore();
+        auto out = engine->renderOffline(static_cast<int>(seconds * rate));
+        a->refreshFromCore();
         return out;
     }
 
-    QTemporaryDir dir;
     QString path;
-    BackgroundWork work;
-    ManualClock clock;
-    std::unique_ptr<DJEngine> engine;
-    DJDeck* deck = nullptr;
-    std::deque<std::function<void()>> pending;
 };
 
 TEST_F(DJDeckTest, LoadsPlaysAndSeeksThroughTheRenderCore) {
-    QSignalSpy loading(deck, &DJDeck::isLoadingChanged);
-    std::optional<bool> done;
-    deck->load(test::waveTrack(path, QStringLiteral("Eins")), [&](bool ok) { done = ok; });
+    std::optional<bool> ready;
+    bool whenReady = false;
+    a->load(test::waveTrack(path, QStringLiteral("Eins")), [&](bool ok) { ready = ok; }, [&] { whenReady = true; });
     // The track is the deck's at once; the audio follows.
-    ASSERT_TRUE(deck->track());
-    EXPECT_EQ(deck->track()->title, QStringLiteral("Eins"));
-    EXPECT_TRUE(deck->isLoading());
+    ASSERT_TRUE(a->track());
+    EXPECT_EQ(a->track()->title, QStringLiteral("Eins"));
+    EXPECT_TRUE(a->isLoading());
     settle();
-    ASSERT_TRUE(done.has_value());
-    EXPECT_TRUE(*done);
-    EXPECT_FALSE(deck->isLoading());
-    EXPECT_NEAR(deck->duration(), 4.0, 1e-3);
+    EXPECT_EQ(ready, true);
+    EXPECT_TRUE(whenReady);
+    EXPECT_FALSE(a->isLoading());
+    EXPECT_NEAR(a->duration(), 4.0, 1e-3);
+    EXPECT_TRUE(a->state().waveform()) << "built by the load";
 
-    // Not playing: silence, and the playhead stays.
-    EXPECT_LT(rms(render(0.2)), 1e-4);
-    EXPECT_NEAR(deck->motion()->position(), 0.0, 1e-9);
+    EXPECT_LT(rms(render(0.2)), 1e-4) << "not playing: silence";
+    EXPECT_NEAR(a->motion()->position(), 0.0, 1e-9);
 
-    deck->play();
-    EXPECT_TRUE(deck->isPlaying());
+    a->play();
+    EXPECT_TRUE(a->isPlaying());
     EXPECT_LT(rms(render(0.5)), 1e-3);  // the quiet half
-    EXPECT_NEAR(deck->motion()->position(), 0.5, 0.1);
+    EXPECT_NEAR(a->motion()->position(), 0.5, 0.1);
 
-    deck->seek(3.0);
-    EXPECT_NEAR(deck->motion()->position(), 3.0, 1e-9);
+    a->seek(3.0);
+    EXPECT_NEAR(a->motion()->position(), 3.0, 1e-9);
     render(0.05);  // the jump crossfades in
     EXPECT_GT(rms(render(0.25)), 0.2);  // the tone
-    EXPECT_NEAR(deck->motion()->position(), 3.3, 0.1);
+    EXPECT_NEAR(a->motion()->position(), 3.3, 0.1);
 
-    deck->seek(1.0);
-    render(0.05);
-    EXPECT_LT(rms(render(0.25)), 1e-3);
-
-    deck->pause();
-    EXPECT_FALSE(deck->isPlaying());
+    a->pause();
+    EXPECT_FALSE(a->isPlaying());
     render(0.05);
     EXPECT_LT(rms(render(0.1)), 1e-4);
 }
 
-TEST_F(DJDeckTest, SeekIsClampedToTheTrack) {
-    ASSERT_EQ(load(path), true);
+TEST_F(DJDeckTest, PlayNeedsARunningEngineAndTheStreamingPreviewsConsent) {
+    ASSERT_EQ(load(*a, test::waveTrack(path)), true);
+    engine->stop();
+    a->play();
+    EXPECT_FALSE(a->isPlaying());
+
+    engine->start();
+    bool allowed = false;
+    DeckServices gated;
+    gated.playbackAllowed = [&allowed] { return allowed; };
+    DJDeck deck(Side::a, work, clock, settings.deckSettings(), gated);
+    deck.attach(rate, nullptr);
+    deck.engineRunning = [] { return true; };
+    deck.runInBackground = a->runInBackground;
+    ASSERT_EQ(load(deck, test::waveTrack(path)), true);
+    deck.play();
+    EXPECT_FALSE(deck.isPlaying()) << "a streaming preview holds the audio";
+    allowed = true;
+    deck.play();
+    EXPECT_TRUE(deck.isPlaying());
+}
+
+TEST_F(DJDeckTest, SeekStaysInsideTheTrack) {
+    ASSERT_EQ(load(*a, test::waveTrack(path)), true);
     const struct {
         double request, expected;
-    } cases[] = {{-5, 0}, {2.5, 2.5}, {99, 4.0}, {4.0, 4.0}};
+    } cases[] = {{-5, 0}, {2.5, 2.5}, {99, 3.98}, {4.0, 3.98}};
     for (const auto& c : cases) {
-        deck->seek(c.request);
-        EXPECT_NEAR(deck->motion()->position(), c.expected, 1e-3) << c.request;
+        a->seek(c.request);
+        EXPECT_NEAR(a->motion()->position(), c.expected, 1e-9) << c.request;
         render(0.01);
-        EXPECT_NEAR(deck->motion()->position(), c.expected, 1e-3) << c.request;
+        EXPECT_NEAR(a->motion()->position(), c.expected, 1e-3) << c.request;
     }
-    const double before = deck->motion()->position();
-    deck->seek(std::nan(""));
-    EXPECT_EQ(deck->motion()->position(), before);
+    const double before = a->motion()->position();
+    a->seek(std::nan(""));
+    EXPECT_EQ(a->motion()->position(), before);
 }
 
-TEST_F(DJDeckTest, PlayingIntoTheEndStopsAndPlayStartsAgainFromZero) {
-    ASSERT_EQ(load(path), true);
-    deck->seek(3.8);
-    deck->play();
+TEST_F(DJDeckTest, PlayingIntoTheEndStopsAndPlayStartsANewListeningFromZero) {
+    ASSERT_EQ(load(*a, test::waveTrack(path)), true);
+    a->seek(3.8);
+    a->play();
     render(0.5);
-    EXPECT_TRUE(deck->hasEnded());
-    EXPECT_FALSE(deck->isPlaying());
-    EXPECT_NEAR(deck->motion()->position(), deck->duration(), 1e-9);
-    EXPECT_DOUBLE_EQ(deck->remainingTime(), 0.0);
+    EXPECT_TRUE(a->hasEnded());
+    EXPECT_FALSE(a->isPlaying());
+    EXPECT_NEAR(a->motion()->position(), a->duration(), 1e-9);
+    EXPECT_DOUBLE_EQ(a->remainingTime(), 0.0);
 
-    deck->play();
-    EXPECT_TRUE(deck->isPlaying());
-    EXPECT_FALSE(deck->hasEnded());
+    const QUuid listening = a->listeningSession;
+    a->play();
+    EXPECT_TRUE(a->isPlaying());
+    EXPECT_FALSE(a->hasEnded());
+    EXPECT_NE(a->listeningSession, listening);
     render(0.2);
-    EXPECT_NEAR(deck->motion()->position(), 0.2, 0.1);
+    EXPECT_NEAR(a->motion()->position(), 0.2, 0.1);
+
+    // 0.06 s before the end is not the end yet.
+    a->pause();
+    a->seek(a->duration() - 0.06);
+    a->play();
+    EXPECT_NEAR(a->motion()->position(), a->duration() - 0.06, 1e-9);
 }
 
-TEST_F(DJDeckTest, FailedLoadsCompleteOnceWithFalseAndAMessage) {
+TEST_F(DJDeckTest, FailedLoadsAnswerFalseOnceAndKeepTheTrack) {
     const QString text = dir.filePath(QStringLiteral("notes.wav"));
     QFile file(text);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not audio at all");
     file.close();
     const QString empty = dir.filePath(QStringLiteral("empty.wav"));
-    ASSERT_TRUE(test::writeWave(empty, kRate, 0, [](std::int64_t, int) { return 0.0; }));
+    ASSERT_TRUE(test::writeWave(empty, rate, 0, [](std::int64_t, int) { return 0.0; }));
 
-    EXPECT_EQ(load(dir.filePath(QStringLiteral("missing.wav"))), false);
-    EXPECT_EQ(deck->loadError(), QStringLiteral("Audiodatei konnte nicht geöffnet werden. Bitte erneut laden."));
-    EXPECT_FALSE(deck->isLoading());
-    EXPECT_EQ(load(text), false);
-    EXPECT_FALSE(deck->loadError().isEmpty());
-    EXPECT_EQ(load(empty), false);
-    EXPECT_EQ(deck->loadError(), QStringLiteral("Die Audiodatei enthält keine lesbaren Audiodaten."));
+    a->play();  // asked for while nothing is there
+    EXPECT_EQ(load(*a, test::waveTrack(dir.filePath(QStringLiteral("missing.wav")))), false);
+    EXPECT_EQ(a->loadError(), QStringLiteral("Audiodatei konnte nicht geöffnet werden. Bitte erneut laden."));
+    EXPECT_FALSE(a->isLoading());
+    EXPECT_FALSE(a->isPlaying());
+    EXPECT_TRUE(a->track()) << "the DJ can load it again";
+    EXPECT_EQ(load(*a, test::waveTrack(text)), false);
+    EXPECT_TRUE(a->loadError());
+    EXPECT_EQ(load(*a, test::waveTrack(empty)), false);
+    EXPECT_EQ(a->loadError(), QStringLiteral("Die Audiodatei enthält keine lesbaren Audiodaten."));
 
-    EXPECT_EQ(load(path), true);
-    EXPECT_TRUE(deck->loadError().isEmpty());
+    EXPECT_EQ(load(*a, test::waveTrack(path)), true);
+    EXPECT_FALSE(a->loadError());
 }
 
-TEST_F(DJDeckTest, ANewerLoadEndsTheOlderOneWithFalse) {
+TEST_F(DJDeckTest, ANewerLoadAnswersTheOlderOneFalseAndDropsItsResults) {
     std::vector<std::pair<int, bool>> calls;
-    deck->load(test::waveTrack(path), [&](bool ok) { calls.emplace_back(1, ok); });
-    deck->load(test::waveTrack(path, QStringLiteral("Zwei")), [&](bool ok) { calls.emplace_back(2, ok); });
-    settle();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], std::make_pair(1, false));
-    EXPECT_EQ(calls[1], std::make_pair(2, true));
-    EXPECT_EQ(deck->track()->title, QStringLiteral("Zwei"));
-}
-
-TEST_F(DJDeckTest, TheDecodeTellsTheDeckWhenTheTrackIsLoaded) {
-    std::optional<bool> done;
-    deck->load(test::waveTrack(path), [&](bool ok) { done = ok; });
-    takeWork()();  // opens the file
-    deliver();
-    ASSERT_TRUE(deck->audio());
-    EXPECT_TRUE(deck->isLoading()) << "nothing decoded yet";
-    const auto timers = deck->findChildren<QTimer*>();
-    EXPECT_TRUE(std::ranges::none_of(timers, &QTimer::isActive)) << "nothing polls the decode";
-
-    auto decode = takeWork();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(deck->isLoading());
-    EXPECT_FALSE(done);
-    decode();
-    EXPECT_TRUE(deck->isLoading()) << "told on the main thread, not from the decode";
-    deliver();
-    EXPECT_FALSE(deck->isLoading());
-    EXPECT_EQ(done, true);
-    EXPECT_NEAR(deck->duration(), 4.0, 1e-3);
-    EXPECT_TRUE(pending.empty());
-}
-
-TEST_F(DJDeckTest, TheLateNoticeOfAReplacedTrackIsDropped) {
-    std::vector<std::pair<int, bool>> calls;
-    deck->load(test::waveTrack(path), [&](bool ok) { calls.emplace_back(1, ok); });
-    takeWork()();
-    deliver();
-    auto firstDecode = takeWork();
-
-    deck->load(test::waveTrack(path, QStringLiteral("Zwei")), [&](bool ok) { calls.emplace_back(2, ok); });
-    takeWork()();
-    deliver();
-    // The replaced track was cancelled: its decode ends with nothing decoded, which would fail
-    // the current load if its notice were taken for the current track's.
-    firstDecode();
-    deliver();
-    EXPECT_TRUE(deck->isLoading());
-    EXPECT_TRUE(deck->loadError().isEmpty());
-    ASSERT_TRUE(deck->audio());
-    EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{1, false}}));
-
+    bool firstReady = false;
+    a->load(test::waveTrack(path), [&](bool ok) { calls.emplace_back(1, ok); }, [&] { firstReady = true; });
+    EXPECT_EQ(a->loader().loadGeneration(), 1);
+    a->load(test::waveTrack(path, QStringLiteral("Zwei")), [&](bool ok) { calls.emplace_back(2, ok); });
+    EXPECT_EQ(a->loader().loadGeneration(), 2);
+    EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{1, false}})) << "at once";
     settle();
     EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{1, false}, {2, true}}));
-    EXPECT_NEAR(deck->duration(), 4.0, 1e-3);
+    EXPECT_FALSE(firstReady);
+    EXPECT_EQ(a->track()->title, QStringLiteral("Zwei"));
 }
 
-TEST_F(DJDeckTest, OldAudioIsFreedOnlyAfterTheRenderAppliedTheReplacingCommand) {
-    ASSERT_EQ(load(path), true);
-    render(0.01);
-    std::weak_ptr<TrackAudio> first = deck->audio();
-    const std::uint64_t before = deck->serial();
+TEST_F(DJDeckTest, TheDecodeEndTellsTheDeckWithoutAnyPolling) {
+    std::optional<bool> ready;
+    a->load(test::waveTrack(path), [&](bool ok) { ready = ok; });
+    ASSERT_FALSE(pending.empty());
+    pending.front()();  // opens the file
+    pending.pop_front();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(a->audio()) << "the core holds the buffers while decoding runs";
+    EXPECT_TRUE(std::ranges::none_of(a->findChildren<QTimer*>(), &QTimer::isActive));
+    EXPECT_FALSE(ready);
+    settle();
+    EXPECT_EQ(ready, true);
+    EXPECT_NEAR(a->duration(), 4.0, 1e-3);
+}
 
-    // The load starts with an unload that retires the audio under its own serial.
-    deck->load(test::waveTrack(path), {});
-    EXPECT_GT(deck->serial(), before);
-    EXPECT_GE(deck->retiredCount(), 1u);
-    deck->refreshFromCore();  // no render yet: the core may still read it
+TEST_F(DJDeckTest, AudioIsFreedOnlyAfterTheRenderAppliedTheCommandThatReplacedIt) {
+    ASSERT_EQ(load(*a, test::waveTrack(path)), true);
+    render(0.01);
+    std::weak_ptr<TrackAudio> first = a->audio();
+    const QString other = dir.filePath(QStringLiteral("other.wav"));
+    ASSERT_TRUE(test::writeQuietThenTone(other, rate, 1.0, 0.5));
+
+    a->load(test::waveTrack(other), {});
+    EXPECT_GE(a->retiredCount(), 1u);
+    a->tick(0.016);  // no render yet: the core may still read it
     EXPECT_FALSE(first.expired());
-
-    render(0.01);  // applies the unload
-    EXPECT_TRUE(first.expired());
-    EXPECT_EQ(deck->retiredCount(), 0u);
-    settle();
-    EXPECT_FALSE(deck->isLoading());
-}
-
-TEST_F(DJDeckTest, ARefusedUnloadKeepsTheAudio) {
-    ASSERT_EQ(load(path), true);
-    std::weak_ptr<TrackAudio> first = deck->audio();
-    // Fill the command queue; nothing renders.
-    DeckCommand pause;
-    pause.kind = DeckCommand::Kind::pause;
-    while (deck->send(pause)) {
-    }
-    const std::uint64_t serial = deck->serial();
-    deck->load(test::waveTrack(path), {});
-    EXPECT_EQ(deck->serial(), serial);  // refused commands take no serial
-    EXPECT_EQ(deck->retiredCount(), 0u);
-    deck->refreshFromCore();
     render(0.01);
-    EXPECT_FALSE(first.expired());  // still the core's until an accepted command replaces it
+    a->tick(0.016);
+    EXPECT_TRUE(first.expired());
     settle();
-    EXPECT_FALSE(deck->isLoading());
+}
+
+// A refused unload takes no serial and retires nothing: the audio stays the core's until a
+// command that replaced it was accepted and applied.
+TEST_F(DJDeckTest, ARefusedUnloadKeepsTheAudioForTheRender) {
+    ASSERT_EQ(load(*a, test::waveTrack(path)), true);
+    std::weak_ptr<TrackAudio> first = a->audio();
+    while (a->send(DeckCommand::Kind::pause)) {
+    }
+    const std::uint64_t serial = a->serial();
+    a->load(test::waveTrack(dir.filePath(QStringLiteral("missing.wav"))), {});
+    EXPECT_EQ(a->serial(), serial);
+    EXPECT_EQ(a->retiredCount(), 0u);
+    EXPECT_FALSE(a->audio());
     render(0.01);
+    a->tick(0.016);
+    EXPECT_FALSE(first.expired()) << "still the core's: nothing accepted replaced it";
+    settle();
+
+    ASSERT_EQ(load(*a, test::waveTrack(path)), true);
+    render(0.01);
+    a->tick(0.016);
     EXPECT_TRUE(first.expired());
 }
 
-TEST_F(DJDeckTest, EffectConfigurationsArePushedOnlyWhenTheyDiffer) {
-    DeckCore& core = *deck->core();
-    while (core.effectUpdates.pop()) {
+TEST_F(DJDeckTest, TheOtherDecksAudioIsSharedAndSurvivesItsRelease) {
+    ASSERT_EQ(load(*a, test::waveTrack(path)), true);
+    b->load(test::waveTrack(path));
+    EXPECT_EQ(b->audio(), a->audio()) << "no second decode of the same file";
+    settle();
+    const auto shared = a->audio();
+    a->load(test::waveTrack(dir.filePath(QStringLiteral("missing.wav"))));
+    EXPECT_FALSE(shared->isCancelled());
+    settle();
+
+    // Loading the track a deck already holds reuses its audio and starts at 0 again.
+    b->seek(2);
+    const auto held = b->audio();
+    b->load(test::waveTrack(path));
+    EXPECT_EQ(b->audio(), held);
+    EXPECT_EQ(b->motion()->position(), 0);
+    settle();
+}
+
+TEST_F(DJDeckTest, AFirstLoadWritesTheAnalysisCacheAndTheNextOneReusesIt) {
+    PlayerTrack track = test::waveTrack(path);
+    ASSERT_EQ(load(*a, track), true);
+    const auto entry = AnalysisCache::load(track.id, path);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->waveform.amplitude.size(), a->state().waveform()->amplitude.size());
+    EXPECT_TRUE(entry->estimatedBPM || !entry->grid);
+    const QString other = dir.filePath(QStringLiteral("other.wav"));
+    ASSERT_TRUE(test::writeQuietThenTone(other, rate, 1.5, 0.5));
+    ASSERT_EQ(load(*a, test::waveTrack(other)), true);
+
+    // Loaded again: the cached waveform shows before decoding ends, and nothing is written.
+    const QDateTime written = QFileInfo(AnalysisCache::cacheFile(track.id)).lastModified();
+    b->load(track);
+    ASSERT_EQ(pending.size(), 1u);
+    pending.front()();  // opens the file
+    pending.pop_front();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(pending.size(), 2u) << "decoding and the cache entry";
+    pending[1]();  // the cache entry first
+    pending.erase(pending.begin() + 1);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(b->state().waveform());
+    EXPECT_EQ(b->state().waveform()->amplitude, entry->waveform.amplitude);
+    EXPECT_TRUE(b->isLoading());
+    settle();
+    EXPECT_FALSE(b->isLoading());
+    EXPECT_EQ(QFileInfo(AnalysisCache::cacheFile(track.id)).lastModified(), written);
+}
+
+TEST_F(DJDeckTest, LoudnessSetsTheGainTrim) {
+    const struct {
+        std::optional<double> loudness;
+        bool match;
+        double trim;
+    } cases[] = {{-11, true, 1.0}, {-25, true, 1.6}, {0, true, 0.5}, {-14, true, std::pow(10.0, 3.0 / 20)},
+                 {-25, false, 1.0}, {std::nullopt, true, 1.0}};
+    for (const auto& c : cases) {
+        prefer([&](DeckSettings& s) { s.autoGainMatch = c.match; });
+        PlayerTrack track = test::waveTrack(path);
+        track.analysis = AudioAnalysis{};
+        track.analysis->loudness = c.loudness;
+        a->load(track);
+        EXPECT_NEAR(a->gainTrim, c.trim, 1e-9) << c.loudness.value_or(0) << c.match;
+        EXPECT_NEAR(a->core()->parameters.gain.load(), 0.85 * c.trim, 1e-9) << "the engine's channel gain";
+        settle();
     }
-    deck->pushFXConfiguration();
-    EXPECT_FALSE(core.effectUpdates.pop()) << "same as the last one";
-
-    deck->allEffectsOff();
-    EXPECT_EQ(core.effectGeneration.load(), 1u);
-    const auto fresh = core.effectUpdates.pop();
-    ASSERT_TRUE(fresh);
-    EXPECT_EQ(fresh->generation, 1u);
-    deck->pushFXConfiguration();
-    EXPECT_FALSE(core.effectUpdates.pop());
-
-    deck->resetAmbience();
-    EXPECT_EQ(core.effectGeneration.load(), 2u);
-    EXPECT_EQ(core.effectUpdates.pop()->generation, 2u);
 }
 
-TEST_F(DJDeckTest, ControlsReachTheCoreAndAreReported) {
-    DeckCore& core = *deck->core();
-    QSignalSpy reported(deck->controls(), &DeckControls::reported);
-    deck->controls()->setPitch(8);
-    EXPECT_DOUBLE_EQ(core.parameters.tempo.load(), 1.08);
-    deck->controls()->setVolume(0.5);
-    EXPECT_DOUBLE_EQ(core.parameters.gain.load(), 0.5);
-    deck->controls()->setEqLow(-1);
-    EXPECT_DOUBLE_EQ(core.parameters.eqLow.load(), -1);
-    deck->controls()->setFilter(0.3);
-    EXPECT_DOUBLE_EQ(core.parameters.filter.load(), 0.3);
-    deck->controls()->setPitch(std::nan(""));
-    EXPECT_DOUBLE_EQ(deck->controls()->pitch(), 8);
-    ASSERT_EQ(reported.count(), 4);
-    EXPECT_EQ(reported.at(0).at(0).toString(), QStringLiteral("pitch"));
-    EXPECT_DOUBLE_EQ(reported.at(0).at(1).toDouble(), 8);
-
-    // A pitch of −100 % would stop the clock: the core's tempo floor holds.
-    deck->controls()->setPitch(-100);
-    EXPECT_DOUBLE_EQ(core.parameters.tempo.load(), 0.02);
-}
-
-TEST_F(DJDeckTest, DerivedBeatValues) {
+TEST_F(DJDeckTest, TheLoadRestoresTheTracksDJMemory) {
     PlayerTrack track = test::waveTrack(path);
     DJMemory memory;
+    memory.cuePoint = 1.25;
+    memory.hotCues[2] = 3.0;
+    memory.hotCueNames[2] = QStringLiteral("Drop");
     memory.bpm = 120;
-    memory.gridOffset = 0.25;
-    memory.outroStart = 3.0;
-    memory.cuePoint = 1.0;
+    memory.gridOffset = 0.1;
+    memory.gridAnalysisVersion = 3;
+    memory.introEnd = 1.5;
     track.memory = memory;
-    track.analysis = AudioAnalysis{};
-    track.analysis->key = 11;  // B major
-    std::optional<bool> done;
-    deck->load(track, [&](bool ok) { done = ok; });
+    a->load(track);
+    EXPECT_EQ(a->state().cuePoint(), 1.25);
+    EXPECT_EQ(a->state().hotCues()[2], 3.0);
+    EXPECT_EQ(a->state().hotCueNames()[2], QStringLiteral("Drop"));
+    EXPECT_EQ(a->bpm(), 120);
+    EXPECT_TRUE(a->state().gridDetected());
+    EXPECT_EQ(a->state().gridOffset(), 0.1);
+    EXPECT_EQ(a->state().introEnd(), 1.5);
+    EXPECT_EQ(a->loadedMemoryAccount, QStringLiteral("local"));
     settle();
-    ASSERT_EQ(done, true);
 
-    EXPECT_DOUBLE_EQ(*deck->secondsPerBeat(), 0.5);
-    deck->controls()->setPitch(10);
-    EXPECT_NEAR(*deck->effectiveBPM(), 132, 1e-9);
-    deck->controls()->setKeyShift(2);
-    EXPECT_EQ(deck->shiftedKey(), 1);  // stays major, wraps within the half
-    deck->controls()->setKeyShift(-12);
-    EXPECT_EQ(deck->shiftedKey(), 11);
-    EXPECT_NEAR(*deck->outroLength(), 1.0, 1e-3);
-    EXPECT_NEAR(deck->transitionStart(1.0), 2.5, 1e-3);  // not after duration − length − 0.5
-    EXPECT_NEAR(deck->transitionStart(0.2), 3.0, 1e-3);
-    EXPECT_DOUBLE_EQ(deck->transitionStart(10), 0.0);
-    EXPECT_DOUBLE_EQ(deck->mixInPoint(), 1.0);  // the cue point: after the grid, in the first half
+    // An offset without any tempo restores no grid.
+    memory.bpm.reset();
+    track.memory = memory;
+    track.id = QUuid::createUuid();
+    a->load(track);
+    EXPECT_FALSE(a->state().gridDetected());
+    EXPECT_EQ(a->state().gridOffset(), 0);
+    EXPECT_EQ(a->state().hotCues()[2], 3.0);
+    settle();
+
+    // The library's record for the account in force wins over the one the track carries.
+    a->memorySource = [](const QUuid&) {
+        DJMemory stored;
+        stored.cuePoint = 0.5;
+        return std::optional(stored);
+    };
+    a->memoryAccount = [] { return QStringLiteral("ada"); };
+    prefer([](DeckSettings& s) { s.rememberCues = false; });
+    a->load(track);
+    EXPECT_EQ(a->state().cuePoint(), 0) << "nothing is restored";
+    EXPECT_EQ(a->loadedMemoryAccount, QStringLiteral("ada"));
+    prefer([](DeckSettings& s) { s.rememberCues = true; });
+    a->load(track);
+    EXPECT_EQ(a->state().cuePoint(), 0.5);
+    settle();
 }
 
-TEST(DJDeckRules, AutomationEase) {
-    EXPECT_DOUBLE_EQ(DJDeck::automationEase(0), 0);
-    EXPECT_DOUBLE_EQ(DJDeck::automationEase(0.25), 0.125);
-    EXPECT_DOUBLE_EQ(DJDeck::automationEase(0.5), 0.5);
-    EXPECT_DOUBLE_EQ(DJDeck::automationEase(0.75), 0.875);
-    EXPECT_DOUBLE_EQ(DJDeck::automationEase(1), 1);
-    EXPECT_DOUBLE_EQ(DJDeck::automationEase(2), 1);
+TEST_F(DJDeckTest, AutomationsRampOnTheDecksClock) {
+    ASSERT_EQ(load(*a, test::waveTrack(path)), true);
+    a->addAutomation(DeckControls::Key::eqLow, -1, 2.0);
+    clock.advance(500);
+    a->tick(0.5);
+    EXPECT_NEAR(a->controls()->eqLow(), -0.125, 1e-9);
+    EXPECT_NEAR(a->core()->parameters.eqLow.load(), -0.125, 1e-9);
+    clock.advance(3000);
+    a->tick(3);
+    EXPECT_DOUBLE_EQ(a->controls()->eqLow(), -1);
+    EXPECT_TRUE(a->effects().automations().empty());
 }
 
-TEST_F(DJDeckTest, AutomationRampsAControlOnTicks) {
-    double clock = 100;
-    deck->now = [&] { return clock; };
-    deck->controls()->setEqLow(0);
-    deck->addAutomation(DeckControls::Key::eqLow, -1, 2.0);
-    clock = 100.5;
-    deck->tick();
-    EXPECT_NEAR(deck->controls()->eqLow(), -0.125, 1e-9);
-    EXPECT_NEAR(deck->core()->parameters.eqLow.load(), -0.125, 1e-9);
-    clock = 103;
-    deck->tick();
-    EXPECT_DOUBLE_EQ(deck->controls()->eqLow(), -1);
-    deck->controls()->setEqLow(0);
-    clock = 104;
-    deck->tick();
-    EXPECT_DOUBLE_EQ(deck->controls()->eqLow(), 0) << "a finished ramp is gone";
-}
-
-} // namespace
-} // namespace marovelle
+}  // namespace
+}  // namespace marovelle

@@ -196,6 +196,7 @@ TEST(DJEngineTest, BothDecksMixIntoTheMasterAndTheMasterCaptureHearsIt) {
     const QString path = dir.filePath(QStringLiteral("tone.wav"));
     ASSERT_TRUE(test::writeQuietThenTone(path, 44100, 2.0, 0.0));
     DJEngine engine(work, clock, offline());
+    engine.start();
     int done = 0;
     engine.deckA()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
     engine.deckB()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
@@ -231,7 +232,11 @@ TEST(DJEngineTest, SplitRoutingPansTheMasterLeftAndTheCueRight) {
     DJEngine::Options options = offline();
     options.settings = &settings;
     DJEngine engine(work, clock, options);
+    engine.start();
     settings.setHeadphoneRouting(HeadphoneRouting::split);
+    DeckSettings noAutoCue;
+    noAutoCue.autoCueOnLoad = false;  // a loaded deck would go to the headphones by itself
+    settings.setDeckSettings(noAutoCue);
     stored::userDefaults().clear();
     EXPECT_EQ(engine.activeRouting(), HeadphoneRouting::split);
     EXPECT_TRUE(engine.status()->master().mono);

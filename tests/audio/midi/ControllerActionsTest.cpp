@@ -67,10 +67,13 @@ TEST_F(ControllerActionsTest, FadersAndKnobsReachTheDecksAndTheMixerAndReadBack)
 }
 
 TEST_F(ControllerActionsTest, ButtonsActOnPressAndPendingControlsDoNothing) {
+    // Empty decks cannot sync: the press reaches deck A, which says why.
+    DJDeck& deckA = *engine.deckA();
     actions.perform({syncA, 1, Kind::button, std::nullopt, false});
-    EXPECT_TRUE(engine.deckA()->syncOn());
+    EXPECT_TRUE(deckA.state().syncMessage());
+    deckA.state().setSyncMessage(std::nullopt);
     actions.perform({syncA, 0, Kind::button, std::nullopt, false});
-    EXPECT_TRUE(engine.deckA()->syncOn()) << "a release does nothing";
+    EXPECT_FALSE(deckA.state().syncMessage()) << "a release does nothing";
     actions.perform({tempoRange, 1, Kind::button, std::nullopt, false});
     EXPECT_EQ(settings.pitchRange(), 50);
     actions.perform({deckLayerB, 4, Kind::button, std::nullopt, false});

@@ -88,6 +88,7 @@ TEST(MIDIHardwareTest, AFaderReachesTheDeckAndALightComesBack) {
         ASSERT_TRUE(midi.feedback().isEnabled());
 
         // The deck's fader sits at 1: the hardware picks it up there and pulls it down.
+        engine.deckA()->controls()->setVolume(1);
         for (const std::uint8_t v : {std::uint8_t(127), std::uint8_t(100), std::uint8_t(64)}) {
             const std::uint8_t fader[] = {0xB0, 0x13, v};
             ASSERT_TRUE(device->send(fader));

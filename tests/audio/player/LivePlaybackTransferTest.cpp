@@ -28,8 +28,9 @@ protected:
         ASSERT_FALSE(path.isEmpty());
         song = fileTrack(path, "Song");
         other = fileTrack(path, "Other");
-        deck = std::make_unique<DJDeck>(Side::a, work);
+        deck = std::make_unique<DJDeck>(Side::a, work, clock, settings);
         deck->attach(44100, nullptr);
+        deck->engineRunning = [] { return true; };
         player.play(song, {song, other}, {Player::QueueSource::library, {}}, QStringLiteral("Alle Titel"));
     }
 
@@ -43,6 +44,7 @@ protected:
 
     ManualClock clock;
     BackgroundWork work;
+    DeckSettings settings;
     Player player{clock, work};
     std::unique_ptr<DJDeck> deck;
     LivePlaybackTransfer transfer;

@@ -157,8 +157,12 @@ TEST_F(SystemMediaControlsTest, TheDJSideAndErrorsTakeTheControlsAway) {
         {"a deck plays",
          [this](bool on) {
              if (on) {
+                 // A deck plays once its track is decoded, on a running engine.
+                 engine.start();
                  engine.deckB()->load(first);
+                 ASSERT_TRUE(QTest::qWaitFor([this] { return !engine.deckB()->isLoading(); }, 10000));
                  engine.deckB()->play();
+                 ASSERT_TRUE(engine.deckB()->isPlaying());
              } else {
                  engine.deckB()->pause();
              }

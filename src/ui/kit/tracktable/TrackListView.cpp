@@ -377,7 +377,7 @@ void TrackListView::setEngine(DJEngine* engine) {
             if (id)
                 announce(*id, {MarksRole});
         };
-        m_engineConnections.push_back(connect(deck, &DJDeck::trackChanged, this, update));
+        m_engineConnections.push_back(connect(deck, &DJDeck::changed, this, update));
         update();
     };
     follow(engine->deckA(), m_loadedA);

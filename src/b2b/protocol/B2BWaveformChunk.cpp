@@ -1,4 +1,4 @@
-#include "b2b/session/B2BWaveformChunk.h"
+#include "b2b/protocol/B2BWaveformChunk.h"
 
 #include "b2b/protocol/B2BCoding.h"
 
