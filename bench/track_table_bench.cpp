@@ -3,7 +3,8 @@
 //   (covers handed over from the background), the scroll, polish, sync and render; median
 //   and 95th percentile of the frame time (goal: p95 at most 16 ms);
 // - the model taking 100,000 tracks at once into an empty list and as a new order under
-//   the shown table (goal: at most 50 ms), and a pass that changes nothing.
+//   the shown table (goal: at most 50 ms), and a pass that changes nothing. The tracks come
+//   as the library hands them out: a list whose jobs are shared, not copied.
 // Two thirds of the tracks have one of twelve local covers; none has an analysed waveform,
 // so the list waveform strips stay empty.
 #include <QDir>
@@ -57,7 +58,16 @@ std::vector<Job> library(const QString& covers) {
     return jobs;
 }
 
-TrackListView::Inputs inputs(std::vector<Job> jobs) {
+// The same tracks in another order, sharing every job as a sorted library does.
+JobList sorted(const JobList& jobs, TrackSort::Value key) {
+    std::vector<JobList::Element> elements;
+    elements.reserve(jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i)
+        elements.push_back(jobs.element(i));
+    return JobList::fromElements(TrackSort::sort(std::move(elements), true, std::nullopt, std::nullopt, key));
+}
+
+TrackListView::Inputs inputs(JobList jobs) {
     TrackListView::Inputs in;
     in.jobs = std::move(jobs);
     in.actions = {TrackRowAction{QStringLiteral("a"), QStringLiteral("A"), std::nullopt, QColor(82, 168, 245),
@@ -90,12 +100,12 @@ struct Fixture {
     ArtworkCache artwork{work};
     KitServices services{*clock, work, artwork};
     QQmlEngine engine;
-    std::vector<Job> jobs;
+    JobList jobs;
 
     Fixture() {
         KitModule::prepare(engine);
         engine.rootContext()->setContextProperty(QLatin1String(KitServices::contextName), &services);
-        jobs = TrackSort::sort(library(folder.path()), true, std::nullopt, std::nullopt, TrackSort::bpm);
+        jobs = sorted(JobList(library(folder.path())), TrackSort::bpm);
     }
     ~Fixture() { work.shutdown(); }
 
@@ -162,7 +172,7 @@ void BM_ScrollAPagePerFrame(benchmark::State& state) {
 
 // Every figure is the median of five runs.
 void BM_ModelReset(benchmark::State& state) {
-    std::vector<Job> byTitle = TrackSort::sort(fixture->jobs, true, std::nullopt, std::nullopt, TrackSort::title);
+    const JobList byTitle = sorted(fixture->jobs, TrackSort::title);
     for (auto _ : state) {
         std::vector<double> empty, reorder, unchanged, firstFrame, emptyCpu, reorderCpu;
         for (int run = 0; run < 5; ++run) {

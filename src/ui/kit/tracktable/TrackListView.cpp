@@ -79,11 +79,31 @@ void TrackListView::apply(Inputs in) {
     if (in.controller)
         in.controller->setList(this);
 
+    // A job the list showed last time, unchanged (the very element the library shares), keeps
+    // its row's texts; only its match and note are asked again.
+    const bool reusable = in.detailColumns == m_detailColumns && m_jobs.size() == m_rows.size() && !m_rows.empty();
+    const auto previous = [&](size_t i) -> const Row* {
+        if (!reusable)
+            return nullptr;
+        if (i < m_jobs.size() && in.jobs.element(i) == m_jobs.element(i))
+            return &m_rows[i];
+        const auto it = rowIndex().constFind(in.jobs[i].id);
+        return it != rowIndex().constEnd() && in.jobs.element(i) == m_jobs.element(size_t(*it)) ? &m_rows[size_t(*it)]
+                                                                                                 : nullptr;
+    };
     std::vector<Row> rows;
     rows.reserve(in.jobs.size());
     const std::vector<TrackDetailColumn::Value> details = Row::requested(in.detailColumns);
-    for (const Job& job : in.jobs)
-        rows.push_back(Row::make(job, in.match, in.note, details));
+    for (size_t i = 0; i < in.jobs.size(); ++i) {
+        const Job& job = in.jobs[i];
+        if (const Row* was = previous(i)) {
+            Row& row = rows.emplace_back(*was);
+            row.match = in.match ? in.match(job) : TrackBrowserMatch::none;
+            row.note = in.note ? in.note(job) : std::nullopt;
+        } else {
+            rows.push_back(Row::make(job, in.match, in.note, details));
+        }
+    }
 
     const bool actionsChanged = actionIDs(in.actions) != actionIDs(m_actions);
     // The other layout inputs (shares, detail columns) reach the cells as new columns.

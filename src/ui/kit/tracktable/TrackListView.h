@@ -17,6 +17,7 @@
 
 #include "audio/preview/TrackPreviewPlayer.h"
 #include "library/model/Job.h"
+#include "library/model/JobList.h"
 #include "library/playlists/TrackSort.h"
 #include "ui/kit/tracktable/TrackColumns.h"
 #include "ui/kit/tracktable/TrackDensity.h"
@@ -71,7 +72,7 @@ public:
 
     // What a screen hands over on every pass of its view.
     struct Inputs {
-        std::vector<Job> jobs;  // in display order
+        JobList jobs;  // in display order
         TrackListRow::Match match;
         TrackListRow::Note note;
         std::vector<TrackRowAction> actions;
@@ -219,7 +220,7 @@ private:
     void activate(const Job& job);
 
     std::vector<Row> m_rows;
-    std::vector<Job> m_jobs;
+    JobList m_jobs;
     mutable QHash<QUuid, int> m_index;  // first row of each id
     mutable bool m_indexStale = false;
     mutable bool m_duplicates = false;
