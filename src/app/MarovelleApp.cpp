@@ -49,6 +49,9 @@
 #include "audio/player/Player.h"
 #include "audio/player/SystemMediaControls.h"
 #include "audio/resume/SessionResumeCenter.h"
+#include "audio/sets/RecordedSetStore.h"
+#include "audio/sets/SetLogStore.h"
+#include "audio/sets/SetMarkerStore.h"
 #include "b2b/session/B2BSession.h"
 #include "community/CommunityPresenceStore.h"
 #include "community/CommunityStore.h"
@@ -177,6 +180,14 @@ void MarovelleApp::buildAudio() {
         [] { Feedback::play(Feedback::Kind::confirm); }, QCoreApplication::applicationVersion(), kernelMajor()});
     m_controllerAudio = std::make_unique<ControllerAudioAdvisor>(*m_djSettings, *m_midi, *m_deviceWatcher);
     m_controllerAudio->confirmPulse = [] { Feedback::play(Feedback::Kind::confirm); };
+
+    // Before the engine: its set tracker records into the history from the start.
+    const QDir data(AppSettings::dataFolder());
+    static const bool simulation = qEnvironmentVariableIsSet("MAROVELLE_SIMULATION");
+    m_setLogs = std::make_unique<SetLogStore>(data.filePath(QStringLiteral("set-history.json")), [] { return simulation; });
+    m_setMarkers = std::make_unique<SetMarkerStore>(data.filePath(QStringLiteral("set-markers.json")));
+    m_recordedSets = std::make_unique<RecordedSetStore>(data.filePath(QStringLiteral("recorded-sets.json")),
+                                                        RecordedSetStore::Services{*m_work});
 
     DJEngine::Options options;
     options.hardware = m_hardware.get();

@@ -63,6 +63,9 @@ class Player;
 class PlaylistSheetHost;
 class RekordboxExportPanel;
 class SessionResumeCenter;
+class SetLogStore;
+class SetMarkerStore;
+class RecordedSetStore;
 class SpotifyPreviewSession;
 class StarterPackStore;
 class Stats;
@@ -118,6 +121,11 @@ public:
     MIDIController& midi() const { return *m_midi; }
     ControllerAudioAdvisor& controllerAudio() const { return *m_controllerAudio; }
     SessionResumeCenter& resume() const { return *m_resume; }
+    // The set history the engine's set tracker records into, and the markers of recordings.
+    SetLogStore& setLogs() const { return *m_setLogs; }
+    SetMarkerStore& setMarkers() const { return *m_setMarkers; }
+    // The recordings of sets in the "Mixe" folders, with their tags.
+    RecordedSetStore& recordedSets() const { return *m_recordedSets; }
     SystemMediaControls& mediaControls() const { return *m_mediaControls; }
     MediaSession& mediaSession() const { return *m_mediaSession; }
     SpotifyPreviewSession& spotifyPreview() const { return *m_spotifyPreview; }
@@ -217,6 +225,9 @@ private:
     std::unique_ptr<MIDIController> m_midi;
     std::unique_ptr<ControllerActions> m_controllerActions;
     std::unique_ptr<ControllerAudioAdvisor> m_controllerAudio;
+    std::unique_ptr<SetLogStore> m_setLogs;
+    std::unique_ptr<SetMarkerStore> m_setMarkers;
+    std::unique_ptr<RecordedSetStore> m_recordedSets;
     // What the decks reach above the audio layer beside the player's services: the cover
     // backdrops and the analysis files to upgrade when DJ mode ends.
     std::unique_ptr<ArtworkBlur> m_artworkBlur;
