@@ -60,8 +60,8 @@ struct Announcements {
 
 std::vector<QString> titles(const TrackListView& list) {
     std::vector<QString> out;
-    for (const auto& row : list.rows())
-        out.push_back(row.title);
+    for (int i = 0; i < list.rowCount(); ++i)
+        out.push_back(list.rowAt(i)->title);
     return out;
 }
 
@@ -95,8 +95,9 @@ TEST(TrackListView, AChangedRatingAnnouncesOnlyItsRowAndKeepsTheSelection) {
     EXPECT_EQ(list.rowAt(20)->rating, 4);
 }
 
-// The library hands out one shared list: a job it did not change is the same element, whose
-// row the list keeps, while match and note, which depend on more than the job, are asked anew.
+// The library hands out one shared list: a job it did not change is the same element, and
+// its row is not announced, while match and note, which depend on more than the job, are
+// asked anew on every pass.
 TEST(TrackListView, ASharedListKeepsTheRowsOfUnchangedJobsAndAsksForTheirMatchAgain) {
     TrackListView list;
     const JobList library(tracks(6));
@@ -128,8 +129,10 @@ TEST(TrackListView, ASharedListKeepsTheRowsOfUnchangedJobsAndAsksForTheirMatchAg
             reversed.push_back(rated.element(i));
         list.apply(withMatch(JobList::fromElements(reversed)));
         std::vector<QString> shown;
-        for (const auto& row : list.rows())
+        for (int i = 0; i < list.rowCount(); ++i) {
+            const TrackListRow& row = *list.rowAt(i);
             shown.push_back(row.title + (row.rating ? QStringLiteral(" *%1").arg(*row.rating) : QString()));
+        }
         EXPECT_EQ(shown, (std::vector<QString>{u"Track 5"_s, u"Track 4 *5"_s, u"Track 3"_s, u"Track 2"_s, u"Track 1"_s,
                                                u"Track 0"_s}));
         EXPECT_EQ(list.rowAt(3)->match, TrackBrowserMatch::tempo);

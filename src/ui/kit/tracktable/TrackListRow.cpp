@@ -61,7 +61,7 @@ TrackListRow TrackListRow::make(const Job& job, const Match& match, const Note& 
     row.title = job.title;
     row.artist = job.displayArtist();
     if (job.analysis) {
-        if (job.analysis->key && *job.analysis->key >= 0 && *job.analysis->key <= 23) {
+        if (keyed(job)) {
             static const KeyLook keys;
             const auto key = size_t(*job.analysis->key);
             row.key = keys.code[key];
@@ -81,7 +81,7 @@ TrackListRow TrackListRow::make(const Job& job, const Match& match, const Note& 
     if (note)
         row.note = note(job);
     row.artwork = job.thumbnailURL;
-    if (job.rating && *job.rating >= 1 && *job.rating <= 6)
+    if (rated(job))
         row.rating = job.rating;
     for (TrackDetailColumn::Value v : detailColumns)
         row.details[size_t(v)] = TrackDetailColumn::text(v, job);

@@ -44,6 +44,10 @@ struct TrackListRow {
                              const std::vector<TrackDetailColumn::Value>& detailColumns);
     static std::vector<TrackDetailColumn::Value> requested(const QSet<TrackDetailColumn::Value>& detailColumns);
 
+    // Whether the job's row shows a rating, a key.
+    static bool rated(const Job& job) { return job.rating && *job.rating >= 1 && *job.rating <= 6; }
+    static bool keyed(const Job& job) { return job.analysis && job.analysis->key && *job.analysis->key >= 0 && *job.analysis->key <= 23; }
+
     const std::optional<QString>& detail(TrackDetailColumn::Value v) const { return details[size_t(v)]; }
 
     // Colours compare by value and alpha: a different key colour is a different row.

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "audio/preview/TrackPreviewPlayer.h"
@@ -115,7 +116,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // --- what rows, cells and the header read
-    const std::vector<Row>& rows() const { return m_rows; }
+    // The row at `index`, formatted when first read; valid until the next call.
     const Row* rowAt(int index) const;
     Marks rowMarks(const QUuid& id) const;
     const TrackColumns& columns() const { return m_columns; }
@@ -210,7 +211,18 @@ private:
     void setEngine(DJEngine* engine);
     void setPreview(TrackPreviewPlayer* preview);
     void recomputeColumns();
-    void replaceRows(std::vector<Row> rows);
+    // Each row as the list keeps it: the job shared with the library and what the screen
+    // said about it on the last pass.
+    struct Entry {
+        QUuid id;
+        JobList::Element job;
+        TrackBrowserMatch match = TrackBrowserMatch::none;
+        std::optional<QString> note;
+    };
+    // Whether two entries' rows look alike: same match and note, and the same job or one
+    // that formats to the same row.
+    bool showsTheSame(const Entry& a, const Entry& b) const;
+    void replaceEntries(std::vector<Entry> entries, bool textsChanged);
     // Id to first row, rebuilt on the first lookup after the rows changed.
     const QHash<QUuid, int>& rowIndex() const;
     void rebuildIndex() const;
@@ -219,8 +231,9 @@ private:
     void announce(const QUuid& id, const QList<int>& roles);
     void activate(const Job& job);
 
-    std::vector<Row> m_rows;
-    JobList m_jobs;
+    std::vector<Entry> m_entries;
+    mutable std::unordered_map<int, Row> m_shown;  // rows read since the last change
+    std::vector<TrackDetailColumn::Value> m_details;
     mutable QHash<QUuid, int> m_index;  // first row of each id
     mutable bool m_indexStale = false;
     mutable bool m_duplicates = false;
