@@ -38,7 +38,7 @@ class TrackListController;
 // the list turns each pass into the smallest change of its rows, follows the DJ engine's
 // decks and played tracks and the prelisten player, and reports sorting, shares,
 // activation, rating and tag editing back through the inputs' callbacks. One column: each
-// row draws itself from `rowAt`. Main thread.
+// row draws itself from `rowAt`, formatted only once it is shown. Main thread.
 class TrackListView : public QAbstractTableModel {
     Q_OBJECT
     QML_ELEMENT
@@ -73,7 +73,9 @@ public:
 
     // What a screen hands over on every pass of its view.
     struct Inputs {
-        JobList jobs;  // in display order
+        // In display order, as the library shares them: a job shared with the last pass is
+        // known unchanged without looking at it.
+        JobList jobs;
         TrackListRow::Match match;
         TrackListRow::Note note;
         std::vector<TrackRowAction> actions;
