@@ -83,8 +83,10 @@
 #include "services/MixcloudStore.h"
 #include "services/Stats.h"
 #include "ui/dj/ArtworkBlur.h"
-#include "ui/library/ArtworkCache.h"
 #include "text/TextLookup.h"
+#include "ui/kit/ArtworkCache.h"
+#include "ui/kit/KitServices.h"
+#include "ui/settings/SettingsModule.h"
 
 #include <QSysInfo>
 #include <QTextStream>
@@ -324,6 +326,7 @@ void MarovelleApp::buildLibrary() {
 void MarovelleApp::buildPlayer() {
     m_spotifyPreview = std::make_unique<SpotifyPreviewSession>();
     m_artworkCache = std::make_unique<ArtworkCache>(*m_work);
+    m_kit = std::make_unique<KitServices>(*m_clock, *m_work, *m_artworkCache);
     Player::Services services;
     services.hardware = m_hardware.get();
     services.settings = m_settings.get();
@@ -419,10 +422,14 @@ MarovelleApp::~MarovelleApp() {
 void MarovelleApp::prepareEngine(QQmlEngine& engine) {
     static std::once_flag once;
     std::call_once(once, [] { qml_register_types_Marovelle_App(); });
+    SettingsModule::prepare(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
 bool MarovelleApp::openMainWindow() {
+    // The intro is decided before the window opens: the window covers itself with it.
+    startIntro();
+    m_engine->setInitialProperties({{QStringLiteral("fullIntro"), m_fullIntro}});
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Marovelle/App/MainWindow.qml")));
     const auto roots = m_engine->rootObjects();
     if (roots.isEmpty())
@@ -436,9 +443,8 @@ bool MarovelleApp::openMainWindow() {
     m_mainWindow->setProperty("rekordboxExport", QVariant::fromValue(static_cast<QObject*>(m_rekordboxExport.get())));
     m_mainWindow->setProperty("playlistSheets", QVariant::fromValue(static_cast<QObject*>(m_playlistSheets.get())));
     m_mainWindow->setProperty("drops", QVariant::fromValue(static_cast<QObject*>(m_drops.get())));
-    // The root view's start-up: wiring, the intro, and the window in front.
+    // The root view's start-up: wiring, and the window in front.
     wireStores();
-    startIntro();
     m_mainWindow->requestActivate();
     return true;
 }

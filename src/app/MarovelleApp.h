@@ -50,6 +50,7 @@ class InstanceChannel;
 class ImportPipeline;
 class InterfaceEvents;
 class IntroSound;
+class KitServices;
 class LibraryBackups;
 class LibraryFeed;
 class LibraryManager;
@@ -149,6 +150,8 @@ public:
     CommunityPresenceStore& presence() const { return *m_presence; }
     LiveActivityStore& liveActivity() const { return *m_liveActivity; }
     B2BSession& b2b() const { return *m_b2b; }
+    // What the kit's views share: clock, background work, caches and the window chrome.
+    KitServices& kit() const { return *m_kit; }
 
     // Hands the application's objects to the services that follow them. Runs each time a
     // main window comes on screen; services already running stay as they are.
@@ -249,6 +252,7 @@ private:
     // The player, the preview gate it asks, the covers it loads and the desktop's media controls.
     std::unique_ptr<SpotifyPreviewSession> m_spotifyPreview;
     std::unique_ptr<ArtworkCache> m_artworkCache;
+    std::unique_ptr<KitServices> m_kit;
     std::unique_ptr<Player> m_player;
     std::unique_ptr<MediaSession> m_mediaSession;
     std::unique_ptr<SystemMediaControls> m_mediaControls;
