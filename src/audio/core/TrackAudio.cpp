@@ -65,6 +65,7 @@ void TrackAudio::decode(const std::function<void()>& progressed) {
         std::fill_n(samples_.get() + frames * 2, guardFrames * 2, std::int16_t(0));
         decoded_->store(frames, std::memory_order_release);
         complete_->store(1, std::memory_order_release);
+        announceProgress();
         file_.reset();
         report();
     };
@@ -97,6 +98,7 @@ void TrackAudio::decode(const std::function<void()>& progressed) {
         }
         n += count;
         decoded_->store(n, std::memory_order_release);
+        announceProgress();
         report();
     }
     finish(n);
@@ -108,12 +110,22 @@ std::int64_t TrackAudio::waveformBinSize(double sampleRate, double binsPerSecond
     return std::max<std::int64_t>(frames, 64);
 }
 
-TrackAudio::WaveformResult TrackAudio::makeWaveform(double binsPerSecond, bool estimateTempo) const {
-    const std::int64_t available = decoded_->load(std::memory_order_acquire);
-    if (available <= std::int64_t(sampleRate_))
+std::int64_t TrackAudio::awaitDecoded(std::int64_t frames) const {
+    for (;;) {
+        const std::uint32_t seen = progress_.load(std::memory_order_acquire);
+        const std::int64_t available = decoded_->load(std::memory_order_acquire);
+        if (available >= frames || isComplete() || isCancelled())
+            return available;
+        progress_.wait(seen, std::memory_order_acquire);
+    }
+}
+
+TrackAudio::WaveformResult TrackAudio::makeWaveform(double binsPerSecond, bool estimateTempo, bool followDecoding) const {
+    std::int64_t available = decoded_->load(std::memory_order_acquire);
+    if (!followDecoding && available <= std::int64_t(sampleRate_))
         return {};
     const std::int64_t binSize = waveformBinSize(sampleRate_, binsPerSecond);
-    const std::int64_t bins = available / binSize;
+    const std::int64_t bins = (followDecoding ? frameCapacity_ : available) / binSize;
 
     std::optional<BeatAnalyzer> beats;
     if (estimateTempo)
@@ -131,6 +143,13 @@ TrackAudio::WaveformResult TrackAudio::makeWaveform(double binsPerSecond, bool e
     for (std::int64_t bin = 0; bin < bins; ++bin) {
         if (cancelled_.load(std::memory_order_relaxed))
             return {};
+        if ((bin + 1) * binSize > available) {
+            if (!followDecoding)
+                break;
+            available = awaitDecoded((bin + 1) * binSize);
+            if ((bin + 1) * binSize > available)
+                break;
+        }
         float full = 0, sumLow = 0, sumMid = 0, sumHigh = 0;
         const std::int16_t* frame = in + bin * binSize * 2;
         for (std::int64_t i = 0; i < binSize; ++i, frame += 2) {
@@ -149,6 +168,8 @@ TrackAudio::WaveformResult TrackAudio::makeWaveform(double binsPerSecond, bool e
         mid.push_back(std::sqrt(sumMid / size));
         high.push_back(std::sqrt(sumHigh / size));
     }
+    if (cancelled_.load(std::memory_order_relaxed) || available <= std::int64_t(sampleRate_))
+        return {};
     WaveformResult result;
     if (beats)
         result.estimatedBPM = beats->estimateTempo();
@@ -157,9 +178,11 @@ TrackAudio::WaveformResult TrackAudio::makeWaveform(double binsPerSecond, bool e
     return result;
 }
 
-std::optional<BeatGrid::Result> TrackAudio::detectBeatGrid(double tempoHint) const {
-    const std::int64_t available = decoded_->load(std::memory_order_acquire);
-    const std::int64_t frames = std::min(available, std::int64_t(sampleRate_ * 150));
+std::optional<BeatGrid::Result> TrackAudio::detectBeatGrid(double tempoHint, bool followDecoding) const {
+    const std::int64_t window = std::int64_t(sampleRate_ * 150);
+    const std::int64_t available =
+        followDecoding ? awaitDecoded(window) : decoded_->load(std::memory_order_acquire);
+    const std::int64_t frames = std::min(available, window);
     const std::span<const std::int16_t> all(samples_.get(), size_t(frameCapacity_ + guardFrames) * 2);
     const auto details = BeatGrid::detectInTrackAudio(all, frames, sampleRate_, tempoHint, &cancelled_);
     if (!details)

@@ -88,7 +88,10 @@ struct DeckLoader::Stages {
     bool entryRead = false;
     bool decoded = false;
     bool analysing = false;
+    bool advanced = false;  // decoded audio checked and reported ready
+    bool waveformStarted = false;
     bool waveformDone = false;
+    bool finished = false;
     bool gridStarted = false;
     bool gridDone = false;
     bool analysed = false;
@@ -271,7 +274,7 @@ void DeckLoader::load(const PlayerTrack& track, std::function<void(bool)> audioR
     stages->bpm = state.bpm();
     stages->gridTrusted = gridTrusted;
     stages->whenReady = std::move(whenReady);
-    runStages(stages);
+    runLoadStages(stages);
 }
 
 void DeckLoader::releaseAudio() {
@@ -322,7 +325,7 @@ void DeckLoader::attachAudio(const std::shared_ptr<TrackAudio>& audio) {
 
 // MARK: the stages
 
-void DeckLoader::runStages(const std::shared_ptr<Stages>& stages) {
+void DeckLoader::runLoadStages(const std::shared_ptr<Stages>& stages) {
     if (stages->audio) {
         opened(stages);
         return;
@@ -379,6 +382,9 @@ void DeckLoader::opened(const std::shared_ptr<Stages>& stages) {
                 deck.state().setWaveform(entry->waveform);
                 if (!deck.state().bpm())
                     deck.state().setBpm(entry->estimatedBPM);
+            } else if (deck.loader().current(*stages)) {
+                // Nothing cached: waveform and grid are made while the file decodes.
+                deck.loader().startWaveform(stages);
             }
             deck.loader().advance(stages);
         });
@@ -412,6 +418,7 @@ void DeckLoader::advance(const std::shared_ptr<Stages>& stages) {
     if (!current(*stages))
         return;
 
+    stages->advanced = true;
     if (stages->entry) {
         stages->waveform = stages->entry->waveform;
         stages->estimatedBPM = stages->entry->estimatedBPM;
@@ -419,10 +426,18 @@ void DeckLoader::advance(const std::shared_ptr<Stages>& stages) {
         analyse(stages);
         return;
     }
+    startWaveform(stages);
+    join(stages);
+}
+
+void DeckLoader::startWaveform(const std::shared_ptr<Stages>& stages) {
+    if (stages->waveformStarted)
+        return;
+    stages->waveformStarted = true;
     const auto started = SteadyClock::now();
     const bool estimate = !stages->bpm;
     m_deck.runInBackground(BackgroundWork::Priority::background, [stages, estimate, started] {
-        TrackAudio::WaveformResult result = stages->audio->makeWaveform(100, estimate);
+        TrackAudio::WaveformResult result = stages->audio->makeWaveform(100, estimate, true);
         DJDeck::later(stages->deck, [stages, result = std::move(result), started](DJDeck& deck) {
             if (const auto& record = deck.services().recordSpan)
                 record(QStringLiteral("Wellenform"), millisecondsSince(started), stages->title);
@@ -460,7 +475,7 @@ void DeckLoader::analyse(const std::shared_ptr<Stages>& stages) {
     }
     const auto started = SteadyClock::now();
     m_deck.runInBackground(BackgroundWork::Priority::background, [stages, tempo, started] {
-        std::optional<BeatGrid::Result> grid = stages->audio->detectBeatGrid(*tempo);
+        std::optional<BeatGrid::Result> grid = stages->audio->detectBeatGrid(*tempo, true);
         DJDeck::later(stages->deck, [stages, grid, started](DJDeck& deck) {
             if (const auto& record = deck.services().recordSpan)
                 record(QStringLiteral("Raster"), millisecondsSince(started), stages->title);
@@ -473,11 +488,13 @@ void DeckLoader::analyse(const std::shared_ptr<Stages>& stages) {
 }
 
 void DeckLoader::join(const std::shared_ptr<Stages>& stages) {
-    if (stages->waveformDone && stages->gridDone)
+    // Results that came in while the file still decoded wait for it.
+    if (stages->advanced && stages->waveformDone && stages->gridDone && !stages->finished)
         finish(stages);
 }
 
 void DeckLoader::finish(const std::shared_ptr<Stages>& stages) {
+    stages->finished = true;
     const auto& entry = stages->entry;
     if (stages->waveform && (!entry || (!entry->grid && stages->grid))) {
         AnalysisCache::Entry written;

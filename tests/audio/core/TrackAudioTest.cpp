@@ -311,6 +311,61 @@ TEST(TrackAudio, WaveformBinsFollowTheRate) {
     EXPECT_FALSE((*twoSeconds)->makeWaveform(100, true).waveform);
 }
 
+TEST(TrackAudio, AWaveformPassFollowingTheDecodingEqualsOneAfterIt) {
+    // Five chunks and a piece, let through one read at a time while the pass follows.
+    const std::int64_t frames = TrackAudio::chunkFrames * 5 + 1000;
+    auto gated = std::make_unique<ScriptedReader>(numberedFrames(frames), 2, frames);
+    const auto gate = std::make_shared<ScriptedReader::Gate>();
+    gated->gate = gate;
+    const auto following = openScripted(std::move(gated));
+    const auto after = openScripted(std::make_unique<ScriptedReader>(numberedFrames(frames), 2, frames));
+    ASSERT_TRUE(following && after);
+
+    TrackAudio::WaveformResult followed;
+    std::optional<BeatGrid::Result> grid;
+    std::thread pass([&] {
+        followed = following->makeWaveform(100, true, true);
+        grid = following->detectBeatGrid(120, true);
+    });
+    std::thread decoding([&] { following->decode(); });
+    for (int read = 1; read <= 6; ++read) {
+        ASSERT_TRUE(gate->waitEntered(read));
+        gate->allow();
+    }
+    decoding.join();
+    pass.join();
+
+    after->decode();
+    const auto expected = after->makeWaveform(100, true);
+    ASSERT_TRUE(followed.waveform && expected.waveform);
+    EXPECT_EQ(followed.waveform->amplitude.size(), size_t(frames / 441));
+    Waveform same = *followed.waveform;
+    same.id = expected.waveform->id;  // every pass names its waveform anew
+    EXPECT_EQ(same, *expected.waveform);
+    EXPECT_EQ(followed.estimatedBPM, expected.estimatedBPM);
+    EXPECT_EQ(grid.has_value(), after->detectBeatGrid(120).has_value());
+}
+
+TEST(TrackAudio, ACancelEndsAPassWaitingForTheDecoding) {
+    const std::int64_t frames = TrackAudio::chunkFrames * 4;
+    auto gated = std::make_unique<ScriptedReader>(numberedFrames(frames), 2, frames);
+    const auto gate = std::make_shared<ScriptedReader::Gate>();
+    gated->gate = gate;
+    const auto audio = openScripted(std::move(gated));
+    ASSERT_TRUE(audio);
+    std::thread decoding([&] { audio->decode(); });
+    gate->allow(2);
+    ASSERT_TRUE(gate->waitEntered(3));
+    std::optional<TrackAudio::WaveformResult> result;
+    std::thread pass([&] { result = audio->makeWaveform(100, true, true); });
+    audio->cancel();
+    pass.join();
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->waveform);
+    gate->allow(1);
+    decoding.join();
+}
+
 TEST(TrackAudio, FindsTempoAndGridOfAKickTrack) {
     // Half a minute of kicks at 120 BPM.
     const auto audio = TrackAudio::open(test::generateAudio(
