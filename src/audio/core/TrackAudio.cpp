@@ -120,40 +120,47 @@ std::int64_t TrackAudio::awaitDecoded(std::int64_t frames) const {
     }
 }
 
-TrackAudio::WaveformResult TrackAudio::makeWaveform(double binsPerSecond, bool estimateTempo, bool followDecoding) const {
+// The mean of both channels, back on the float scale.
+constexpr float monoScale = 1.7125987e-5f;
+
+template <class Frame, class Bin>
+bool TrackAudio::passBins(double binsPerSecond, bool followDecoding, Frame&& frame, Bin&& bin) const {
     std::int64_t available = decoded_->load(std::memory_order_acquire);
     if (!followDecoding && available <= std::int64_t(sampleRate_))
-        return {};
+        return false;
     const std::int64_t binSize = waveformBinSize(sampleRate_, binsPerSecond);
     const std::int64_t bins = (followDecoding ? frameCapacity_ : available) / binSize;
+    const std::int16_t* in = samples_.get();
+    for (std::int64_t index = 0; index < bins; ++index) {
+        if (cancelled_.load(std::memory_order_relaxed))
+            return false;
+        if ((index + 1) * binSize > available) {
+            if (!followDecoding)
+                break;
+            available = awaitDecoded((index + 1) * binSize);
+            if ((index + 1) * binSize > available)
+                break;
+        }
+        const std::int16_t* samples = in + index * binSize * 2;
+        for (std::int64_t i = 0; i < binSize; ++i, samples += 2)
+            frame((float(samples[0]) + float(samples[1])) * monoScale);
+        bin(float(binSize));
+    }
+    return !cancelled_.load(std::memory_order_relaxed) && available > std::int64_t(sampleRate_);
+}
 
+TrackAudio::WaveformResult TrackAudio::makeWaveform(double binsPerSecond, bool estimateTempo, bool followDecoding) const {
     std::optional<BeatAnalyzer> beats;
     if (estimateTempo)
         beats.emplace(sampleRate_);
     ThreeBandCrossover bands(sampleRate_);
     std::vector<float> amplitude, low, mid, high;
-    amplitude.reserve(size_t(bins));
-    low.reserve(size_t(bins));
-    mid.reserve(size_t(bins));
-    high.reserve(size_t(bins));
-
-    // The mean of both channels, back on the float scale.
-    constexpr float monoScale = 1.7125987e-5f;
-    const std::int16_t* in = samples_.get();
-    for (std::int64_t bin = 0; bin < bins; ++bin) {
-        if (cancelled_.load(std::memory_order_relaxed))
-            return {};
-        if ((bin + 1) * binSize > available) {
-            if (!followDecoding)
-                break;
-            available = awaitDecoded((bin + 1) * binSize);
-            if ((bin + 1) * binSize > available)
-                break;
-        }
-        float full = 0, sumLow = 0, sumMid = 0, sumHigh = 0;
-        const std::int16_t* frame = in + bin * binSize * 2;
-        for (std::int64_t i = 0; i < binSize; ++i, frame += 2) {
-            const float x = (float(frame[0]) + float(frame[1])) * monoScale;
+    for (std::vector<float>* points : {&amplitude, &low, &mid, &high})
+        points->reserve(size_t(frameCapacity_ / waveformBinSize(sampleRate_, binsPerSecond)));
+    float full = 0, sumLow = 0, sumMid = 0, sumHigh = 0;
+    const bool whole = passBins(
+        binsPerSecond, followDecoding,
+        [&](float x) {
             if (beats)
                 beats->process(x);
             const auto split = bands.split(x);
@@ -161,21 +168,29 @@ TrackAudio::WaveformResult TrackAudio::makeWaveform(double binsPerSecond, bool e
             sumLow += split.low * split.low;
             sumMid += split.mid * split.mid;
             sumHigh += split.high * split.high;
-        }
-        const float size = float(binSize);
-        amplitude.push_back(std::sqrt(full / size));
-        low.push_back(std::sqrt(sumLow / size));
-        mid.push_back(std::sqrt(sumMid / size));
-        high.push_back(std::sqrt(sumHigh / size));
-    }
-    if (cancelled_.load(std::memory_order_relaxed) || available <= std::int64_t(sampleRate_))
+        },
+        [&](float size) {
+            amplitude.push_back(std::sqrt(full / size));
+            low.push_back(std::sqrt(sumLow / size));
+            mid.push_back(std::sqrt(sumMid / size));
+            high.push_back(std::sqrt(sumHigh / size));
+            full = sumLow = sumMid = sumHigh = 0;
+        });
+    if (!whole)
         return {};
     WaveformResult result;
     if (beats)
         result.estimatedBPM = beats->estimateTempo();
-    if (bins >= 3)
+    if (amplitude.size() >= 3)
         result.waveform = Waveform::fromRawPoints(std::move(amplitude), std::move(low), std::move(mid), std::move(high));
     return result;
+}
+
+std::optional<double> TrackAudio::estimateTempo(double binsPerSecond, bool followDecoding) const {
+    BeatAnalyzer beats(sampleRate_);
+    if (!passBins(binsPerSecond, followDecoding, [&beats](float x) { beats.process(x); }, [](float) {}))
+        return std::nullopt;
+    return beats.estimateTempo();
 }
 
 std::optional<BeatGrid::Result> TrackAudio::detectBeatGrid(double tempoHint, bool followDecoding) const {

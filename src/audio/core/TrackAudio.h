@@ -79,6 +79,10 @@ public:
     // background task of its own while decode() runs or is sure to run.
     WaveformResult makeWaveform(double binsPerSecond, bool estimateTempo, bool followDecoding = false) const;
 
+    // The tempo estimate of makeWaveform alone, over the same frames, so that a second task can
+    // make it beside a waveform pass without one.
+    std::optional<double> estimateTempo(double binsPerSecond, bool followDecoding = false) const;
+
     // Beat grid over the first 150 seconds decoded so far, or nothing; following the decoding,
     // it first waits for those seconds (or the end of decoding).
     std::optional<BeatGrid::Result> detectBeatGrid(double tempoHint, bool followDecoding = false) const;
@@ -105,6 +109,10 @@ private:
     // Blocks until `frames` are decoded, decoding ended or the track was cancelled; the frames
     // decoded by then.
     std::int64_t awaitDecoded(std::int64_t frames) const;
+    // Hands the mono mix of every frame of the whole bins to `frame` and closes each bin with
+    // `bin` (its size); false when cancelled or for a second of audio or less.
+    template <class Frame, class Bin>
+    bool passBins(double binsPerSecond, bool followDecoding, Frame&& frame, Bin&& bin) const;
 
     struct FreeSamples {
         void operator()(std::int16_t* p) const;

@@ -90,6 +90,7 @@ struct DeckLoader::Stages {
     bool analysing = false;
     bool advanced = false;  // decoded audio checked and reported ready
     bool waveformStarted = false;
+    int waveformParts = 0;  // the waveform's passes still running
     bool waveformDone = false;
     bool finished = false;
     bool gridStarted = false;
@@ -435,26 +436,39 @@ void DeckLoader::startWaveform(const std::shared_ptr<Stages>& stages) {
         return;
     stages->waveformStarted = true;
     const auto started = SteadyClock::now();
+    // Without a tempo its estimate is a pass of its own beside the waveform's.
     const bool estimate = !stages->bpm;
-    m_deck.runInBackground(BackgroundWork::Priority::background, [stages, estimate, started] {
-        TrackAudio::WaveformResult result = stages->audio->makeWaveform(100, estimate, true);
-        DJDeck::later(stages->deck, [stages, result = std::move(result), started](DJDeck& deck) {
-            if (const auto& record = deck.services().recordSpan)
-                record(QStringLiteral("Wellenform"), millisecondsSince(started), stages->title);
-            if (!deck.loader().current(*stages))
-                return;
-            stages->waveform = result.waveform;
-            stages->estimatedBPM = result.estimatedBPM;
-            stages->waveformDone = true;
-            if (stages->gridStarted)
-                deck.loader().join(stages);
-            else
-                deck.loader().analyse(stages);
+    stages->waveformParts = estimate ? 2 : 1;
+    const auto partDone = [stages, started](DJDeck& deck) {
+        if (--stages->waveformParts > 0 || !deck.loader().current(*stages))
+            return;
+        if (const auto& record = deck.services().recordSpan)
+            record(QStringLiteral("Wellenform"), millisecondsSince(started), stages->title);
+        stages->waveformDone = true;
+        if (stages->gridStarted)
+            deck.loader().join(stages);
+        else
+            deck.loader().analyse(stages);
+    };
+    m_deck.runInBackground(BackgroundWork::Priority::background, [stages, partDone] {
+        std::optional<Waveform> waveform = stages->audio->makeWaveform(100, false, true).waveform;
+        DJDeck::later(stages->deck, [stages, partDone, waveform = std::move(waveform)](DJDeck& deck) {
+            stages->waveform = waveform;
+            partDone(deck);
         });
     });
-    // With a known tempo the grid does not wait for the waveform: both run at once.
-    if (stages->bpm)
+    if (estimate) {
+        m_deck.runInBackground(BackgroundWork::Priority::background, [stages, partDone] {
+            const std::optional<double> bpm = stages->audio->estimateTempo(100, true);
+            DJDeck::later(stages->deck, [stages, partDone, bpm](DJDeck& deck) {
+                stages->estimatedBPM = bpm;
+                partDone(deck);
+            });
+        });
+    } else {
+        // With a known tempo the grid does not wait for the waveform: both run at once.
         analyse(stages);
+    }
 }
 
 void DeckLoader::analyse(const std::shared_ptr<Stages>& stages) {

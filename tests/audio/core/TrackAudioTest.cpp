@@ -322,9 +322,11 @@ TEST(TrackAudio, AWaveformPassFollowingTheDecodingEqualsOneAfterIt) {
     ASSERT_TRUE(following && after);
 
     TrackAudio::WaveformResult followed;
+    std::optional<double> tempo;
     std::optional<BeatGrid::Result> grid;
-    std::thread pass([&] {
-        followed = following->makeWaveform(100, true, true);
+    std::thread pass([&] { followed = following->makeWaveform(100, false, true); });
+    std::thread tempoPass([&] {
+        tempo = following->estimateTempo(100, true);
         grid = following->detectBeatGrid(120, true);
     });
     std::thread decoding([&] { following->decode(); });
@@ -334,6 +336,7 @@ TEST(TrackAudio, AWaveformPassFollowingTheDecodingEqualsOneAfterIt) {
     }
     decoding.join();
     pass.join();
+    tempoPass.join();
 
     after->decode();
     const auto expected = after->makeWaveform(100, true);
@@ -342,7 +345,7 @@ TEST(TrackAudio, AWaveformPassFollowingTheDecodingEqualsOneAfterIt) {
     Waveform same = *followed.waveform;
     same.id = expected.waveform->id;  // every pass names its waveform anew
     EXPECT_EQ(same, *expected.waveform);
-    EXPECT_EQ(followed.estimatedBPM, expected.estimatedBPM);
+    EXPECT_EQ(tempo, expected.estimatedBPM);
     EXPECT_EQ(grid.has_value(), after->detectBeatGrid(120).has_value());
 }
 
@@ -379,6 +382,7 @@ TEST(TrackAudio, FindsTempoAndGridOfAKickTrack) {
     EXPECT_EQ(result.waveform->amplitude.size(), 3000u);
     ASSERT_TRUE(result.estimatedBPM);
     EXPECT_NEAR(*result.estimatedBPM, 120.0, 1.0);
+    EXPECT_EQ((*audio)->estimateTempo(100), result.estimatedBPM) << "the estimate alone is the same";
     const auto grid = (*audio)->detectBeatGrid(120);
     ASSERT_TRUE(grid);
     EXPECT_NEAR(grid->bpm, 120.0, 0.5);
