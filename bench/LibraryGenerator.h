@@ -135,9 +135,11 @@ public:
 
     LibrarySnapshot snapshot(int tracks, int playlists) {
         LibrarySnapshot s;
-        s.jobs.reserve(size_t(tracks));
+        std::vector<Job> jobs;
+        jobs.reserve(size_t(tracks));
         for (int i = 0; i < tracks; ++i)
-            s.jobs.push_back(track(i));
+            jobs.push_back(track(i));
+        s.jobs = JobList(std::move(jobs));
         std::vector<PlaylistFolder> folders;
         for (int i = 0; i < 8; ++i)
             folders.push_back({.id = uuid(), .name = words(1), .parentID = std::nullopt, .created = Date(6e8)});

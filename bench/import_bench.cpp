@@ -185,7 +185,7 @@ void importAll(benchmark::State& state, const QString& extension, const QStringL
                 return key ? std::optional<int>(key->raw) : std::nullopt;
             });
         };
-        ImportPipeline pipeline(store, settings, work, std::move(services));
+        ImportPipeline pipeline(store.importQueue(), store, settings, work, std::move(services));
 
         QElapsedTimer clock;
         clock.start();

@@ -167,7 +167,7 @@ void BM_DecodeLibrary(benchmark::State& state) {
             state.SkipWithError(qPrintable(s.error().description()));
             break;
         }
-        benchmark::DoNotOptimize(s->jobs.data());
+        benchmark::DoNotOptimize(s->jobs.size());
     }
     state.SetBytesProcessed(state.iterations() * fixture->bytes.size());
     state.counters["python_ms"] = fixture->pythonBestMs;
@@ -184,7 +184,7 @@ void BM_RecordsFromParsedJson(benchmark::State& state) {
     const QJsonValue v = *parseJson(fixture->bytes);
     for (auto _ : state) {
         auto s = decode<LibrarySnapshot>(v);
-        benchmark::DoNotOptimize(s->jobs.data());
+        benchmark::DoNotOptimize(s->jobs.size());
     }
 }
 

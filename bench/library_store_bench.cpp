@@ -1,15 +1,15 @@
-// The library store itself with a 50,000-track "library.json": loading (decode, applying the
-// snapshot, counters), a full save, the peak memory of both, and what one changed track
-// costs the main thread: the change handling (counters, the analysis pass walking the
-// library) and the save's hand-over of an immutable copy. The encode and the write run on
-// the save queue; BM_EncodeOnly shows what the main thread is spared.
+// The library store itself with a 50,000-track "library.json" whose files are present: loading
+// (decode, applying the snapshot, counters), a full save, the peak memory of both, and what
+// one changed track costs the main thread: the change handling (counters, the analysis pass
+// walking the library) and the save's hand-over of an immutable snapshot. The encode and the
+// write run on the save queue; BM_EncodeOnly shows what the main thread is spared.
 //
 // Peak memory is the process's VmHWM, so it is read in a fresh run of this program
 // ("--measure-memory <library.json>") that only loads and saves.
 
 #include <benchmark/benchmark.h>
 
-#include "LibraryGenerator.h"
+#include "LibraryFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +25,7 @@
 
 #include "library/model/Coding.h"
 #include "library/settings/AppSettings.h"
+#include "library/store/LibraryFeed.h"
 #include "library/store/LibraryManager.h"
 #include "platform/work/BackgroundWork.h"
 
@@ -83,25 +84,10 @@ struct Fixture {
     QString memoryReport;
 
     Fixture() {
-        LibrarySnapshot snapshot = bench::LibraryGenerator(20240501).snapshot(kTracks, kPlaylists);
-        // A library in its steady state: every track analysed, every grid of the current detection.
-        for (Job& j : snapshot.jobs) {
-            DJMemory memory = j.dj.value_or(DJMemory{});
-            memory.gridOffset = memory.gridOffset.value_or(0.1);
-            memory.gridAnalysisVersion = LibraryManager::currentGridAnalysisVersion;
-            j.dj = memory;
-        }
-        snapshot.preparationAccounts.reset();
-        QElapsedTimer timer;
-        timer.start();
-        const QByteArray data = compactJson(snapshot.toJson());
-        encodeMs = double(timer.nsecsElapsed()) / 1e6;
-        bytes = data.size();
-        path = QDir(dir.path()).filePath(QStringLiteral("library.json"));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
-            qFatal("cannot write %s", qPrintable(path));
-        f.close();
+        const bench::LibraryFolder library = bench::LibraryFolder::write(dir.path(), kTracks, kPlaylists);
+        path = library.path;
+        bytes = library.bytes;
+        encodeMs = library.encodeMs;
 
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure-memory"), path});
@@ -142,11 +128,16 @@ void BM_StoreSave(benchmark::State& state) {
 }
 
 // The main thread's share of one changed track: the change itself (counters, the analysis
-// pass, the debounce restart), then the save's hand-over when the debounce fires.
+// pass, the debounce restart), then the save's hand-over when the debounce fires. With the
+// argument 1 the library feed is attached as in the application: it also gets the playable
+// tracks after each change.
 void BM_OneTrackChangeMainThread(benchmark::State& state) {
     AppSettings settings;
     BackgroundWork work;
     auto store = openStore(settings, work, fixture->path);
+    LibraryFeed feed;
+    if (state.range(0) == 1)
+        feed.attach(*store);
     const QUuid id = store->jobs()[size_t(kTracks / 2)].id;
     int rating = 1;
     double changeNs = 0, handOverNs = 0;
@@ -171,13 +162,27 @@ void BM_OneTrackChangeMainThread(benchmark::State& state) {
     state.counters["full_encode_ms"] = fixture->encodeMs;
 }
 
+// The two walks over the library inside the change handling, each on its own: the counters
+// (argument 0) and the analysis pass (argument 1).
+void BM_ChangeHandlingWalk(benchmark::State& state) {
+    AppSettings settings;
+    BackgroundWork work;
+    auto store = openStore(settings, work, fixture->path);
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            store->refreshCounts();
+        else
+            store->continueAnalysis();
+    }
+}
+
 // The part of the hand-over that grows with the library: the copy of the track list.
 void BM_CopyTrackList(benchmark::State& state) {
     AppSettings settings;
     BackgroundWork work;
     auto store = openStore(settings, work, fixture->path);
     for (auto _ : state) {
-        std::vector<Job> copy = store->jobs();
+        std::vector<Job> copy = store->jobs().toVector();
         benchmark::DoNotOptimize(copy.data());
         state.PauseTiming();
         copy.clear();
@@ -223,7 +228,8 @@ int measureMemory(const QString& path) {
 
 BENCHMARK(BM_StoreLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_OneTrackChangeMainThread)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_OneTrackChangeMainThread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_ChangeHandlingWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_CopyTrackList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_EncodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

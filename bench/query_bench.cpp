@@ -77,6 +77,12 @@ const std::vector<Job>& library() {
     return jobs;
 }
 
+// The same tracks as the store holds them.
+const JobList& libraryList() {
+    static const JobList jobs(library());
+    return jobs;
+}
+
 const char* const kQueries[] = {
     "groove",
     "café nacht",
@@ -153,7 +159,7 @@ std::vector<SmartPlaylist> makeSmartPlaylists() {
 }
 
 void BM_SmartIndexRebuild(benchmark::State& state) {
-    const std::vector<Job>& jobs = library();
+    const JobList& jobs = libraryList();
     const std::vector<SmartPlaylist> rules = makeSmartPlaylists();
     SmartPlaylistIndex index;
     qint64 revision = 0;
@@ -170,7 +176,7 @@ void BM_SmartIndexRebuild(benchmark::State& state) {
 }
 
 void BM_SmartIndexRekey(benchmark::State& state) {
-    const std::vector<Job>& jobs = library();
+    const JobList& jobs = libraryList();
     const std::vector<SmartPlaylist> rules = makeSmartPlaylists();
     SmartPlaylistIndex index;
     index.membership(jobs, 0, rules, 1, kNow);

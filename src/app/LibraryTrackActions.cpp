@@ -122,7 +122,7 @@ void LibraryTrackActions::showToast(const QString& icon, const QString& text, st
 
 std::vector<Job> LibraryTrackActions::playable() const {
     if (feed)
-        return feed->playable();
+        return feed->playable().toVector();
     std::vector<Job> jobs;
     if (manager) {
         for (const Job& j : manager->jobs()) {

@@ -251,6 +251,7 @@ void MarovelleApp::buildLibrary() {
     m_addIns = std::make_unique<AddInManager>(AddInManager::standardRoot(), *m_work, *m_clock);
     LibraryManager::Options options;
     options.addIns = m_addIns.get();
+    options.clock = m_clock.get();
     m_manager = std::make_unique<LibraryManager>(*m_settings, *m_work, std::move(options));
     LibraryManager::setCurrent(m_manager.get());
     // The feed and the backups join the store right after it has loaded; the backups
@@ -285,7 +286,8 @@ void MarovelleApp::buildLibrary() {
         importServices.analyzeForDecks = [](const QUuid& track, const QString& file, std::optional<double> knownBPM) {
             analyzeForDecks(track, file, knownBPM);
         };
-        new ImportPipeline(*m_manager, *m_settings, *m_work, std::move(importServices), m_manager.get());
+        m_importPipeline = std::make_unique<ImportPipeline>(m_manager->importQueue(), *m_manager, *m_settings, *m_work,
+                                                            std::move(importServices));
     }
     supplyTagSaveServices(*m_manager);
     m_starterPack = std::make_unique<StarterPackStore>(StarterPackStore::Configuration::fromEnvironment());
@@ -373,6 +375,7 @@ MarovelleApp::~MarovelleApp() {
     m_rekordboxExport.reset();
     if (m_manager)
         m_manager->prepareForTermination();
+    m_importPipeline.reset();
     // The player's decoding ends with its files.
     m_mediaControls->uninstall();
     m_player->stop();

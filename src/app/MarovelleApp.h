@@ -45,6 +45,7 @@ class DJModeSwitch;
 class DJSettings;
 class FeedbackContext;
 class InstanceChannel;
+class ImportPipeline;
 class InterfaceEvents;
 class IntroSound;
 class LibraryBackups;
@@ -226,6 +227,7 @@ private:
     // The library: the add-ins its imports run, the store, then what follows the store.
     std::unique_ptr<AddInManager> m_addIns;
     std::unique_ptr<LibraryManager> m_manager;
+    std::unique_ptr<ImportPipeline> m_importPipeline;
     std::unique_ptr<LibraryFeed> m_feed;
     std::unique_ptr<LibraryBackups> m_backups;
     std::unique_ptr<StarterPackStore> m_starterPack;

@@ -15,13 +15,26 @@ PlayerTrack PlayerTrack::from(const Job& job) {
     return t;
 }
 
-std::vector<PlayerTrack> PlayerTrack::fromPlayable(const std::vector<Job>& jobs) {
+namespace {
+
+template <class List>
+std::vector<PlayerTrack> playableTracks(const List& jobs) {
     std::vector<PlayerTrack> tracks;
     for (const Job& j : jobs) {
         if (j.isPlayable())
-            tracks.push_back(from(j));
+            tracks.push_back(PlayerTrack::from(j));
     }
     return tracks;
+}
+
+}  // namespace
+
+std::vector<PlayerTrack> PlayerTrack::fromPlayable(const std::vector<Job>& jobs) {
+    return playableTracks(jobs);
+}
+
+std::vector<PlayerTrack> PlayerTrack::fromPlayable(const JobList& jobs) {
+    return playableTracks(jobs);
 }
 
 } // namespace marovelle

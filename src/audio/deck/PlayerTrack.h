@@ -10,6 +10,7 @@
 #include "library/model/AudioAnalysis.h"
 #include "library/model/DJMemory.h"
 #include "library/model/Job.h"
+#include "library/model/JobList.h"
 
 namespace marovelle {
 
@@ -29,6 +30,7 @@ struct PlayerTrack {
     static PlayerTrack from(const Job& job);
     // The playable ones of `jobs`, in order, as player tracks.
     static std::vector<PlayerTrack> fromPlayable(const std::vector<Job>& jobs);
+    static std::vector<PlayerTrack> fromPlayable(const JobList& jobs);
     bool operator==(const PlayerTrack&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "library/import/AddInDownloadImport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
@@ -10,11 +11,11 @@
 
 #include "text/TextLookup.h"
 #include "library/addins/SourceURL.h"
+#include "library/import/ImportQueue.h"
 #include "library/model/Coding.h"
 #include "library/model/ComposedMessage.h"
 #include "library/model/Formatting.h"
 #include "library/settings/AppSettings.h"
-#include "library/store/LibraryManager.h"
 #include "platform/files/FileSystem.h"
 #include "platform/work/BackgroundWork.h"
 
@@ -84,18 +85,34 @@ struct AddInDownloadImport::Run {
     std::vector<QString> staged;
 };
 
-AddInDownloadImport::AddInDownloadImport(LibraryManager& store, AddInManager& addIns, BackgroundWork& work,
-                                         Pipeline pipeline, QObject* parent)
-    : QObject(parent), m_store(&store), m_addIns(addIns), m_work(work), m_pipeline(std::move(pipeline)) {}
+AddInDownloadImport::AddInDownloadImport(ImportQueue& queue, ImportTracks& tracks, AddInManager& addIns,
+                                         BackgroundWork& work, Pipeline pipeline, QObject* parent)
+    : QObject(parent), m_queue(&queue), m_tracks(tracks), m_addIns(addIns), m_work(work), m_pipeline(std::move(pipeline)) {}
 
 QString AddInDownloadImport::stagingFolder(const QUuid& jobID) {
     return AppSettings::dataFolder() + QStringLiteral("/AddInImports/") + coding::uuidText(jobID);
 }
 
+void AddInDownloadImport::discardAddInStaging(const Job& job) {
+    if (!job.isImport)
+        return;
+    const QString root = QFileInfo(QDir(AppSettings::dataFolder()).filePath(QStringLiteral("AddInImports")))
+                             .canonicalFilePath();
+    const QString folder =
+        QFileInfo(QDir(root).filePath(coding::uuidText(job.id))).canonicalFilePath();
+    // Only a real folder of the staging area: a link pointing elsewhere is never emptied.
+    if (root.isEmpty() || folder.isEmpty() || QFileInfo(folder).absolutePath() != root)
+        return;
+    if (QFileInfo(QFileInfo(job.url).canonicalFilePath()).absolutePath() != folder)
+        return;
+    QDir(folder).removeRecursively();
+}
+
+
 int AddInDownloadImport::queueAddInItems(const std::vector<AddInCatalogItem>& items, const AddInCatalog& catalog,
                                          const InstalledAddIn& addIn, const QUuid& grant, bool live,
                                          const std::optional<QUuid>& playlistID) {
-    if (!m_store || items.empty() || items.size() > maxItems)
+    if (!m_queue || items.empty() || items.size() > maxItems)
         return 0;
     std::set<QString> links;
     for (const AddInCatalogItem& item : items) {
@@ -113,18 +130,15 @@ int AddInDownloadImport::queueAddInItems(const std::vector<AddInCatalogItem>& it
         return 0;
     if (live) {
         int open = 0;
-        for (const Job& job : m_store->jobs()) {
-            const auto kind = job.state.kind;
-            const bool running = kind == Job::State::queued || kind == Job::State::resolving ||
-                                 kind == Job::State::downloading || kind == Job::State::converting;
-            if (running && (m_store->liveRequests().contains(job.id) || m_store->liveJobs().contains(job.id)))
+        for (const Job& job : m_tracks.jobs()) {
+            if (job.state.isOpen() && (m_queue->liveRequests().contains(job.id) || m_queue->liveJobs().contains(job.id)))
                 ++open;
         }
         if (open + qsizetype(items.size()) > liveLimit)
             return 0;
     }
 
-    std::vector<Job> jobs = m_store->jobs();
+    std::vector<Job> placeholders;
     std::vector<QUuid> ids;
     const int count = int(items.size());
     for (int i = 0; i < count; ++i) {
@@ -150,12 +164,15 @@ int AddInDownloadImport::queueAddInItems(const std::vector<AddInCatalogItem>& it
         if (live && m_pipeline.addLiveRequest)
             m_pipeline.addLiveRequest(placeholder.id);
         ids.push_back(placeholder.id);
-        jobs.push_back(std::move(placeholder));
+        placeholders.push_back(std::move(placeholder));
     }
-    m_store->setJobs(std::move(jobs));
+    m_tracks.writeJobs([&](JobList::Draft& draft) {
+        for (Job& placeholder : placeholders)
+            draft.append(std::move(placeholder));
+    }, true);
     if (playlistID)
-        m_store->addTracks(ids, *playlistID);
-    m_store->startQueuedJobs();
+        m_tracks.addToPlaylist(ids, *playlistID);
+    m_queue->startQueuedJobs();
     return count;
 }
 
@@ -192,18 +209,18 @@ QFuture<void> AddInDownloadImport::importThroughAddIn(const Job& job, const QStr
                       failed(files.error());
                       return;
                   }
-                  if (!m_store) {
+                  if (!m_queue) {
                       endRun(run);
                       return;
                   }
-                  m_store->checkpoint(run->id, [this, run, files = *files](bool go) {
-                      if (!go || !m_store) {
+                  m_queue->checkpoint(run->id, [this, run, files = *files](bool go) {
+                      if (!go || !m_queue) {
                           // Whoever stopped the job has set its state; the files go with the folder.
                           m_addIns.finish(run->id);
                           endRun(run);
                           return;
                       }
-                      run->placeholder = m_store->job(run->id);
+                      run->placeholder = m_tracks.job(run->id);
                       std::vector<Move> moves;
                       for (qsizetype i = 0; i < files.size(); ++i) {
                           const QFileInfo delivered(files[i]);
@@ -249,12 +266,12 @@ void AddInDownloadImport::staged(const std::shared_ptr<Run>& run) {
                 job.title = placeholder->title;
         }
     }
-    if (!m_store) {
+    if (!m_queue) {
         endRun(run);
         return;
     }
-    m_store->checkpoint(run->id, [this, run](bool go) {
-        if (go && m_store && m_store->job(run->id))
+    m_queue->checkpoint(run->id, [this, run](bool go) {
+        if (go && m_queue && m_tracks.find(run->id))
             place(run);
         else
             removeFiles(run->staged);
@@ -264,19 +281,21 @@ void AddInDownloadImport::staged(const std::shared_ptr<Run>& run) {
 }
 
 void AddInDownloadImport::place(const std::shared_ptr<Run>& run) {
-    std::vector<Job> jobs = m_store->jobs();
-    const auto it = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.id == run->id; });
+    const JobList& jobs = m_tracks.jobs();
+    const auto it = std::ranges::find(jobs, run->id, &Job::id);
     if (it == jobs.end())
         return;
+    const size_t at = size_t(it - jobs.begin());
     if (run->live && m_pipeline.replaceLiveRequest) {
         std::vector<QUuid> ids;
         for (const Job& job : run->jobs)
             ids.push_back(job.id);
         m_pipeline.replaceLiveRequest(run->id, ids);
     }
-    const auto at = jobs.erase(it);
-    jobs.insert(at, run->jobs.begin(), run->jobs.end());
-    m_store->setJobs(std::move(jobs));
+    m_tracks.writeJobs([&](JobList::Draft& draft) {
+        draft.erase(at);
+        draft.insert(at, JobList(run->jobs));
+    }, true);
 }
 
 void AddInDownloadImport::endRun(const std::shared_ptr<Run>& run) {
@@ -284,9 +303,9 @@ void AddInDownloadImport::endRun(const std::shared_ptr<Run>& run) {
 }
 
 void AddInDownloadImport::addInProgress(const AddInDownloadProgress& progress, const QUuid& jobID) {
-    if (!m_store || (m_pipeline.isCancelled && m_pipeline.isCancelled(jobID)))
+    if (!m_queue || (m_pipeline.isCancelled && m_pipeline.isCancelled(jobID)))
         return;
-    const auto job = m_store->job(jobID);
+    const auto job = m_tracks.job(jobID);
     if (!job)
         return;
     const Job::State::Case state =
@@ -295,7 +314,7 @@ void AddInDownloadImport::addInProgress(const AddInDownloadProgress& progress, c
     if (m_pipeline.shouldPublishProgress && !m_pipeline.shouldPublishProgress(jobID, force))
         return;
     const QString detail = progressDetail(progress);
-    m_store->updateJob(jobID, [&](Job& j) {
+    m_tracks.updateJob(jobID, [&](Job& j) {
         j.state = state;
         j.progress = progress.fraction.value_or(-1.0);
         j.detail = detail;

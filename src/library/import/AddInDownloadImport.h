@@ -19,7 +19,8 @@
 namespace marovelle {
 
 class BackgroundWork;
-class LibraryManager;
+class ImportQueue;
+class ImportTracks;
 
 // The library's side of importing through an add-in: chosen catalog items become
 // placeholder jobs, and a started placeholder has its add-in run, shows the run's
@@ -54,7 +55,8 @@ public:
     // Open live imports (placeholders and the jobs they became) at any time.
     static constexpr int liveLimit = 4;
 
-    AddInDownloadImport(LibraryManager& store, AddInManager& addIns, BackgroundWork& work, Pipeline pipeline,
+    AddInDownloadImport(ImportQueue& queue, ImportTracks& tracks, AddInManager& addIns, BackgroundWork& work,
+                        Pipeline pipeline,
                         QObject* parent = nullptr);
 
     // Queues one placeholder per item, all or nothing; the number queued (0 for any refusal).
@@ -70,6 +72,8 @@ public:
 
     // The staging subfolder of an import job.
     static QString stagingFolder(const QUuid& jobID);
+    // Empties the job's staging subfolder, when the job is an import of a file staged there.
+    static void discardAddInStaging(const Job& job);
     // The detail line of a progress report.
     static QString progressDetail(const AddInDownloadProgress& progress);
 
@@ -80,7 +84,9 @@ private:
     void place(const std::shared_ptr<Run>& run);
     void endRun(const std::shared_ptr<Run>& run);
 
-    QPointer<LibraryManager> m_store;
+    // The tracks live as long as the queue.
+    QPointer<ImportQueue> m_queue;
+    ImportTracks& m_tracks;
     AddInManager& m_addIns;
     BackgroundWork& m_work;
     Pipeline m_pipeline;

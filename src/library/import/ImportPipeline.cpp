@@ -14,7 +14,6 @@
 #include "library/formats/Id3Tags.h"
 #include "library/model/Coding.h"
 #include "library/settings/AppSettings.h"
-#include "library/store/LibraryManager.h"
 #include "platform/process/ProcessStreamer.h"
 #include "platform/process/ToolDiscovery.h"
 
@@ -24,12 +23,6 @@ namespace {
 
 constexpr int pulseDelayMs = 250;
 constexpr qsizetype displayTitleLimit = 70;
-
-bool isOpen(const Job& job) {
-    const auto kind = job.state.kind;
-    return kind == Job::State::queued || kind == Job::State::resolving || kind == Job::State::downloading ||
-           kind == Job::State::converting;
-}
 
 bool hasPlayableOutput(const Job& job) {
     return job.state.kind == Job::State::done && !job.fileMissing && job.outputPath &&
@@ -44,9 +37,16 @@ QString stagingRoot() {
 
 // ---------------------------------------------------------------- set-up
 
-ImportPipeline::ImportPipeline(LibraryManager& store, AppSettings& settings, BackgroundWork& work, Services services,
-                               QObject* parent)
-    : QObject(parent), m_store(store), m_settings(settings), m_work(work), m_services(std::move(services)) {
+ImportPipeline::ImportPipeline(ImportQueue& queue, ImportTracks& tracks, AppSettings& settings, BackgroundWork& work,
+                               Services services, QObject* parent)
+    : QObject(parent),
+      m_queue(queue),
+      m_tracks(tracks),
+      m_settings(settings),
+      m_work(work),
+      m_services(std::move(services)),
+      m_runRefresh(queue.clock(), [this] { refreshRun(); }),
+      m_pulseRefresh(queue.clock(), [this] { refreshPulse(); }) {
     if (!m_services.findTool)
         m_services.findTool = [](const QString& name) { return findExecutable(name); };
     if (!m_services.readTrackInfo) {
@@ -55,52 +55,45 @@ ImportPipeline::ImportPipeline(LibraryManager& store, AppSettings& settings, Bac
         };
     }
     if (!m_services.preparationForIdentity) {
-        m_services.preparationForIdentity = [store = &m_store](const AudioIdentity& identity) {
-            return store->sharedPreparation(identity);
+        m_services.preparationForIdentity = [tracks = &m_tracks](const AudioIdentity& identity) {
+            return tracks->sharedPreparation(identity);
         };
     }
 
     // Placeholders of links run through the add-in download import unless the caller brings its own.
-    if (!m_services.importThroughAddIn && m_store.addIns()) {
+    if (!m_services.importThroughAddIn && m_queue.addIns()) {
         AddInDownloadImport::Pipeline steps;
         steps.finishJob = [this](const QUuid& id, const Job::State& state) { finishJob(id, state); };
         steps.shouldPublishProgress = [this](const QUuid& id, bool force) { return shouldPublishProgress(id, force); };
         steps.isCancelled = [this](const QUuid& id) { return isCancelled(id); };
-        steps.addLiveRequest = [this](const QUuid& id) { m_store.m_liveRequests.insert(id); };
+        steps.addLiveRequest = [this](const QUuid& id) { m_queue.addLiveRequest(id); };
         steps.replaceLiveRequest = [this](const QUuid& placeholder, const std::vector<QUuid>& jobs) {
             takeOverLiveRequest(placeholder, jobs);
         };
-        auto* addIns = new AddInDownloadImport(m_store, *m_store.addIns(), m_work, std::move(steps), this);
+        auto* addIns = new AddInDownloadImport(m_queue, m_tracks, *m_queue.addIns(), m_work, std::move(steps), this);
         m_services.importThroughAddIn = [addIns](const Job& placeholder, bool live, Done ended) {
             addIns->importThroughAddIn(placeholder, placeholder.url, live).then(addIns, [ended] { ended(); });
         };
     }
 
-    // The run summary follows the store's counters once its change handling is through.
-    m_runRefresh.setSingleShot(true);
-    m_runRefresh.setInterval(0);
-    connect(&m_runRefresh, &QTimer::timeout, this, &ImportPipeline::refreshRun);
-    const auto changed = [this] {
-        m_runRefresh.start();
-        if (!m_store.m_liveRequests.isEmpty() || !m_store.m_liveJobs.isEmpty() || m_pulse.state().active >= 1)
+    // The run summary follows the library's counters once its change handling is through.
+    connect(&m_queue, &ImportQueue::jobsChanged, this, [this] {
+        m_runRefresh.start(0);
+        if (!m_queue.liveRequests().isEmpty() || !m_queue.liveJobs().isEmpty() || m_pulse.state().active >= 1)
             schedulePulse();
-    };
-    connect(&m_store, &LibraryManager::jobsChanged, this, changed);
-    connect(&m_store, &LibraryManager::countsChanged, this, [this] { m_runRefresh.start(); });
-    connect(&m_store, &LibraryManager::queuePausedChanged, this, [this] { m_runRefresh.start(); });
+    });
+    connect(&m_queue, &ImportQueue::pausedChanged, this, [this] { m_runRefresh.start(0); });
 
-    m_store.hooks().runImport = [this](const QUuid& id) { runJob(id); };
+    m_queue.hooks().runImport = [this](const QUuid& id) { runJob(id); };
     refreshRun();
 }
 
 ImportPipeline::~ImportPipeline() {
-    // As the store's child it goes while the store itself is being torn down.
-    if (parent() != &m_store)
-        m_store.hooks().runImport = nullptr;
+    m_queue.hooks().runImport = nullptr;
 }
 
 bool ImportPipeline::isCancelled(const QUuid& jobID) const {
-    return m_store.m_cancelledIDs.contains(jobID);
+    return m_queue.isCancelled(jobID);
 }
 
 QString ImportPipeline::scratchFolder(const QUuid& jobID) {
@@ -110,14 +103,14 @@ QString ImportPipeline::scratchFolder(const QUuid& jobID) {
 // ---------------------------------------------------------------- dispatch
 
 void ImportPipeline::runJob(const QUuid& jobID) {
-    const std::optional<Job> job = m_store.job(jobID);
+    const std::optional<Job> job = m_tracks.job(jobID);
     if (!job) {
-        m_store.importEnded(jobID, true);
+        m_queue.importEnded(jobID, true);
         return;
     }
     const Done ended = [this, started = *job] { endRun(started); };
     if (job->isPlaceholder) {
-        const bool live = m_store.m_liveRequests.contains(jobID);
+        const bool live = m_queue.liveRequests().contains(jobID);
         if (m_services.importThroughAddIn) {
             m_services.importThroughAddIn(*job, live, ended);
             return;
@@ -138,13 +131,13 @@ void ImportPipeline::runJob(const QUuid& jobID) {
 
 void ImportPipeline::endRun(const Job& job) {
     const QUuid id = job.id;
-    const std::optional<Job> now = m_store.job(id);
-    const bool cancelled = m_store.m_cancelledIDs.remove(id) || (now && now->state.kind == Job::State::cancelled);
-    m_store.m_progressStamp.remove(id);
+    const Job* now = m_tracks.find(id);
+    const bool cancelled = m_queue.takeCancelled(id) || (now && now->state.kind == Job::State::cancelled);
+    m_queue.forgetProgress(id);
     if (!now)
-        LibraryManager::discardAddInStaging(job);
+        AddInDownloadImport::discardAddInStaging(job);
     // Frees the slot, honours a retry asked for meanwhile and runs the pump.
-    m_store.importEnded(id, cancelled);
+    m_queue.importEnded(id, cancelled);
 }
 
 // ---------------------------------------------------------------- completion
@@ -162,22 +155,22 @@ QString ImportPipeline::linkDisplayTitle(const QString& link) {
 }
 
 void ImportPipeline::finishJob(const QUuid& jobID, const Job::State& requested) {
-    const std::optional<Job> found = m_store.job(jobID);
+    const std::optional<Job> found = m_tracks.job(jobID);
     if (!found)
         return;
     Job j = *found;
-    j.state = m_store.m_cancelledIDs.contains(jobID) ? Job::State(Job::State::cancelled) : requested;
+    j.state = m_queue.isCancelled(jobID) ? Job::State(Job::State::cancelled) : requested;
     if (j.isPlaceholder)
         j.title = linkDisplayTitle(j.url);
 
     bool newTitle = false;
     switch (j.state.kind) {
     case Job::State::done: {
-        LibraryManager::discardAddInStaging(j);
+        AddInDownloadImport::discardAddInStaging(j);
         if (j.url.startsWith(stagingRoot() + u'/') && j.outputPath)
             j.url = *j.outputPath;
         j.progress = 1.0;
-        m_store.countFinishedImport(false);
+        m_queue.countFinishedImport(false);
         const QString known = localizedText(QStringLiteral("War schon vorhanden"));
         newTitle = j.detail != known;
         QStringList parts;
@@ -196,113 +189,81 @@ void ImportPipeline::finishJob(const QUuid& jobID, const Job::State& requested) 
         break;
     }
     case Job::State::cancelled:
-        if (m_store.m_postponed.remove(jobID)) {
-            // Back into the queue, behind the last job that waits or runs.
-            j.state = Job::State::queued;
-            j.progress = 0;
-            j.detail.clear();
-            m_store.m_progressStamp.remove(jobID);
-            std::vector<Job> copy = m_store.jobs();
-            const auto at = std::ranges::find_if(copy, [&](const Job& x) { return x.id == jobID; });
-            const size_t old = size_t(at - copy.begin());
-            copy.erase(at);
-            size_t insert = std::min(old, copy.size());
-            for (size_t i = copy.size(); i > 0; --i) {
-                if (isOpen(copy[i - 1])) {
-                    insert = i;
-                    break;
-                }
-            }
-            copy.insert(copy.begin() + qsizetype(insert), std::move(j));
-            m_store.setJobs(std::move(copy));
+        // A postponed job goes back into the queue, behind the last job that waits or runs.
+        if (m_queue.requeuePostponed(jobID, j))
             return;
-        }
         j.progress = 0;
         j.detail.clear();
         break;
     case Job::State::failed:
         j.progress = 0;
         j.detail = j.state.message;
-        m_store.countFinishedImport(true);
+        m_queue.countFinishedImport(true);
         break;
     default:
         break;
     }
 
-    m_store.m_progressStamp.remove(jobID);
-    m_store.updateJob(jobID, [&](Job& stored) { stored = j; });
+    m_queue.forgetProgress(jobID);
+    m_tracks.updateJob(jobID, [&](Job& stored) { stored = j; });
 
     if (newTitle && j.state.kind == Job::State::done && m_services.recordDownload) {
         const double seconds = j.duration && *j.duration > 0 ? *j.duration : 0;
         m_services.recordDownload(10, seconds, j.analysis && j.analysis->bpm.has_value());
     }
     if (j.state.kind == Job::State::done) {
-        m_store.syncReferencePlaylists();
+        m_tracks.syncReferencePlaylists();
         if (m_services.confirm)
             m_services.confirm();
     }
 
-    const bool wasRequest = m_store.m_liveRequests.remove(jobID);
-    const bool wasLive = wasRequest || m_store.m_liveJobs.remove(jobID);
-    if (wasLive) {
+    if (m_queue.takeLiveRequest(jobID) || m_queue.takeLiveJob(jobID)) {
         if (j.state.kind == Job::State::done) {
-            const std::optional<Job> stored = m_store.job(jobID);
+            const std::optional<Job> stored = m_tracks.job(jobID);
             if (stored && hasPlayableOutput(*stored)) {
-                ++m_store.m_readySerial;
-                m_pulse.announceReady({jobID, stored->title, m_store.m_readySerial});
-                m_store.m_deckAnalysisQueue.push_back(jobID);
+                m_pulse.announceReady({jobID, stored->title, ++m_readySerial});
+                m_deckAnalysisQueue.push_back(jobID);
                 runNextDeckAnalysis();
             }
         } else if (j.state.kind == Job::State::failed) {
             m_pulse.announceFailure(j.state.message);
         }
     }
-    m_store.startQueuedJobs();
+    m_queue.startQueuedJobs();
 }
 
 bool ImportPipeline::shouldPublishProgress(const QUuid& jobID, bool final) {
-    const Date now = Date::now();
-    if (!final) {
-        const auto last = m_store.m_progressStamp.constFind(jobID);
-        const double gap = m_store.liveMode() ? 0.5 : 0.2;
-        if (last != m_store.m_progressStamp.cend() &&
-            now.secondsSinceReferenceDate - last->secondsSinceReferenceDate < gap)
-            return false;
-    }
-    m_store.m_progressStamp.insert(jobID, now);
-    return true;
+    return m_queue.shouldPublishProgress(jobID, final);
 }
 
 void ImportPipeline::takeOverLiveRequest(const QUuid& placeholder, const std::vector<QUuid>& jobs) {
-    for (const QUuid& id : jobs)
-        m_store.m_liveJobs.insert(id);
-    m_store.m_liveRequests.remove(placeholder);
+    m_queue.replaceLiveRequest(placeholder, jobs);
     schedulePulse();
 }
 
 // ---------------------------------------------------------------- deck analysis
 
 bool ImportPipeline::deckAnalysisRunning() const {
-    return m_store.m_deckAnalysisRunning;
+    return m_deckAnalysisRunning;
 }
 
 void ImportPipeline::runNextDeckAnalysis() {
-    while (!m_store.m_deckAnalysisRunning && !m_store.m_deckAnalysisQueue.empty()) {
-        const QUuid id = m_store.m_deckAnalysisQueue.front();
-        m_store.m_deckAnalysisQueue.erase(m_store.m_deckAnalysisQueue.begin());
-        const std::optional<Job> track = m_store.job(id);
+    while (!m_deckAnalysisRunning && !m_deckAnalysisQueue.empty()) {
+        const QUuid id = m_deckAnalysisQueue.front();
+        m_deckAnalysisQueue.erase(m_deckAnalysisQueue.begin());
+        const std::optional<Job> track = m_tracks.job(id);
         if (!track || track->fileMissing || !track->outputPath)
             continue;
         if (!m_services.analyzeForDecks)
             continue;
-        m_store.m_deckAnalysisRunning = true;
+        m_deckAnalysisRunning = true;
         const std::optional<double> known = track->analysis ? track->analysis->bpm : std::nullopt;
         // Never in the way of the interface or the audio.
         m_work.run(
             BackgroundWork::Priority::idle,
             [analyze = m_services.analyzeForDecks, id, file = *track->outputPath, known] { analyze(id, file, known); },
             this, [this] {
-                m_store.m_deckAnalysisRunning = false;
+                m_deckAnalysisRunning = false;
                 runNextDeckAnalysis();
             });
     }
@@ -312,24 +273,22 @@ void ImportPipeline::runNextDeckAnalysis() {
 
 void ImportPipeline::refreshRun() {
     ImportRun::Inputs inputs;
-    inputs.completedSinceIdle = m_store.m_completedSinceIdle;
-    inputs.failedSinceIdle = m_store.m_failedSinceIdle;
-    inputs.counts = m_store.counts();
-    inputs.paused = m_store.queuePaused();
-    inputs.runStarted = m_store.runStarted();
-    m_run.setState(ImportRun::compute(inputs, m_store.jobs(), Date::now()));
+    inputs.completedSinceIdle = m_queue.completedSinceIdle();
+    inputs.failedSinceIdle = m_queue.failedSinceIdle();
+    inputs.counts = m_tracks.counts();
+    inputs.paused = m_queue.paused();
+    inputs.runStarted = m_queue.runStarted();
+    m_run.setState(ImportRun::compute(inputs, m_tracks.jobs(), Date::now()));
 }
 
+// One refresh pending at a time.
 void ImportPipeline::schedulePulse() {
-    if (m_store.m_pulseScheduled)
-        return;
-    m_store.m_pulseScheduled = true;
-    QTimer::singleShot(pulseDelayMs, this, &ImportPipeline::refreshPulse);
+    if (!m_pulseRefresh.isActive())
+        m_pulseRefresh.start(pulseDelayMs);
 }
 
 void ImportPipeline::refreshPulse() {
-    m_store.m_pulseScheduled = false;
-    m_pulse.setState(ImportPulse::compute(m_store.jobs(), m_store.m_liveRequests, m_store.m_liveJobs, m_pulse.state()));
+    m_pulse.setState(ImportPulse::compute(m_tracks.jobs(), m_queue.liveRequests(), m_queue.liveJobs(), m_pulse.state()));
 }
 
 // ---------------------------------------------------------------- shared steps
@@ -352,18 +311,16 @@ void ImportPipeline::readIdentityAndTags(const QString& file, std::function<void
 
 void ImportPipeline::detectKey(const QString& ffmpeg, const QString& file, const QUuid& jobID,
                                std::function<void(std::optional<int>)> done) {
-    m_store.checkpoint(jobID, [this, ffmpeg, file, jobID, done = std::move(done)](bool goOn) mutable {
+    m_queue.checkpoint(jobID, [this, ffmpeg, file, jobID, done = std::move(done)](bool goOn) mutable {
         if (!goOn || !m_services.detectKey) {
             done(std::nullopt);
             return;
         }
         auto streamer = ProcessStreamer::create(m_work);
-        m_store.registerRunner(streamer, jobID);
+        m_queue.registerRunner(streamer, jobID);
         m_services.detectKey(ffmpeg, file, streamer)
             .then(this, [this, jobID, streamer, done = std::move(done)](std::optional<int> key) {
-                const auto runner = m_store.m_runners.find(jobID);
-                if (runner != m_store.m_runners.end() && runner->second == streamer)
-                    m_store.m_runners.erase(runner);
+                m_queue.releaseRunner(streamer, jobID);
                 done(key);
             });
     });

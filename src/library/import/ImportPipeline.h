@@ -3,7 +3,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
-#include <QTimer>
+#include <QHash>
 #include <QUuid>
 
 #include <functional>
@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "library/import/ImportPulse.h"
+#include "library/import/ImportQueue.h"
 #include "library/import/ImportRun.h"
 #include "library/import/TrackInfoReader.h"
 #include "library/import/TrackMeta.h"
+#include "library/import/ImportTracks.h"
 #include "library/model/AudioAnalysis.h"
 #include "library/model/AudioIdentity.h"
 #include "library/model/Job.h"
@@ -23,17 +25,18 @@
 #include "library/model/TrackTagValues.h"
 #include "library/settings/ProcessingOptions.h"
 #include "platform/work/BackgroundWork.h"
+#include "platform/work/ClockTimer.h"
 
 namespace marovelle {
 
 class AppSettings;
-class LibraryManager;
 class ProcessStreamer;
 
-// Runs the jobs the library store's queue pump starts: a dropped file is identified,
-// read, measured, then copied or converted into the music folder; a link placeholder goes
-// to the add-in import. Every road ends in `finishJob`, every task in the store's
-// `importEnded`. Main thread; tools and file work run as background work.
+// Runs the jobs the import queue's pump starts: a dropped file is identified, read,
+// measured, then copied or converted into the music folder; a link placeholder goes to the
+// add-in import. Every road ends in `finishJob`, every task in the queue's `importEnded`.
+// The jobs are the library's, changed through `ImportTracks`. Main thread; tools and file
+// work run as background work; its timers run on the queue's clock.
 class ImportPipeline : public QObject {
     Q_OBJECT
 public:
@@ -56,7 +59,7 @@ public:
         std::function<void(int points, double seconds, bool hasTempo)> recordDownload;
         // The haptic confirmation of a finished import.
         std::function<void()> confirm;
-        // A stored preparation for this audio; default: the store's shared preparation.
+        // A stored preparation for this audio; default: the library's shared preparation.
         std::function<std::optional<TrackPreparation>(const AudioIdentity&)> preparationForIdentity;
         // Default: findExecutable.
         std::function<std::optional<QString>(const QString& name)> findTool;
@@ -64,8 +67,9 @@ public:
         std::function<TrackInfo(const QString& file, const QString& coverPath, const QUuid& track)> readTrackInfo;
     };
 
-    // Takes over the store's `runImport` hook.
-    ImportPipeline(LibraryManager& store, AppSettings& settings, BackgroundWork& work, Services services = {},
+    // Takes over the queue's `runImport` hook.
+    ImportPipeline(ImportQueue& queue, ImportTracks& tracks, AppSettings& settings, BackgroundWork& work,
+                   Services services = {},
                    QObject* parent = nullptr);
     ~ImportPipeline() override;
 
@@ -142,13 +146,20 @@ private:
     void encoded(const std::shared_ptr<Conversion>& c, int status, const QString& errorText);
     void placeConversion(const std::shared_ptr<Conversion>& c);
 
-    LibraryManager& m_store;
+    ImportQueue& m_queue;
+    ImportTracks& m_tracks;
     AppSettings& m_settings;
     BackgroundWork& m_work;
     Services m_services;
     ImportRun m_run;
     ImportPulse m_pulse;
-    QTimer m_runRefresh;
+    // Audio identity to the import that claimed it first; a second import of it waits.
+    QHash<QString, QUuid> m_identityOwners;
+    int m_readySerial = 0;
+    std::vector<QUuid> m_deckAnalysisQueue;
+    bool m_deckAnalysisRunning = false;
+    ClockTimer m_runRefresh;
+    ClockTimer m_pulseRefresh;
 };
 
 }  // namespace marovelle

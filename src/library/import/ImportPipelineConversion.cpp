@@ -18,7 +18,6 @@
 #include "library/import/ImportPipeline.h"
 #include "library/import/OutputNaming.h"
 #include "library/settings/AppSettings.h"
-#include "library/store/LibraryManager.h"
 #include "platform/process/ProcessDataCollector.h"
 #include "platform/process/ProcessStreamer.h"
 
@@ -87,22 +86,22 @@ void ImportPipeline::convertTrack(const QUuid& jobID, const QString& source, con
     c->ffmpeg = ffmpeg;
     c->options = options;
     c->done = std::move(done);
-    m_store.checkpoint(jobID, [this, c](bool goOn) {
-        const std::optional<Job> job = goOn ? m_store.job(c->id) : std::nullopt;
+    m_queue.checkpoint(jobID, [this, c](bool goOn) {
+        const std::optional<Job> job = goOn ? m_tracks.job(c->id) : std::nullopt;
         if (!job) {
             std::exchange(c->done, nullptr)();
             return;
         }
-        m_store.markAnalysingLoudnessAndSilence(c->id);
+        m_tracks.markAnalysingLoudnessAndSilence(c->id);
         auto streamer = ProcessStreamer::create(m_work);
-        m_store.registerRunner(streamer, c->id);
+        m_queue.registerRunner(streamer, c->id);
         runAnalysisPass(c->ffmpeg, c->source, c->options.silenceThreshold, streamer)
             .then(this, [this, c, streamer](const AnalysisPassResult& pass) {
                 if (isCancelled(c->id)) {
                     finishConversion(c, Job::State::cancelled);
                     return;
                 }
-                const std::optional<Job> job = m_store.job(c->id);
+                const std::optional<Job> job = m_tracks.job(c->id);
                 c->duration = (c->overrides && c->overrides->duration) ? *c->overrides->duration
                                                                        : (job && job->duration ? *job->duration : 0);
                 if (pass.measurement) {
@@ -123,7 +122,7 @@ void ImportPipeline::conversionTempoAndKey(const std::shared_ptr<Conversion>& c,
                                            const std::shared_ptr<ProcessStreamer>& streamer,
                                            const std::shared_ptr<ProcessDataCollector>& pcm) {
     const QString tempoDetail = localizedText(QStringLiteral("Bestimme Tempo …"));
-    m_store.updateJob(c->id, [&](Job& j) { j.detail = tempoDetail; });
+    m_tracks.updateJob(c->id, [&](Job& j) { j.detail = tempoDetail; });
     startTempoFromPCM(pcm, analysisSampleRate, streamer).then(this, [this, c](std::optional<double> tempo) {
         if (isCancelled(c->id)) {
             finishConversion(c, Job::State::cancelled);
@@ -138,7 +137,7 @@ void ImportPipeline::conversionTempoAndKey(const std::shared_ptr<Conversion>& c,
 
 void ImportPipeline::conversionKey(const std::shared_ptr<Conversion>& c) {
     const QString keyDetail = localizedText(QStringLiteral("Bestimme Tonart …"));
-    m_store.updateJob(c->id, [&](Job& j) { j.detail = keyDetail; });
+    m_tracks.updateJob(c->id, [&](Job& j) { j.detail = keyDetail; });
     detectKey(c->ffmpeg, c->source, c->id, [this, c](std::optional<int> key) {
         c->analysis->key = key ? std::optional<qint64>(*key) : std::nullopt;
         encode(c);
@@ -146,8 +145,8 @@ void ImportPipeline::conversionKey(const std::shared_ptr<Conversion>& c) {
 }
 
 void ImportPipeline::encode(const std::shared_ptr<Conversion>& c) {
-    m_store.checkpoint(c->id, [this, c](bool goOn) {
-        const std::optional<Job> job = goOn ? m_store.job(c->id) : std::nullopt;
+    m_queue.checkpoint(c->id, [this, c](bool goOn) {
+        const std::optional<Job> job = goOn ? m_tracks.job(c->id) : std::nullopt;
         if (!job) {
             finishConversion(c, Job::State::cancelled);
             return;
@@ -159,7 +158,7 @@ void ImportPipeline::encode(const std::shared_ptr<Conversion>& c) {
         const QString output = OutputNaming::outputPath(c->folder, c->base, c->extension);
         if (m_settings.skipKnown() && QFileInfo::exists(output))
             c->sameName = output;
-        m_store.markConverting(c->id, c->options.format);
+        m_tracks.markConverting(c->id, c->options.format);
 
         TrackTags tags;
         tags.title = c->overrides && c->overrides->title ? *c->overrides->title : job->title;
@@ -176,7 +175,7 @@ void ImportPipeline::encode(const std::shared_ptr<Conversion>& c) {
         // other track's file is ever overwritten.
         c->temporary = FileTakeOver::temporaryPath(c->folder, c->extension);
         auto streamer = ProcessStreamer::create(m_work);
-        m_store.registerRunner(streamer, c->id);
+        m_queue.registerRunner(streamer, c->id);
         QPointer<ImportPipeline> self(this);
         const QUuid id = c->id;
         auto progress = [self, id](double fraction) {
@@ -184,16 +183,14 @@ void ImportPipeline::encode(const std::shared_ptr<Conversion>& c) {
                 self.data(),
                 [self, id, fraction] {
                     if (self && self->shouldPublishProgress(id, fraction >= 1.0))
-                        self->m_store.setConversionProgress(id, fraction);
+                        self->m_tracks.setConversionProgress(id, fraction);
                 },
                 Qt::QueuedConnection);
         };
         encodeTrack(c->ffmpeg, c->source, coverIn(c->scratch), c->temporary, tags, c->plan, c->duration, c->options,
                     streamer, std::move(progress))
             .then(this, [this, c, streamer](const ProcessResult& result) {
-                const auto runner = m_store.m_runners.find(c->id);
-                if (runner != m_store.m_runners.end() && runner->second == streamer)
-                    m_store.m_runners.erase(runner);
+                m_queue.releaseRunner(streamer, c->id);
                 // Progress reports queued before the end go first.
                 QMetaObject::invokeMethod(
                     this, [this, c, result] { encoded(c, result.status, result.errorText); }, Qt::QueuedConnection);
@@ -233,7 +230,7 @@ void ImportPipeline::encoded(const std::shared_ptr<Conversion>& c, int status, c
         }
         QFile::remove(c->temporary);
         const QString known = localizedText(QStringLiteral("War schon vorhanden"));
-        m_store.updateJob(c->id, [&](Job& j) {
+        m_tracks.updateJob(c->id, [&](Job& j) {
             j.outputPath = *c->sameName;
             j.detail = known;
         });
@@ -252,17 +249,17 @@ void ImportPipeline::placeConversion(const std::shared_ptr<Conversion>& c) {
             return;
         }
         const QString output = *moved;
-        m_store.updateJob(c->id, [&](Job& j) {
+        m_tracks.updateJob(c->id, [&](Job& j) {
             j.outputPath = output;
             j.analysis = c->analysis;
         });
         readIdentityAndTags(output, [this, c](IdentityAndTags read) {
-            m_store.checkpoint(c->id, [this, c, read](bool goOn) {
+            m_queue.checkpoint(c->id, [this, c, read](bool goOn) {
                 if (!goOn) {
                     finishConversion(c, Job::State::cancelled);
                     return;
                 }
-                m_store.setIdentityAndImportedTags(c->id, read.first, read.second);
+                m_tracks.setIdentityAndImportedTags(c->id, read.first, read.second);
                 finishConversion(c, Job::State::done);
             });
         });

@@ -9,19 +9,18 @@
 #include "library/import/ImportPipeline.h"
 #include "library/import/OutputNaming.h"
 #include "library/settings/AppSettings.h"
-#include "library/store/LibraryManager.h"
 
 namespace marovelle {
 
 void ImportPipeline::takeOverFile(const QUuid& jobID, const QString& source, const std::optional<TrackMeta>& overrides,
                                   const std::optional<AudioAnalysis>& analysis, Done done) {
-    m_store.checkpoint(jobID, [=, this](bool goOn) {
-        const std::optional<Job> job = goOn ? m_store.job(jobID) : std::nullopt;
+    m_queue.checkpoint(jobID, [=, this](bool goOn) {
+        const std::optional<Job> job = goOn ? m_tracks.job(jobID) : std::nullopt;
         if (!job) {
             done();
             return;
         }
-        m_store.markTakingOver(jobID);
+        m_tracks.markTakingOver(jobID);
         const QString folder = OutputNaming::outputFolder(*job, m_settings);
         const QString base = OutputNaming::outputBaseName(*job, overrides, m_settings);
         const QString extension = OutputNaming::takeOverExtension(source);
@@ -31,7 +30,7 @@ void ImportPipeline::takeOverFile(const QUuid& jobID, const QString& source, con
         using Copy = std::expected<FileTakeOver::Placement, QString>;
         inBackground<Copy>([=] { return FileTakeOver::copyToFreeName(source, folder, base, extension); })
             .then(this, [=, this](const Copy& copy) {
-                m_store.checkpoint(jobID, [=, this](bool goOn) {
+                m_queue.checkpoint(jobID, [=, this](bool goOn) {
                     const bool inPlace = copy && copy->alreadyInPlace;
                     if (!goOn) {
                         if (copy && !inPlace)
@@ -47,7 +46,7 @@ void ImportPipeline::takeOverFile(const QUuid& jobID, const QString& source, con
                     }
                     const QString target = copy->path;
                     readIdentityAndTags(target, [=, this](IdentityAndTags read) {
-                        m_store.checkpoint(jobID, [=, this](bool goOn) {
+                        m_queue.checkpoint(jobID, [=, this](bool goOn) {
                             if (!goOn) {
                                 // The source itself is never deleted.
                                 if (!inPlace)
@@ -57,7 +56,7 @@ void ImportPipeline::takeOverFile(const QUuid& jobID, const QString& source, con
                                 return;
                             }
                             const QString inPlaceDetail = localizedText(QStringLiteral("War schon im Ordner"));
-                            m_store.updateJob(jobID, [&](Job& j) {
+                            m_tracks.updateJob(jobID, [&](Job& j) {
                                 j.outputPath = target;
                                 j.analysis = analysis;
                                 j.audioIdentity = read.first;

@@ -3,15 +3,15 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
+#include <QPointer>
 #include <QUrl>
 
 #include "text/TextLookup.h"
 #include "library/analysis/FfmpegAnalysisPass.h"
 #include "library/analysis/ProcessingPlan.h"
+#include "library/import/AddInDownloadImport.h"
 #include "library/import/ImportPipeline.h"
 #include "library/settings/AppSettings.h"
-#include "library/store/LibraryManager.h"
 #include "platform/process/ProcessDataCollector.h"
 #include "platform/process/ProcessStreamer.h"
 
@@ -67,23 +67,23 @@ void ImportPipeline::cancelTrack(const std::shared_ptr<TrackRun>& run) {
 void ImportPipeline::releaseIdentityClaim(const TrackRun& run) {
     if (!run.claimed || !run.identity)
         return;
-    const auto owner = m_store.m_identityOwners.constFind(run.identity->sha256);
-    if (owner != m_store.m_identityOwners.cend() && *owner == run.job.id)
-        m_store.m_identityOwners.remove(run.identity->sha256);
+    const auto owner = m_identityOwners.constFind(run.identity->sha256);
+    if (owner != m_identityOwners.cend() && *owner == run.job.id)
+        m_identityOwners.remove(run.identity->sha256);
 }
 
 // ---------------------------------------------------------------- identity and duplicates
 
 void ImportPipeline::checkIdentity(const std::shared_ptr<TrackRun>& run) {
     const QUuid id = run->job.id;
-    m_store.markCheckingIdentity(id);
+    m_tracks.markCheckingIdentity(id);
     readIdentityAndTags(run->file, [this, run, id](IdentityAndTags read) {
-        m_store.checkpoint(id, [this, run, id, read](bool goOn) {
+        m_queue.checkpoint(id, [this, run, id, read](bool goOn) {
             if (!goOn) {
                 cancelTrack(run);
                 return;
             }
-            m_store.setIdentityAndImportedTags(id, read.first, read.second);
+            m_tracks.setIdentityAndImportedTags(id, read.first, read.second);
             run->identity = read.first;
             run->tags = read.second;
             if (!run->identity) {
@@ -100,18 +100,21 @@ void ImportPipeline::checkIdentity(const std::shared_ptr<TrackRun>& run) {
 void ImportPipeline::waitForIdentityOwner(const std::shared_ptr<TrackRun>& run) {
     const QUuid id = run->job.id;
     const QString key = run->identity->sha256;
-    const auto owner = m_store.m_identityOwners.constFind(key);
-    if (owner != m_store.m_identityOwners.cend() && *owner != id && m_store.isInFlight(*owner)) {
-        m_store.checkpoint(id, [this, run](bool goOn) {
+    const auto owner = m_identityOwners.constFind(key);
+    if (owner != m_identityOwners.cend() && *owner != id && m_queue.isInFlight(*owner)) {
+        m_queue.checkpoint(id, [this, run](bool goOn) {
             if (!goOn) {
                 cancelTrack(run);
                 return;
             }
-            QTimer::singleShot(ownerPollMs, this, [this, run] { waitForIdentityOwner(run); });
+            m_queue.clock().after(ownerPollMs, [self = QPointer<ImportPipeline>(this), run] {
+                if (self)
+                    self->waitForIdentityOwner(run);
+            });
         });
         return;
     }
-    m_store.m_identityOwners.insert(key, id);
+    m_identityOwners.insert(key, id);
     run->claimed = true;
     lookForDuplicate(run);
 }
@@ -119,7 +122,7 @@ void ImportPipeline::waitForIdentityOwner(const std::shared_ptr<TrackRun>& run) 
 void ImportPipeline::lookForDuplicate(const std::shared_ptr<TrackRun>& run) {
     const QUuid id = run->job.id;
     std::optional<Job> candidate;
-    for (const Job& d : m_store.jobs()) {
+    for (const Job& d : m_tracks.jobs()) {
         if (d.id != id && d.state.kind == Job::State::done && d.audioIdentity == run->identity && d.outputPath &&
             QFileInfo::exists(*d.outputPath)) {
             candidate = d;
@@ -132,12 +135,12 @@ void ImportPipeline::lookForDuplicate(const std::shared_ptr<TrackRun>& run) {
     }
     const QString path = *candidate->outputPath;
     readIdentityAndTags(path, [this, run, id, original = *candidate, path](IdentityAndTags confirm) {
-        m_store.checkpoint(id, [this, run, original, path, confirm](bool goOn) {
+        m_queue.checkpoint(id, [this, run, original, path, confirm](bool goOn) {
             if (!goOn) {
                 cancelTrack(run);
                 return;
             }
-            const std::optional<Job> d = m_store.job(original.id);
+            const std::optional<Job> d = m_tracks.job(original.id);
             const bool samePlace = d && d->outputPath == path;
             const bool confirmed = samePlace && d->state.kind == Job::State::done && confirm.first &&
                                    *confirm.first == *run->identity;
@@ -147,7 +150,7 @@ void ImportPipeline::lookForDuplicate(const std::shared_ptr<TrackRun>& run) {
             }
             // The library track's file changed: it takes on what the file holds now.
             if (samePlace)
-                m_store.setIdentityAndImportedTags(original.id, confirm.first, confirm.second);
+                m_tracks.setIdentityAndImportedTags(original.id, confirm.first, confirm.second);
             readTags(run);
         });
     });
@@ -155,40 +158,15 @@ void ImportPipeline::lookForDuplicate(const std::shared_ptr<TrackRun>& run) {
 
 void ImportPipeline::dropAsDuplicate(const std::shared_ptr<TrackRun>& run, const Job& original) {
     const QUuid id = run->job.id;
-    ++m_store.m_duplicateImports;
-    m_store.m_lastDuplicateTitle = original.title;
-    emit m_store.duplicateImportsChanged();
+    m_tracks.noteDuplicateImport(original.title);
     if (run->tags)
-        m_store.setDuplicateTagSuggestions(original.id, run->tags);
+        m_tracks.setDuplicateTagSuggestions(original.id, run->tags);
 
-    std::vector<UserPlaylist> playlists = m_store.playlists();
-    bool playlistsChanged = false;
-    for (UserPlaylist& p : playlists) {
-        if (std::ranges::find(p.trackIDs, id) == p.trackIDs.end())
-            continue;
-        std::vector<QUuid> ids;
-        QSet<QUuid> seen;
-        for (const QUuid& t : p.trackIDs) {
-            const QUuid mapped = t == id ? original.id : t;
-            if (seen.contains(mapped))
-                continue;
-            seen.insert(mapped);
-            ids.push_back(mapped);
-        }
-        p.trackIDs = std::move(ids);
-        playlistsChanged = true;
-    }
-    if (playlistsChanged)
-        m_store.setPlaylists(std::move(playlists));
-
-    if (m_store.m_liveJobs.remove(id)) {
-        ++m_store.m_readySerial;
-        m_pulse.announceReady({original.id, original.title, m_store.m_readySerial});
-    }
-    std::vector<Job> jobs = m_store.jobs();
-    std::erase_if(jobs, [&](const Job& j) { return j.id == id; });
-    m_store.setJobs(std::move(jobs));
-    LibraryManager::discardAddInStaging(run->job);
+    m_tracks.replaceInPlaylists(id, original.id);
+    if (m_queue.takeLiveJob(id))
+        m_pulse.announceReady({original.id, original.title, ++m_readySerial});
+    m_tracks.writeJobs([&](JobList::Draft& jobs) { jobs.eraseIf([&](const Job& j) { return j.id == id; }); }, true);
+    AddInDownloadImport::discardAddInStaging(run->job);
     finishTrack(run);
 }
 
@@ -198,17 +176,17 @@ void ImportPipeline::readTags(const std::shared_ptr<TrackRun>& run) {
     const QUuid id = run->job.id;
     run->scratch = scratchFolder(id);
     QDir().mkpath(run->scratch);
-    m_store.markReadingTitleInfo(id);
+    m_tracks.markReadingTitleInfo(id);
     const QString cover = QDir(run->scratch).filePath(QStringLiteral("cover.jpg"));
     inBackground<TrackInfo>([read = m_services.readTrackInfo, file = run->file, cover, id] {
         return read(file, cover, id);
     }).then(this, [this, run, id](const TrackInfo& info) {
-        m_store.checkpoint(id, [this, run, id, info](bool goOn) {
+        m_queue.checkpoint(id, [this, run, id, info](bool goOn) {
             if (!goOn) {
                 cancelTrack(run);
                 return;
             }
-            m_store.updateJob(id, [&](Job& j) {
+            m_tracks.updateJob(id, [&](Job& j) {
                 if (info.title && !info.title->isEmpty())
                     j.title = *info.title;
                 j.artist = info.artist;
@@ -223,7 +201,7 @@ void ImportPipeline::readTags(const std::shared_ptr<TrackRun>& run) {
             run->overrides = TrackMeta{info.title, info.artist, info.album, info.year, info.duration};
 
             // A stored preparation of this audio spares every tool run.
-            const std::optional<Job> job = m_store.job(id);
+            const std::optional<Job> job = m_tracks.job(id);
             if (job && job->audioIdentity) {
                 const auto preparation = m_services.preparationForIdentity(*job->audioIdentity);
                 if (preparation && preparation->analysis) {
@@ -244,9 +222,9 @@ void ImportPipeline::readTags(const std::shared_ptr<TrackRun>& run) {
 
 void ImportPipeline::measure(const std::shared_ptr<TrackRun>& run) {
     const QUuid id = run->job.id;
-    m_store.markAnalysingLoudness(id);
+    m_tracks.markAnalysingLoudness(id);
     auto streamer = ProcessStreamer::create(m_work);
-    m_store.registerRunner(streamer, id);
+    m_queue.registerRunner(streamer, id);
     const ProcessingOptions options = m_settings.processingOptions();
     runAnalysisPass(run->ffmpeg, run->file, options.silenceThreshold, streamer)
         .then(this, [this, run, id, streamer, options](const AnalysisPassResult& pass) {
@@ -259,14 +237,14 @@ void ImportPipeline::measure(const std::shared_ptr<TrackRun>& run) {
                 analysis = makeProcessingPlan(*pass.measurement, options).second;
                 if (pass.measurement->duration > 0) {
                     const double seconds = pass.measurement->duration;
-                    m_store.updateJob(id, [&](Job& j) { j.duration = seconds; });
+                    m_tracks.updateJob(id, [&](Job& j) { j.duration = seconds; });
                 }
             }
-            m_store.markDetectingTempoAndKey(id);
+            m_tracks.markDetectingTempoAndKey(id);
             // The tempo is estimated here whatever the setting says; the conversion honours it.
             startTempoFromPCM(pass.pcm, analysisSampleRate, streamer)
                 .then(this, [this, run, id, analysis](std::optional<double> tempo) {
-                    m_store.checkpoint(id, [this, run, id, analysis, tempo](bool goOn) {
+                    m_queue.checkpoint(id, [this, run, id, analysis, tempo](bool goOn) {
                         if (!goOn) {
                             cancelTrack(run);
                             return;

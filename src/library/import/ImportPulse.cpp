@@ -31,7 +31,7 @@ QString phaseText(Job::State::Case kind) {
 
 }  // namespace
 
-ImportPulse::State ImportPulse::compute(const std::vector<Job>& jobs, const QSet<QUuid>& liveRequests,
+ImportPulse::State ImportPulse::compute(const JobList& jobs, const QSet<QUuid>& liveRequests,
                                         const QSet<QUuid>& liveJobs, const State& previous) {
     std::vector<const Job*> live;
     for (const Job& j : jobs) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/model/Job.h"
+#include "library/model/JobList.h"
 
 namespace marovelle {
 
@@ -37,7 +38,7 @@ public:
     using QObject::QObject;
 
     // The live part recomputed from the jobs; `ready` and `failure` carried over from `previous`.
-    static State compute(const std::vector<Job>& jobs, const QSet<QUuid>& liveRequests, const QSet<QUuid>& liveJobs,
+    static State compute(const JobList& jobs, const QSet<QUuid>& liveRequests, const QSet<QUuid>& liveJobs,
                          const State& previous);
 
     const State& state() const { return m_state; }

@@ -37,7 +37,7 @@ std::optional<QString> ImportRun::State::remainingText() const {
         .finish();
 }
 
-ImportRun::State ImportRun::compute(const Inputs& in, const std::vector<Job>& jobs, Date now) {
+ImportRun::State ImportRun::compute(const Inputs& in, const JobList& jobs, Date now) {
     State s;
     s.done = in.completedSinceIdle;
     s.failed = in.failedSinceIdle;

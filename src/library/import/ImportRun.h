@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "library/model/Date.h"
-#include "library/store/LibraryManager.h"
+#include "library/model/JobList.h"
+#include "library/model/LibraryCounts.h"
 
 namespace marovelle {
 
@@ -38,7 +39,7 @@ public:
     struct Inputs {
         int completedSinceIdle = 0;
         int failedSinceIdle = 0;
-        LibraryManager::Counts counts;
+        LibraryCounts counts;
         bool paused = false;
         std::optional<Date> runStarted;
     };
@@ -46,7 +47,7 @@ public:
     using QObject::QObject;
 
     // Walks the jobs only up to the first running one.
-    static State compute(const Inputs& inputs, const std::vector<Job>& jobs, Date now);
+    static State compute(const Inputs& inputs, const JobList& jobs, Date now);
 
     const State& state() const { return m_state; }
     // Publishes only a state that differs from the current one.

@@ -12,7 +12,7 @@ QString LibraryOverview::TempoBin::query() const {
     return QStringLiteral("bpm:>=%1 bpm:<%2").arg(start).arg(start + width);
 }
 
-LibraryOverview::LibraryOverview(const std::vector<Job>& jobs) {
+LibraryOverview::LibraryOverview(const JobList& jobs) {
     std::map<int, int> fine;
     QHash<QString, int> artistCounts;
     for (const Job& job : jobs) {
@@ -56,7 +56,7 @@ LibraryOverview::LibraryOverview(const std::vector<Job>& jobs) {
     }
 }
 
-const LibraryOverview& LibraryOverviewCache::overview(qint64 jobsRevision, const std::vector<Job>& jobs) {
+const LibraryOverview& LibraryOverviewCache::overview(qint64 jobsRevision, const JobList& jobs) {
     if (!revision || *revision != jobsRevision) {
         value = LibraryOverview(jobs);
         revision = jobsRevision;

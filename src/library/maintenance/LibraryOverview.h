@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/model/Job.h"
+#include "library/model/JobList.h"
 
 namespace marovelle {
 
@@ -30,7 +31,7 @@ struct LibraryOverview {
     int analyzed = 0;
 
     LibraryOverview() = default;
-    explicit LibraryOverview(const std::vector<Job>& jobs);
+    explicit LibraryOverview(const JobList& jobs);
     bool operator==(const LibraryOverview&) const = default;
 };
 
@@ -40,7 +41,7 @@ struct LibraryOverviewCache {
     LibraryOverview value;
     int builds = 0;
 
-    const LibraryOverview& overview(qint64 jobsRevision, const std::vector<Job>& jobs);
+    const LibraryOverview& overview(qint64 jobsRevision, const JobList& jobs);
 };
 
 }  // namespace marovelle

@@ -233,12 +233,17 @@ void runChunks(qsizetype chunks, const std::function<void(qsizetype)>& work);
 
 // A long list encoded on all cores, for the long lists of a document; the element
 // encoder must be safe on several threads at once.
-template <class T>
-QJsonValue encodeListConcurrently(const std::vector<T>& list) {
+template <class List>
+QJsonValue encodeListConcurrently(const List& list) {
+    using T = typename List::value_type;
     constexpr qsizetype chunkSize = 128;
     const qsizetype n = qsizetype(list.size());
-    if (n < 4 * chunkSize)
-        return Coder<std::vector<T>>::encode(list);
+    if (n < 4 * chunkSize) {
+        QJsonArray out;
+        for (const T& e : list)
+            out.append(Coder<T>::encode(e));
+        return out;
+    }
     const qsizetype chunks = (n + chunkSize - 1) / chunkSize;
     std::vector<QJsonArray> parts(static_cast<size_t>(chunks));
     std::vector<std::exception_ptr> errors(static_cast<size_t>(chunks));

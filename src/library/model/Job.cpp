@@ -1,5 +1,7 @@
 #include "library/model/Job.h"
 
+#include <algorithm>
+
 #include "text/TextLookup.h"
 #include "library/model/Coding.h"
 
@@ -17,11 +19,11 @@ const QStringList& stateCaseNames() {
 }
 
 // The last path component, trailing slashes ignored.
-QString lastPathComponent(const QString& path) {
+QStringView lastPathComponent(QStringView path) {
     qsizetype end = path.size();
     while (end > 1 && path[end - 1] == u'/')
         --end;
-    const QString trimmed = path.left(end);
+    const QStringView trimmed = path.left(end);
     const qsizetype slash = trimmed.lastIndexOf(u'/');
     if (slash < 0 || trimmed.size() == 1)
         return trimmed;
@@ -30,13 +32,25 @@ QString lastPathComponent(const QString& path) {
 
 // Text after the last dot of the last path component; a leading dot (a hidden file)
 // starts no extension.
-QString pathExtension(const QString& path) {
-    const QString name = lastPathComponent(path);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0)
-        return {};
-    return name.mid(dot + 1);
+// The extension of the last path component, read backwards in place: the library's walks
+// test every track's file this way.
+QStringView pathExtension(QStringView path) {
+    qsizetype end = path.size();
+    while (end > 1 && path[end - 1] == u'/')
+        --end;
+    for (qsizetype i = end - 1; i >= 0; --i) {
+        if (path[i] == u'/')
+            return {};
+        if (path[i] == u'.')
+            return i == 0 || path[i - 1] == u'/' ? QStringView() : path.sliced(i + 1, end - i - 1);
+    }
+    return {};
 }
+
+const QLatin1StringView playableExtensionList[] = {
+    QLatin1StringView("mp3"), QLatin1StringView("m4a"), QLatin1StringView("aac"), QLatin1StringView("flac"),
+    QLatin1StringView("wav"), QLatin1StringView("aiff"), QLatin1StringView("aif"), QLatin1StringView("caf"),
+    QLatin1StringView("mp4"), QLatin1StringView("m4b")};
 
 std::optional<QString> trimmedOrNone(const QString& text) {
     QString t = text.trimmed();
@@ -119,19 +133,25 @@ std::optional<QString> Job::displayGenre() const {
 
 bool Job::isFinishedMP3() const {
     return state.kind == State::done && !fileMissing && outputPath &&
-           pathExtension(*outputPath).toLower() == QLatin1StringView("mp3");
+           pathExtension(*outputPath).compare(QLatin1StringView("mp3"), Qt::CaseInsensitive) == 0;
 }
 
 bool Job::isPlayable() const {
-    return state.kind == State::done && !fileMissing && outputPath &&
-           playableExtensions().contains(pathExtension(*outputPath).toLower());
+    if (state.kind != State::done || fileMissing || !outputPath)
+        return false;
+    const QStringView extension = pathExtension(*outputPath);
+    return std::ranges::any_of(playableExtensionList, [&](QLatin1StringView playable) {
+        return extension.compare(playable, Qt::CaseInsensitive) == 0;
+    });
 }
 
 const QSet<QString>& Job::playableExtensions() {
-    static const QSet<QString> extensions{
-        QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"), QStringLiteral("flac"),
-        QStringLiteral("wav"), QStringLiteral("aiff"), QStringLiteral("aif"), QStringLiteral("caf"),
-        QStringLiteral("mp4"), QStringLiteral("m4b")};
+    static const QSet<QString> extensions = [] {
+        QSet<QString> set;
+        for (const QLatin1StringView e : playableExtensionList)
+            set.insert(e);
+        return set;
+    }();
     return extensions;
 }
 
@@ -150,7 +170,7 @@ QString Job::statusSummary() const {
     if (isMarked(localizedText(markerKey, {}, AppLanguage::de)) || isMarked(localizedText(markerKey, {}, AppLanguage::en)))
         first = localizedText(markerKey);
     else if (outputPath)
-        first = lastPathComponent(*outputPath);
+        first = lastPathComponent(*outputPath).toString();
     else
         first = localizedStoredText(detail);
 

@@ -39,6 +39,8 @@ struct Job {
 
         // The label shown for the state, in the interface language.
         QString label() const;
+        // Waiting in the import queue or running.
+        bool isOpen() const { return kind == queued || kind == resolving || kind == downloading || kind == converting; }
 
         static State fromJson(const QJsonValue& v);
         QJsonValue toJson() const;

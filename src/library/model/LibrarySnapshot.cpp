@@ -45,7 +45,7 @@ LibrarySnapshot LibrarySnapshot::fromJson(const QJsonValue& v) {
     LibrarySnapshot s;
     s.version = r.value<qint64>(keyText(K::version), 1);
     // Tracks are most of the document.
-    s.jobs = r.required<std::vector<Job>>(keyText(K::jobs), coding::decodeListConcurrently<Job>);
+    s.jobs = JobList(r.required<std::vector<Job>>(keyText(K::jobs), coding::decodeListConcurrently<Job>));
     s.playlists = r.required<std::vector<UserPlaylist>>(keyText(K::playlists));
     s.queuePaused = r.optional<bool>(keyText(K::queuePaused));
     s.preparationAccounts = r.optional<PreparationAccounts>(keyText(K::preparationAccounts));

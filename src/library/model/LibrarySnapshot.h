@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/model/Job.h"
+#include "library/model/JobList.h"
 #include "library/model/PersonalPreparation.h"
 #include "library/model/PlaylistFolder.h"
 #include "library/model/SmartPlaylist.h"
@@ -24,7 +25,7 @@ struct LibrarySnapshot {
     using PreparationAccounts = std::map<QString, std::map<QString, PersonalPreparation>>;
 
     qint64 version = 1;
-    std::vector<Job> jobs;
+    JobList jobs;
     std::vector<UserPlaylist> playlists;
     std::optional<bool> queuePaused;
     std::optional<std::vector<PlaylistFolder>> folders;

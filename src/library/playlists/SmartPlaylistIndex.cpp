@@ -10,7 +10,7 @@
 
 namespace marovelle {
 
-const SmartPlaylistIndex::Members& SmartPlaylistIndex::membership(const std::vector<Job>& jobs, qint64 jobsRevision,
+const SmartPlaylistIndex::Members& SmartPlaylistIndex::membership(const JobList& jobs, qint64 jobsRevision,
                                                                   const std::vector<SmartPlaylist>& smartPlaylists,
                                                                   qint64 smartRevision, Date now) {
     if (smartPlaylists.empty())
@@ -22,11 +22,16 @@ const SmartPlaylistIndex::Members& SmartPlaylistIndex::membership(const std::vec
     // Compare the finished tracks with the last ones in place; the equal lead is kept as it is.
     size_t same = 0;
     size_t count = 0;
-    for (const Job& job : jobs) {
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const Job& job = jobs[i];
         if (!SmartPlaylist::isFinished(job))
             continue;
-        if (same == count && same < m_finished.size() && *m_finished[same] == job)
+        if (same == count && same < m_finished.size() &&
+            (m_finished[same] == jobs.element(i) || *m_finished[same] == job)) {
+            // An equal copy gives way to the library's own element.
+            m_finished[same] = jobs.element(i);
             ++same;
+        }
         ++count;
     }
     const bool unchanged = same == count && count == m_finished.size();
@@ -40,11 +45,11 @@ const SmartPlaylistIndex::Members& SmartPlaylistIndex::membership(const std::vec
         std::vector<Track> finished(m_finished.begin(), m_finished.begin() + qsizetype(same));
         finished.reserve(count);
         size_t seen = 0;
-        for (const Job& job : jobs) {
-            if (!SmartPlaylist::isFinished(job))
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            if (!SmartPlaylist::isFinished(jobs[i]))
                 continue;
             if (seen++ >= same)
-                finished.push_back(std::make_shared<const Job>(job));
+                finished.push_back(jobs.element(i));
         }
         m_finished = std::move(finished);
     }

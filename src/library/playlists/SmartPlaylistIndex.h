@@ -9,6 +9,7 @@
 
 #include "library/model/Date.h"
 #include "library/model/Job.h"
+#include "library/model/JobList.h"
 #include "library/model/SmartPlaylist.h"
 
 namespace marovelle {
@@ -16,8 +17,8 @@ namespace marovelle {
 // The members of every smart playlist, kept until the tracks, the rules or the clock hour
 // change. One per library store, used on the main thread only.
 //
-// Members are shared, unchangeable copies of the finished tracks: fifty smart playlists
-// over a large library would otherwise hold a full copy of a track per membership.
+// Members share the library's own elements: fifty smart playlists over a large library
+// would otherwise hold a full copy of a track per membership.
 class SmartPlaylistIndex {
 public:
     struct Key {
@@ -31,7 +32,7 @@ public:
 
     // The members by smart-playlist id; a later record with an id already seen is ignored.
     // The reference stays valid until the next call.
-    const Members& membership(const std::vector<Job>& jobs, qint64 jobsRevision,
+    const Members& membership(const JobList& jobs, qint64 jobsRevision,
                               const std::vector<SmartPlaylist>& smartPlaylists, qint64 smartRevision, Date now);
 
     const std::optional<Key>& key() const { return m_key; }

@@ -53,7 +53,7 @@ std::vector<std::shared_ptr<const Job>> sorted(const SmartPlaylist& playlist,
     return sortedBy(playlist, std::move(members));
 }
 
-std::vector<Job> matchingJobs(const SmartPlaylist& playlist, const std::vector<Job>& jobs, Date now) {
+std::vector<Job> matchingJobs(const SmartPlaylist& playlist, const JobList& jobs, Date now) {
     const TrackQuery parsed = TrackQuery::parse(playlist.query);
     std::vector<Job> members;
     for (const size_t i : parsed.matchingPositions(jobs, now)) {

@@ -615,6 +615,10 @@ std::vector<size_t> TrackQuery::matchingPositions(const std::vector<std::shared_
     return positionsOf(*this, jobs.size(), [&jobs](size_t i) -> const Job& { return *jobs[i]; }, now);
 }
 
+std::vector<size_t> TrackQuery::matchingPositions(const JobList& jobs, Date now) const {
+    return positionsOf(*this, jobs.size(), [&jobs](size_t i) -> const Job& { return jobs[i]; }, now);
+}
+
 bool TrackQuery::isEmpty() const {
     return std::ranges::all_of(alternatives, [](const std::vector<Term>& a) { return a.empty(); });
 }

@@ -11,6 +11,7 @@
 
 #include "library/model/Date.h"
 #include "library/model/Job.h"
+#include "library/model/JobList.h"
 
 namespace marovelle {
 
@@ -81,6 +82,7 @@ struct TrackQuery {
     // a search over a large library is bound by reading the tracks from memory.
     std::vector<size_t> matchingPositions(const std::vector<Job>& jobs, Date now) const;
     std::vector<size_t> matchingPositions(const std::vector<std::shared_ptr<const Job>>& jobs, Date now) const;
+    std::vector<size_t> matchingPositions(const JobList& jobs, Date now) const;
 
     bool operator==(const TrackQuery&) const = default;
 

@@ -10,16 +10,11 @@ LibraryFeed::LibraryFeed(QObject* parent) : QObject(parent) {}
 
 void LibraryFeed::attach(LibraryManager& store) {
     LibraryManager::Hooks& hooks = store.hooks();
-    hooks.playableChanged = [this](const std::vector<Job>& playable) { publishPlayable(playable); };
+    hooks.playableChanged = [this](const JobList& playable) { publishPlayable(playable); };
     hooks.playlistsChanged = [this](const std::vector<UserPlaylist>& playlists) { setPlaylists(playlists); };
     hooks.queueStatusChanged = [this, &store] { publishQueue(queueStatus(store)); };
 
-    std::vector<Job> playable;
-    for (const Job& job : store.jobs()) {
-        if (job.isPlayable())
-            playable.push_back(job);
-    }
-    publishPlayable(playable);
+    publishPlayable(store.jobs().filtered([](const Job& job) { return job.isPlayable(); }));
     setPlaylists(store.playlists());
     publishQueue(queueStatus(store));
 }
@@ -29,13 +24,38 @@ LibraryFeed::QueueStatus LibraryFeed::queueStatus(const LibraryManager& store) {
     return {counts.active, counts.queued, counts.failed, counts.cancelled, store.queuePaused()};
 }
 
-void LibraryFeed::publishPlayable(const std::vector<Job>& playable) {
+void LibraryFeed::publishPlayable(const JobList& playable) {
     if (playable == m_playable)
         return;
-    m_playable = playable;
+    const JobList before = std::exchange(m_playable, playable);
     emit playableChanged();
-    m_artists = LibraryArtist::group(m_playable, false);
+    if (!updateArtistsInPlace(before))
+        m_artists = LibraryArtist::group(m_playable, false, &m_artistSlots);
     emit artistsChanged();
+}
+
+// A few tracks that changed but kept their place and artist keep the groups as they are:
+// only their copies there are renewed. Grouping the whole library again costs far more.
+bool LibraryFeed::updateArtistsInPlace(const JobList& before) {
+    constexpr size_t limit = 64;
+    if (before.size() != m_playable.size() || m_artistSlots.size() != m_playable.size())
+        return false;
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < m_playable.size(); ++i) {
+        if (before.element(i) == m_playable.element(i))
+            continue;
+        const Job& was = before[i];
+        const Job& is = m_playable[i];
+        if (changed.size() == limit || was.id != is.id ||
+            LibraryArtist::groupedArtist(was) != LibraryArtist::groupedArtist(is))
+            return false;
+        changed.push_back(i);
+    }
+    for (const size_t i : changed) {
+        const LibraryArtist::Slot slot = m_artistSlots[i];
+        m_artists[slot.group].jobs[slot.index] = m_playable[i];
+    }
+    return true;
 }
 
 void LibraryFeed::publishQueue(const QueueStatus& status) {

@@ -8,6 +8,7 @@
 
 #include "library/maintenance/LibraryArtist.h"
 #include "library/model/Job.h"
+#include "library/model/JobList.h"
 #include "library/model/UserPlaylist.h"
 
 namespace marovelle {
@@ -37,12 +38,12 @@ public:
     // outlive the store's use of the hooks.
     void attach(LibraryManager& store);
 
-    const std::vector<Job>& playable() const { return m_playable; }
+    const JobList& playable() const { return m_playable; }
     const std::vector<LibraryArtist>& artists() const { return m_artists; }
     const std::vector<UserPlaylist>& playlists() const { return m_playlists; }
     const QueueStatus& queue() const { return m_queue; }
 
-    void publishPlayable(const std::vector<Job>& playable);
+    void publishPlayable(const JobList& playable);
     void publishQueue(const QueueStatus& status);
     void setPlaylists(const std::vector<UserPlaylist>& playlists);
 
@@ -59,7 +60,11 @@ signals:
     void queueChanged();
 
 private:
-    std::vector<Job> m_playable;
+    bool updateArtistsInPlace(const JobList& before);
+
+    JobList m_playable;
+    // Where each playable track sits among the artists.
+    std::vector<LibraryArtist::Slot> m_artistSlots;
     std::vector<LibraryArtist> m_artists;
     std::vector<UserPlaylist> m_playlists;
     QueueStatus m_queue;

@@ -16,10 +16,6 @@ namespace {
 
 QPointer<LibraryManager> g_current;
 
-bool hasOwnGrid(const Job& job) {
-    return job.dj && job.dj->gridOffset.has_value();
-}
-
 }  // namespace
 
 LibraryManager::LibraryManager(AppSettings& settings, BackgroundWork& work, QObject* parent)
@@ -31,37 +27,40 @@ LibraryManager::LibraryManager(AppSettings& settings, BackgroundWork& work, Opti
       m_work(work),
       m_hooks(std::move(options.hooks)),
       m_addIns(options.addIns),
-      m_libraryPath(options.libraryPath.value_or(QDir(AppSettings::dataFolder()).filePath(QStringLiteral("library.json")))),
-      m_automaticallyStart(options.automaticallyStart) {
-    // One thread: writes run in the order they were handed over.
-    m_persistenceQueue.setObjectName(QStringLiteral("app.marovelle.library-save"));
-    m_persistenceQueue.setMaxThreadCount(1);
-
-    m_saveWork.setSingleShot(true);
-    m_saveWork.setInterval(600);
-    connect(&m_saveWork, &QTimer::timeout, this, [this] { saveLibrary(false); });
-    m_memoryWork.setSingleShot(true);
-    m_memoryWork.setInterval(2500);
-    connect(&m_memoryWork, &QTimer::timeout, this, &LibraryManager::flushMemoryWork);
+      m_ownClock(options.clock ? nullptr : Clock::system()),
+      m_clock(options.clock ? *options.clock : *m_ownClock),
+      m_automaticallyStart(options.automaticallyStart),
+      m_tracks([this] { jobsDidChange(); }),
+      m_lists(m_tracks, m_hooks, [this] { saveSoon(); }),
+      m_memory(m_tracks, m_hooks, m_clock,
+               {.saveSoon = [this] { saveSoon(); },
+                .memoryChanged = [this] { refreshCounts(); },
+                .flushDue = [this] { flushMemoryWork(); }}),
+      m_queue(*this, settings, work, m_addIns, m_hooks, m_clock, m_automaticallyStart),
+      m_analysis(m_tracks, m_memory, work, m_clock, m_automaticallyStart, m_counts, [this] { return m_liveMode; }),
+      m_document(options.libraryPath.value_or(QDir(AppSettings::dataFolder()).filePath(QStringLiteral("library.json"))),
+                 m_hooks, m_clock, [this] { saveLibrary(false); }),
+      m_queueStartAfterLoad(m_clock, [this] { startQueuedJobs(); }),
+      m_postLoadPass(m_clock, [this] { postLoadPass(); }) {
+    connect(&m_lists, &LibraryPlaylists::playlistsChanged, this, &LibraryManager::playlistsChanged);
+    connect(&m_lists, &LibraryPlaylists::foldersChanged, this, &LibraryManager::foldersChanged);
+    connect(&m_lists, &LibraryPlaylists::smartPlaylistsChanged, this, &LibraryManager::smartPlaylistsChanged);
+    connect(&m_analysis, &AnalysisScheduler::analyzingChanged, this, &LibraryManager::analyzingChanged);
+    connect(&m_analysis, &AnalysisScheduler::pausedChanged, this, &LibraryManager::analysisPausedChanged);
+    connect(&m_queue, &ImportQueue::pausedChanged, this, [this] {
+        emit queuePausedChanged();
+        publishQueueStatus();
+        saveSoon();
+    });
+    connect(&m_document, &LibraryDocument::readableChanged, this, &LibraryManager::libraryReadableChanged);
+    connect(&m_document, &LibraryDocument::saved, this, &LibraryManager::librarySaved);
 
     loadLibrary();
-
-    connect(&m_settings, &AppSettings::maxConcurrentChanged, this,
-            [this, last = m_settings.maxConcurrent()]() mutable {
-                if (m_settings.maxConcurrent() == last)
-                    return;
-                last = m_settings.maxConcurrent();
-                QMetaObject::invokeMethod(this, &LibraryManager::startQueuedJobs, Qt::QueuedConnection);
-            });
-    // Throttling runs one import at a time; its end lets the others start.
-    connect(&m_work, &BackgroundWork::throttledChanged, this, [this] {
-        QMetaObject::invokeMethod(this, &LibraryManager::startQueuedJobs, Qt::QueuedConnection);
-    });
 }
 
 LibraryManager::~LibraryManager() {
     // Writes handed over must finish before the store's state goes away.
-    m_persistenceQueue.waitForDone();
+    m_document.drain();
 }
 
 LibraryManager* LibraryManager::current() {
@@ -70,6 +69,12 @@ LibraryManager* LibraryManager::current() {
 
 void LibraryManager::setCurrent(LibraryManager* store) {
     g_current = store;
+}
+
+void LibraryManager::noteDuplicateImport(const QString& originalTitle) {
+    ++m_duplicateImports;
+    m_lastDuplicateTitle = originalTitle;
+    emit duplicateImportsChanged();
 }
 
 void LibraryManager::setLastMessage(const std::optional<QString>& message) {
@@ -81,61 +86,9 @@ void LibraryManager::setLastMessage(const std::optional<QString>& message) {
 
 // ---------------------------------------------------------------- writes
 
-void LibraryManager::setJobs(std::vector<Job> jobs) {
-    m_jobs = std::move(jobs);
-    ++m_jobsRevision;
-    jobsDidChange();
-}
-
-void LibraryManager::setPlaylists(std::vector<UserPlaylist> playlists) {
-    std::vector<UserPlaylist> previous = std::exchange(m_playlists, std::move(playlists));
-    playlistsDidChange(previous);
-}
-
-void LibraryManager::setFolders(std::vector<PlaylistFolder> folders) {
-    m_folders = std::move(folders);
-    ++m_playlistsRevision;
-    saveSoon();
-    emit foldersChanged();
-}
-
-void LibraryManager::setSmartPlaylists(std::vector<SmartPlaylist> smartPlaylists) {
-    m_smartPlaylists = std::move(smartPlaylists);
-    ++m_playlistsRevision;
-    ++m_smartRevision;
-    saveSoon();
-    emit smartPlaylistsChanged();
-}
-
 // ---------------------------------------------------------------- lookups
 
-const QHash<QUuid, qsizetype>& LibraryManager::jobsByID() const {
-    if (!m_jobIndex || m_jobIndex->first != m_jobsRevision) {
-        QHash<QUuid, qsizetype> byID;
-        byID.reserve(qsizetype(m_jobs.size()));
-        for (qsizetype i = 0; i < qsizetype(m_jobs.size()); ++i)
-            if (!byID.contains(m_jobs[size_t(i)].id))
-                byID.insert(m_jobs[size_t(i)].id, i);
-        m_jobIndex.emplace(m_jobsRevision, std::move(byID));
-    }
-    return m_jobIndex->second;
-}
 
-std::optional<Job> LibraryManager::job(const QUuid& id) const {
-    const auto& byID = jobsByID();
-    const auto it = byID.constFind(id);
-    if (it == byID.cend())
-        return std::nullopt;
-    return m_jobs[size_t(*it)];
-}
-
-std::optional<UserPlaylist> LibraryManager::playlist(const QUuid& id) const {
-    for (const UserPlaylist& p : m_playlists) {
-        if (p.id == id)
-            return p;
-    }
-    return std::nullopt;
-}
 
 std::vector<Job> LibraryManager::tracks(const UserPlaylist& playlist) const {
     const auto& byID = jobsByID();
@@ -144,16 +97,7 @@ std::vector<Job> LibraryManager::tracks(const UserPlaylist& playlist) const {
     for (const QUuid& id : playlist.trackIDs) {
         const auto it = byID.constFind(id);
         if (it != byID.cend())
-            out.push_back(m_jobs[size_t(*it)]);
-    }
-    return out;
-}
-
-std::vector<Job> LibraryManager::playableJobs(const std::vector<Job>& jobs) {
-    std::vector<Job> out;
-    for (const Job& j : jobs) {
-        if (j.isPlayable())
-            out.push_back(j);
+            out.push_back(jobs()[size_t(*it)]);
     }
     return out;
 }
@@ -169,63 +113,30 @@ void LibraryManager::jobsDidChange() {
         continueAnalysis();
     if (m_hooks.setBadge)
         m_hooks.setBadge(m_counts.active + m_counts.queued);
-    if (m_hooks.playableChanged)
-        m_hooks.playableChanged(playableJobs(m_jobs));
+    if (m_hooks.playableChanged && playableMayHaveChanged()) {
+        const std::vector<TrackFacts>& facts = m_tracks.facts();
+        m_hooks.playableChanged(jobs().select([&](size_t i) { return facts[i].playable; }));
+    }
     publishQueueStatus();
-    idleBookkeeping();
+    m_queue.tracksChanged();
 }
 
-void LibraryManager::playlistsDidChange(const std::vector<UserPlaylist>& previous) {
-    if (!m_restoring) {
-        if (auto stamped = UserPlaylist::stampModified(m_playlists, previous, Date::now()))
-            setPlaylists(std::move(*stamped));
-    }
-    ++m_playlistsRevision;
-    saveSoon();
-    emit playlistsChanged();
-    if (m_hooks.playlistsChanged)
-        m_hooks.playlistsChanged(m_playlists);
-}
 
-void LibraryManager::updateJob(const QUuid& id, const JobChange& change) {
-    const auto& byID = jobsByID();
-    const auto it = byID.constFind(id);
-    if (it == byID.cend())
-        return;
-    const size_t index = size_t(*it);
-    Job copy = m_jobs[index];
-    change(copy);
-    if (copy == m_jobs[index])
-        return;
-    m_jobs[index] = std::move(copy);
-    ++m_jobsRevision;
-    // Ids and positions did not move: the index stays valid.
-    if (m_jobIndex && m_jobIndex->first == m_jobsRevision - 1)
-        m_jobIndex->first = m_jobsRevision;
-    jobsDidChange();
-}
-
-int LibraryManager::updateJobs(const QSet<QUuid>& ids, const JobChange& change) {
-    if (ids.isEmpty())
-        return 0;
-    int changed = 0;
-    for (Job& j : m_jobs) {
-        if (!ids.contains(j.id))
-            continue;
-        Job copy = j;
-        change(copy);
-        if (copy != j) {
-            j = std::move(copy);
-            ++changed;
-        }
+// The feed hears of a write only when it added, removed or changed a playable track.
+bool LibraryManager::playableMayHaveChanged() const {
+    const TrackList::LastWrite& write = m_tracks.lastWrite();
+    if (write.moved)
+        return true;
+    const std::vector<TrackFacts>& facts = m_tracks.facts();
+    for (size_t k = 0; k < write.replaced.size(); ++k) {
+        if (write.replacedFacts[k].playable || facts[write.replaced[k]].playable)
+            return true;
     }
-    if (changed > 0) {
-        ++m_jobsRevision;
-        if (m_jobIndex && m_jobIndex->first == m_jobsRevision - 1)
-            m_jobIndex->first = m_jobsRevision;
-        jobsDidChange();
+    for (size_t i = write.firstAppended; i < facts.size(); ++i) {
+        if (facts[i].playable)
+            return true;
     }
-    return changed;
+    return false;
 }
 
 void LibraryManager::setLiveMode(bool live) {
@@ -244,46 +155,54 @@ void LibraryManager::setLiveMode(bool live) {
 int LibraryManager::applyRemoteRatings(const QHash<QString, std::pair<int, Date>>& ratings,
                                        const QHash<QUuid, QString>& keys) {
     int count = 0;
-    for (Job& j : m_jobs) {
-        const auto key = keys.constFind(j.id);
-        if (key == keys.cend())
-            continue;
-        const auto entry = ratings.constFind(*key);
-        if (entry == ratings.cend())
-            continue;
-        const auto [value, date] = *entry;
-        const std::optional<int> remote = value >= 1 && value <= 6 ? std::optional<int>(value) : std::nullopt;
-        if (j.rating == remote)
-            continue;
-        if (!j.ratedAt || date > *j.ratedAt) {
-            j.rating = remote;
-            j.ratedAt = date;
-            ++count;
+    m_tracks.write([&](JobList::Draft& draft) {
+        for (size_t i = 0; i < draft.size(); ++i) {
+            const Job& j = draft[i];
+            const auto key = keys.constFind(j.id);
+            if (key == keys.cend())
+                continue;
+            const auto entry = ratings.constFind(*key);
+            if (entry == ratings.cend())
+                continue;
+            const auto [value, date] = *entry;
+            const std::optional<int> remote = value >= 1 && value <= 6 ? std::optional<int>(value) : std::nullopt;
+            if (j.rating == remote)
+                continue;
+            if (!j.ratedAt || date > *j.ratedAt) {
+                Job& changed = draft.edit(i);
+                changed.rating = remote;
+                changed.ratedAt = date;
+                ++count;
+            }
         }
-    }
-    if (count > 0) {
-        ++m_jobsRevision;
-        jobsDidChange();
-    }
+    });
     return count;
 }
 
 // ---------------------------------------------------------------- counters
 
 std::pair<LibraryManager::Counts, std::vector<LibraryManager::LoadedPlaylist>> LibraryManager::computeCounts(
-    const std::vector<Job>& jobs, const std::function<bool(const Job&)>& hasGrid) {
+    const JobList& jobs, const std::function<bool(const Job&)>& hasGrid) {
+    std::vector<TrackFacts> facts;
+    facts.reserve(jobs.size());
+    for (const Job& j : jobs)
+        facts.push_back(TrackFacts::of(j));
+    return countTracks(jobs, facts, [&](size_t i) { return hasGrid ? hasGrid(jobs[i]) : facts[i].grid.offset; });
+}
+
+std::pair<LibraryManager::Counts, std::vector<LibraryManager::LoadedPlaylist>> LibraryManager::countTracks(
+    const JobList& jobs, const std::vector<TrackFacts>& facts, const std::function<bool(size_t)>& hasGrid) {
     Counts c;
-    c.total = int(jobs.size());
+    c.total = int(facts.size());
     double sum = 0;
     double running = 0;
     std::vector<LoadedPlaylist> loaded;
     QHash<QString, size_t> loadedIndex;
 
-    for (const Job& j : jobs) {
-        const auto kind = j.state.kind;
-        const bool open = kind == Job::State::queued || kind == Job::State::resolving ||
-                          kind == Job::State::downloading || kind == Job::State::converting;
-        if (j.playlistID) {
+    for (size_t i = 0; i < facts.size(); ++i) {
+        const TrackFacts& f = facts[i];
+        if (f.hasPlaylist) {
+            const Job& j = jobs[i];
             auto it = loadedIndex.constFind(*j.playlistID);
             if (it == loadedIndex.cend()) {
                 it = loadedIndex.insert(*j.playlistID, loaded.size());
@@ -291,10 +210,10 @@ std::pair<LibraryManager::Counts, std::vector<LibraryManager::LoadedPlaylist>> L
             }
             LoadedPlaylist& entry = loaded[*it];
             ++entry.count;
-            entry.active = entry.active || open;
+            entry.active = entry.active || Job::State(f.kind).isOpen();
         }
-        const double p = std::max(0.0, j.progress);
-        switch (kind) {
+        const double p = std::max(0.0, f.progress);
+        switch (f.kind) {
         case Job::State::queued:
             ++c.queued;
             break;
@@ -324,23 +243,21 @@ std::pair<LibraryManager::Counts, std::vector<LibraryManager::LoadedPlaylist>> L
         case Job::State::done: {
             ++c.done;
             sum += 1;
-            if (j.lastPlayedAt && j.isPlayable())
+            if (f.lastPlayed && f.playable)
                 ++c.lastPlayed;
-            if (j.fileMissing) {
+            if (f.fileMissing) {
                 ++c.missing;
-            } else if (j.outputPath) {
-                const bool noBPM = !j.analysis || !j.analysis->bpm;
-                const bool noKey = !j.analysis || !j.analysis->key;
-                const bool noGrid = hasGrid ? !hasGrid(j) : !hasOwnGrid(j);
-                if (noBPM || noKey || noGrid) {
+            } else if (f.hasOutputPath) {
+                const bool noGrid = !hasGrid(i);
+                if (!f.hasBPM || !f.hasKey || noGrid) {
                     ++c.needsAnalysis;
-                    c.missingBPM += noBPM ? 1 : 0;
-                    c.missingKey += noKey ? 1 : 0;
+                    c.missingBPM += f.hasBPM ? 0 : 1;
+                    c.missingKey += f.hasKey ? 0 : 1;
                     c.missingGrid += noGrid ? 1 : 0;
                 }
             }
-            if (j.duration && *j.duration >= 0)
-                c.playtime += *j.duration;
+            if (f.duration >= 0)
+                c.playtime += f.duration;
             break;
         }
         }
@@ -351,9 +268,12 @@ std::pair<LibraryManager::Counts, std::vector<LibraryManager::LoadedPlaylist>> L
 }
 
 void LibraryManager::refreshCounts() {
+    // The grid counters read the memory the analysis pass reads: the active account's.
     const QString account = activeAccountKey();
-    auto [counts, loaded] =
-        computeCounts(m_jobs, [&](const Job& j) { return hasGridForActiveAccount(j, account); });
+    const std::vector<TrackFacts>& facts = m_tracks.facts();
+    auto [counts, loaded] = countTracks(jobs(), facts, [&](size_t i) {
+        return m_memory.gridOf(facts[i], jobs()[i], account).offset;
+    });
     if (counts != m_counts) {
         m_counts = counts;
         emit countsChanged();
@@ -364,128 +284,14 @@ void LibraryManager::refreshCounts() {
     }
 }
 
-// The grid counters read the memory the analysis pass reads: the active account's.
-bool LibraryManager::hasGridForActiveAccount(const Job& job, const QString& account) const {
-    if (account != QLatin1StringView("local")) {
-        const auto accountIt = m_preparationAccounts.find(account);
-        if (accountIt == m_preparationAccounts.end())
-            return false;
-        auto it = accountIt->second.find(preparationKey(job));
-        if (it == accountIt->second.end())
-            it = accountIt->second.find(QStringLiteral("job:") + coding::uuidText(job.id));
-        return it != accountIt->second.end() && it->second.memory.gridOffset.has_value();
-    }
-    const auto pending = m_pendingMemory.constFind(job.id);
-    if (pending != m_pendingMemory.cend())
-        return *pending && (*pending)->gridOffset.has_value();
-    return hasOwnGrid(job);
-}
-
 // ---------------------------------------------------------------- DJ memory per account
 
-QString LibraryManager::activeAccountKey() const {
-    if (m_hooks.signedInUser) {
-        if (const auto user = m_hooks.signedInUser(); user && !user->isNull())
-            return user->toString(QUuid::WithoutBraces).toLower();
-    }
-    return QStringLiteral("local");
-}
-
-std::optional<DJMemory> LibraryManager::djMemory(const QUuid& trackID) const {
-    const QString account = activeAccountKey();
-    if (account != QLatin1StringView("local"))
-        return accountMemory(trackID, account);
-    const auto pending = m_pendingMemory.constFind(trackID);
-    if (pending != m_pendingMemory.cend())
-        return *pending;
-    const auto track = job(trackID);
-    return track ? track->dj : std::nullopt;
-}
-
-void LibraryManager::setDJMemory(const DJMemory& memory, const QUuid& trackID, const std::optional<QString>& account) {
-    const QString key = account.value_or(activeAccountKey());
-    if (key != QLatin1StringView("local")) {
-        storeAccountMemory(memory, trackID, key);
-        return;
-    }
-    // An empty memory without tempo removes the track's memory; the tempo alone is kept.
-    m_pendingMemory.insert(trackID, memory.isEmpty() && !memory.bpm ? std::nullopt : std::optional<DJMemory>(memory));
-    m_memoryWork.start();
-    refreshCounts();
-}
-
 void LibraryManager::flushMemoryWork() {
-    if (m_holdsDJMemory)
+    if (holdsDJMemory())
         saveLibrary(true);
     else
         flushPendingMemory();
 }
-
-void LibraryManager::setHoldsDJMemory(bool holds) {
-    const bool was = m_holdsDJMemory;
-    m_holdsDJMemory = holds;
-    if (was && !holds)
-        flushPendingMemory();
-}
-
-void LibraryManager::flushPendingMemory() {
-    m_memoryWork.stop();
-    if (m_pendingMemory.isEmpty())
-        return;
-    const auto& byID = jobsByID();
-    bool changed = false;
-    for (auto it = m_pendingMemory.cbegin(); it != m_pendingMemory.cend(); ++it) {
-        const auto position = byID.constFind(it.key());
-        if (position == byID.cend())
-            continue;
-        Job& j = m_jobs[size_t(*position)];
-        const std::optional<DJMemory>& memory = it.value();
-        if (j.dj == memory)
-            continue;
-        j.dj = memory;
-        changed = true;
-        if (!memory)
-            continue;
-        // An automatic grid's tempo mends an analysis tempo of half or double the truth.
-        if (j.analysis && j.analysis->bpm && memory->bpm && memory->gridIsManual == false) {
-            const double a = *j.analysis->bpm;
-            const double m = *memory->bpm;
-            if (a > 0 && m > 0) {
-                const double ratio = m / a;
-                if (std::abs(ratio - 2) < 0.03 || std::abs(ratio - 0.5) < 0.008)
-                    j.analysis->bpm = m;
-            }
-        }
-    }
-    m_pendingMemory.clear();
-    if (changed) {
-        ++m_jobsRevision;
-        if (m_jobIndex && m_jobIndex->first == m_jobsRevision - 1)
-            m_jobIndex->first = m_jobsRevision;
-        jobsDidChange();
-    }
-}
-
-std::vector<Job> LibraryManager::withPendingMemory(std::vector<Job> jobs) const {
-    if (m_pendingMemory.isEmpty())
-        return jobs;
-    const auto& byID = jobsByID();
-    for (auto it = m_pendingMemory.cbegin(); it != m_pendingMemory.cend(); ++it) {
-        const auto position = byID.constFind(it.key());
-        if (position != byID.cend())
-            jobs[size_t(*position)].dj = it.value();
-    }
-    return jobs;
-}
-
-QString LibraryManager::preparationKey(const Job& job) {
-    if (job.audioIdentity && job.audioIdentity->isValid())
-        return job.audioIdentity->sha256;
-    return QStringLiteral("job:") + coding::uuidText(job.id);
-}
-
-// accountMemory, storeAccountMemory, rekeyPreparations and storeSharedPreparations are in
-// LibraryManagerMaintenance.cpp.
 
 // ---------------------------------------------------------------- plays, ratings, identity
 
@@ -494,13 +300,13 @@ void LibraryManager::recordPlay(const QUuid& trackID) {
     const auto it = byID.constFind(trackID);
     if (it == byID.cend())
         return;
+    // Two writes, the count first.
     const size_t index = size_t(*it);
-    m_jobs[index].playCount = m_jobs[index].playCount.value_or(0) + 1;
-    ++m_jobsRevision;
-    jobsDidChange();
-    m_jobs[index].lastPlayedAt = Date::now();
-    ++m_jobsRevision;
-    jobsDidChange();
+    m_tracks.write([&](JobList::Draft& draft) {
+        Job& j = draft.edit(index);
+        j.playCount = j.playCount.value_or(0) + 1;
+    }, true);
+    m_tracks.write([&](JobList::Draft& draft) { draft.edit(index).lastPlayedAt = Date::now(); }, true);
 }
 
 void LibraryManager::recordSkip(const QUuid& trackID) {
@@ -509,12 +315,11 @@ void LibraryManager::recordSkip(const QUuid& trackID) {
     if (it == byID.cend())
         return;
     const size_t index = size_t(*it);
-    m_jobs[index].skipCount = m_jobs[index].skipCount.value_or(0) + 1;
-    ++m_jobsRevision;
-    jobsDidChange();
-    m_jobs[index].lastSkippedAt = Date::now();
-    ++m_jobsRevision;
-    jobsDidChange();
+    m_tracks.write([&](JobList::Draft& draft) {
+        Job& j = draft.edit(index);
+        j.skipCount = j.skipCount.value_or(0) + 1;
+    }, true);
+    m_tracks.write([&](JobList::Draft& draft) { draft.edit(index).lastSkippedAt = Date::now(); }, true);
 }
 
 void LibraryManager::applyRating(Job& track, std::optional<int> rating, Date date) {
@@ -535,7 +340,7 @@ void LibraryManager::storeAudioIdentity(const std::optional<AudioIdentity>& iden
     }
     const std::optional<AudioIdentity> previous = track->audioIdentity;
     if (previous && identity != previous)
-        m_pendingMemory.remove(trackID);
+        m_memory.dropPending(trackID);
     updateJob(trackID, [&](Job& j) { applyFileIdentity(j, identity, path); });
     rekeyPreparations(trackID, previous);
 }
@@ -568,43 +373,6 @@ void LibraryManager::mergeAnalysis(Job& track, const AudioAnalysis& analysis) {
 
 void LibraryManager::markFileMissing(const QUuid& trackID) {
     updateJob(trackID, [](Job& j) { j.fileMissing = true; });
-}
-
-// ---------------------------------------------------------------- shared tracks
-
-QHash<QString, Job> LibraryManager::matchLocalJobs(const std::vector<Job>& jobs,
-                                                   const std::vector<SocialTrack>& references) {
-    QHash<QString, Job> out;
-    if (references.empty())
-        return out;
-    QHash<QString, const Job*> byCommunityID;
-    QHash<QString, const Job*> byIdentity;
-    for (const Job& j : jobs) {
-        if (!j.isPlayable())
-            continue;
-        if (const auto community = CommunityTrack::fromJob(j))
-            {
-            if (!byCommunityID.contains(community->id))
-                byCommunityID.insert(community->id, &j);
-        }
-        if (j.audioIdentity && j.audioIdentity->version == AudioIdentity::currentVersion)
-{
-            const QString key = j.audioIdentity->sha256.toLower();
-            if (!byIdentity.contains(key))
-                byIdentity.insert(key, &j);
-        }
-    }
-    for (const SocialTrack& r : references) {
-        if (const auto it = byCommunityID.constFind(r.id); it != byCommunityID.cend()) {
-            out.insert(r.id, **it);
-            continue;
-        }
-        if (r.audio_identity && r.audio_identity->version == AudioIdentity::currentVersion) {
-            if (const auto it = byIdentity.constFind(r.audio_identity->sha256.toLower()); it != byIdentity.cend())
-                out.insert(r.id, **it);
-        }
-    }
-    return out;
 }
 
 }  // namespace marovelle

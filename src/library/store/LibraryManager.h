@@ -1,44 +1,41 @@
 #pragma once
 
-#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
-#include <QTimer>
 #include <QUuid>
 
 #include <atomic>
 #include <expected>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "library/addins/InstalledAddIn.h"
-#include "library/analysis/BeatGrid.h"
 #include "library/formats/TagWriter.h"
+#include "library/import/ImportQueue.h"
+#include "library/import/ImportTracks.h"
 #include "library/maintenance/LibraryBackups.h"
 #include "library/maintenance/LibraryOverview.h"
 #include "library/maintenance/LibraryRelink.h"
 #include "library/model/AudioFormat.h"
 #include "library/model/Job.h"
+#include "library/model/JobList.h"
+#include "library/model/LibraryCounts.h"
 #include "library/model/LibrarySnapshot.h"
-#include "library/model/PersonalPreparation.h"
-#include "library/model/PlaylistDesign.h"
-#include "library/model/PlaylistFolder.h"
 #include "library/model/PlaylistOrigin.h"
-#include "library/model/SmartPlaylist.h"
 #include "library/model/SocialTrack.h"
 #include "library/model/TrackPreparation.h"
 #include "library/model/UserPlaylist.h"
-#include "library/playlists/PlaylistDrag.h"
-#include "library/playlists/PlaylistFolderRemoval.h"
-#include "library/playlists/PlaylistRemoval.h"
-#include "library/playlists/SmartPlaylistIndex.h"
-#include "library/playlists/TrackSort.h"
+#include "library/store/AnalysisScheduler.h"
+#include "library/store/DJMemoryAccounts.h"
+#include "library/store/LibraryDocument.h"
+#include "library/store/LibraryPlaylists.h"
+#include "library/store/TrackList.h"
+#include "platform/work/Clock.h"
+#include "platform/work/ClockTimer.h"
 
 namespace marovelle {
 
@@ -47,16 +44,18 @@ class AppSettings;
 class BackgroundWork;
 class ProcessStreamer;
 
-// The one owner of the library: tracks and import jobs, playlists, folders, smart
-// playlists, DJ memory per account and "library.json". Main thread only; the document is
-// written on a serial save queue from immutable copies.
-//
-// The operations are spread over several files by topic (document, playlists, …); the
-// import queue and the scans add theirs in further files on the state declared here.
-class LibraryManager : public QObject {
+// The one object views and callers talk to about the library. It delegates to its owners:
+//   TrackList          the tracks and import jobs, their revision and id index, one write path;
+//   LibraryDocument    "library.json": the read at start, the debounced save, restores;
+//   LibraryPlaylists   user playlists, folders and smart playlists;
+//   DJMemoryAccounts   the DJ memory of the tracks and of each account;
+//   ImportQueue        the import queue (it reaches the tracks through ImportTracks);
+//   AnalysisScheduler  the background analysis pass.
+// What is left here joins them: the change handling after each write of the tracks, the
+// counters, applying a loaded library, removal with undo, shared playlists, the identity
+// scan, tag saving and relinking. Main thread only.
+class LibraryManager : public QObject, public ImportTracks {
     Q_OBJECT
-    // Import pipeline: runs the started jobs on the queue bookkeeping declared here.
-    friend class ImportPipeline;
     Q_PROPERTY(QString lastMessage READ lastMessageText NOTIFY lastMessageChanged)
     Q_PROPERTY(bool libraryReadable READ libraryReadable NOTIFY libraryReadableChanged)
     Q_PROPERTY(bool queuePaused READ queuePaused NOTIFY queuePausedChanged)
@@ -69,25 +68,13 @@ class LibraryManager : public QObject {
     Q_PROPERTY(int tagRevision READ tagRevision NOTIFY tagRevisionChanged)
 
 public:
-    struct Counts {
-        int total = 0;
-        int active = 0;
-        int queued = 0;
-        int done = 0;
-        int lastPlayed = 0;
-        int missing = 0;
-        int needsAnalysis = 0;
-        int missingBPM = 0;
-        int missingKey = 0;
-        int missingGrid = 0;
-        int failed = 0;
-        int cancelled = 0;
-        int clearable = 0;
-        double playtime = 0;
-        double progress = 0;
-        double runningProgress = 0;
-        bool operator==(const Counts&) const = default;
-    };
+    using Counts = LibraryCounts;
+    using PlaylistList = LibraryPlaylists::PlaylistList;
+    using PreparationAccounts = LibrarySnapshot::PreparationAccounts;
+    using JobChange = std::function<void(Job&)>;
+    using AnalysisStartResult = AnalysisScheduler::StartResult;
+    using AnalysisTools = AnalysisScheduler::Tools;
+    static constexpr int currentGridAnalysisVersion = AnalysisScheduler::currentGridAnalysisVersion;
 
     struct LoadedPlaylist {
         QString id;
@@ -105,47 +92,21 @@ public:
         bool operator==(const RestoreOutcome&) const = default;
     };
 
-    enum class PlaylistList { playlists, smartPlaylists };
-
-    using PreparationAccounts = LibrarySnapshot::PreparationAccounts;
-    using JobChange = std::function<void(Job&)>;
-
-    // What the store needs of the layers above it, set when the application is wired.
-    // Every hook may stay empty; the store then skips that step.
-    struct Hooks {
-        // The signed-in community user; none when nobody is signed in.
-        std::function<std::optional<QUuid>()> signedInUser;
-        // Progress store: a created playlist, and tracks sorted into playlists.
-        std::function<void(int points)> recordPlaylistCreated;
-        std::function<void(int points, int tracks)> recordTracksSorted;
-        // Library feed: the playable tracks, the playlists and the queue status
-        // (read from `counts()` and `queuePaused()`).
-        std::function<void(const std::vector<Job>&)> playableChanged;
-        std::function<void(const std::vector<UserPlaylist>&)> playlistsChanged;
+    // What the store needs of the layers above it, set when the application is wired: its
+    // owners' hooks and its own. Every hook may stay empty; the store then skips that step.
+    struct Hooks : LibraryDocument::Backups, LibraryPlaylists::Hooks, ImportQueue::Hooks, DJMemoryAccounts::Hooks {
+        // Library feed: the playable tracks and the queue status (read from `counts()` and
+        // `queuePaused()`).
+        std::function<void(const JobList&)> playableChanged;
         std::function<void()> queueStatusChanged;
         // Application badge with the number of open imports; 0 removes it.
         std::function<void(int)> setBadge;
-        // Library backups. `preSaveBackup` runs on the save queue before each write,
-        // `onDisk` after each successful load or write (done tracks, playlists), on any
-        // thread. `backupBeforeRestore` runs on the save queue before a restore.
-        std::function<void()> preSaveBackup;
-        std::function<void(int tracks, int playlists)> onDisk;
-        std::function<void()> backupBeforeRestore;
-        // A backup asked for by the store (manual, before a relink); runs on the save queue.
-        std::function<std::optional<LibraryBackups::Outcome>(LibraryBackups::Reason)> backupNow;
         // A shared preparation adapted to a local file's identity; none when it does not apply.
         std::function<std::optional<TrackPreparation>(const TrackPreparation&, const AudioIdentity&)> adaptPreparation;
         // Listening-link store: confirm the learned services of these track keys.
         std::function<void(const QSet<QString>&)> confirmPendingLearning;
-        // Performance governor and preparation sync around the live mode.
+        // Performance governor around the live mode.
         std::function<void(bool live)> setGovernorLive;
-        std::function<void()> scheduleDJPreparationSync;
-        // Import pipeline: runs one started job's import. The run ends with `importEnded`.
-        // Empty: the queue pump starts no job, so none waits for a run that never comes.
-        std::function<void(const QUuid& jobID)> runImport;
-        // The notice when the import queue falls idle, and the named sound to play then.
-        std::function<void(const QString& title, const QString& body)> postNotice;
-        std::function<void(const QString& soundName)> playSound;
     };
 
     struct Options {
@@ -155,6 +116,8 @@ public:
         // The application's add-in manager: it serves pasted links and runs their imports,
         // which pause, resume and cancel with the queue. None: no add-in serves a link.
         AddInManager* addIns = nullptr;
+        // The timers' clock; none: the event loop's own, held by the store.
+        Clock* clock = nullptr;
     };
 
     // Loads the library at once (see `loadLibrary`).
@@ -174,72 +137,63 @@ public:
     void attachBackups(LibraryBackups& backups);
 
     // --- published state
-    const std::vector<Job>& jobs() const { return m_jobs; }
-    const std::vector<UserPlaylist>& playlists() const { return m_playlists; }
-    const std::vector<PlaylistFolder>& folders() const { return m_folders; }
-    const std::vector<SmartPlaylist>& smartPlaylists() const { return m_smartPlaylists; }
     const std::optional<QString>& lastMessage() const { return m_lastMessage; }
     QString lastMessageText() const { return m_lastMessage.value_or(QString()); }
     void setLastMessage(const std::optional<QString>& message);
-    // False after an unreadable or undecodable library: nothing is saved in this run.
-    bool libraryReadable() const { return m_libraryReadable; }
-    bool queuePaused() const { return m_queuePaused; }
-    bool analyzing() const { return m_analyzing; }
-    bool analysisPaused() const { return m_analysisPaused; }
     bool scanningIdentities() const { return m_scanningIdentities; }
     double identityScanProgress() const { return m_identityScanProgress; }
     int identityScanUnavailable() const { return m_identityScanUnavailable; }
     int duplicateImports() const { return m_duplicateImports; }
     const std::optional<QString>& lastDuplicateTitle() const { return m_lastDuplicateTitle; }
     int tagRevision() const { return m_tagRevision; }
-    const Counts& counts() const { return m_counts; }
+    const Counts& counts() const override { return m_counts; }
     const std::vector<LoadedPlaylist>& loadedPlaylists() const { return m_loadedPlaylists; }
-    const PreparationAccounts& preparationAccounts() const { return m_preparationAccounts; }
-    const std::optional<QString>& legacyPreparationOwner() const { return m_legacyPreparationOwner; }
-    QString libraryPath() const { return m_libraryPath; }
-
-    qint64 jobsRevision() const { return m_jobsRevision; }
-    qint64 playlistsRevision() const { return m_playlistsRevision; }
-    qint64 smartRevision() const { return m_smartRevision; }
-
-    // Writes through the store: revision, change handling, debounced save.
-    void setJobs(std::vector<Job> jobs);
-    void setPlaylists(std::vector<UserPlaylist> playlists);
-    void setFolders(std::vector<PlaylistFolder> folders);
-    void setSmartPlaylists(std::vector<SmartPlaylist> smartPlaylists);
-
-    // --- lookups
-    std::optional<Job> job(const QUuid& id) const;
-    // Id to position in `jobs()`; the first job wins when an id repeats. Rebuilt on the
-    // first lookup after a write of the jobs.
-    const QHash<QUuid, qsizetype>& jobsByID() const;
-    std::optional<UserPlaylist> playlist(const QUuid& id) const;
-    // The playlist's tracks in its order; ids not in the library are skipped.
-    std::vector<Job> tracks(const UserPlaylist& playlist) const;
     bool isImporting() const { return m_counts.active > 0 || m_counts.queued > 0; }
 
-    // --- change handling
-    void jobsDidChange();
-    void playlistsDidChange(const std::vector<UserPlaylist>& previous);
-
+    // --- the tracks (TrackList)
+    const JobList& jobs() const override { return m_tracks.jobs(); }
+    qint64 jobsRevision() const { return m_tracks.revision(); }
+    std::optional<Job> job(const QUuid& id) const { return m_tracks.job(id); }
+    const Job* find(const QUuid& id) const override { return m_tracks.find(id); }
+    // Id to position in `jobs()`; the first job wins when an id repeats.
+    const QHash<QUuid, qsizetype>& jobsByID() const { return m_tracks.byID(); }
+    // The playlist's tracks in its order; ids not in the library are skipped.
+    std::vector<Job> tracks(const UserPlaylist& playlist) const;
+    // A write even when the list is the same.
+    void setJobs(JobList jobs) { m_tracks.assign(std::move(jobs)); }
     // Changes the first job with the id; writes only when it differs afterwards.
-    void updateJob(const QUuid& id, const JobChange& change);
+    void updateJob(const QUuid& id, const JobChange& change) override { m_tracks.update(id, change); }
     // Changes every job in the set; one write when any differs. Returns how many differ.
-    int updateJobs(const QSet<QUuid>& ids, const JobChange& change);
-
-    void setLiveMode(bool live);
-    bool liveMode() const { return m_liveMode; }
+    int updateJobs(const QSet<QUuid>& ids, const JobChange& change) { return m_tracks.update(ids, change); }
+    bool writeJobs(const std::function<void(JobList::Draft&)>& edit, bool always = false) override {
+        return m_tracks.write(edit, always);
+    }
+    // The change handling after each write of the tracks.
+    void jobsDidChange();
     // Community ratings by track key (rating, date), and the track id to key map.
     int applyRemoteRatings(const QHash<QString, std::pair<int, Date>>& ratings, const QHash<QUuid, QString>& keys);
+    void recordPlay(const QUuid& trackID);
+    void recordSkip(const QUuid& trackID);
+    void setRating(const QUuid& trackID, std::optional<int> rating);
+    static void applyRating(Job& track, std::optional<int> rating, Date date);
+    void storeAudioIdentity(const std::optional<AudioIdentity>& identity, const QUuid& trackID, const QString& path);
+    static void applyFileIdentity(Job& track, const std::optional<AudioIdentity>& identity, const QString& path);
+    static void mergeAnalysis(Job& track, const AudioAnalysis& analysis);
+    void markFileMissing(const QUuid& trackID);
 
-    // --- document
+    void setLiveMode(bool live);
+    bool liveMode() const override { return m_liveMode; }
+
+    // --- "library.json" (LibraryDocument)
+    QString libraryPath() const { return m_document.path(); }
+    // False after an unreadable or undecodable library: nothing is saved in this run.
+    bool libraryReadable() const { return m_document.readable(); }
     void saveSoon();
     void saveLibrary(bool synchronously);
     void prepareForTermination();
     RestoreOutcome restoreLibrary(const QString& path);
-    void flushPendingMemory();
-
-    // --- applying a snapshot
+    // Writes the library, then a backup of it; none while the library is unreadable.
+    std::optional<LibraryBackups::Outcome> backupLibrary(LibraryBackups::Reason reason);
     void applySnapshot(const LibrarySnapshot& snapshot);
     void publishQueueStatus();
     bool showsMissingNotice() const;
@@ -248,101 +202,239 @@ public:
     // `hasGrid` tells whether a done track's DJ memory has a beat grid; absent reads the
     // track's own memory.
     static std::pair<Counts, std::vector<LoadedPlaylist>> computeCounts(
-        const std::vector<Job>& jobs, const std::function<bool(const Job&)>& hasGrid = {});
+        const JobList& jobs, const std::function<bool(const Job&)>& hasGrid = {});
+    // Over the tracks' facts; `hasGrid(i)` tells whether done track i's memory has a grid.
+    static std::pair<Counts, std::vector<LoadedPlaylist>> countTracks(const JobList& jobs,
+                                                                      const std::vector<TrackFacts>& facts,
+                                                                      const std::function<bool(size_t)>& hasGrid);
     // Recomputes `counts` and `loadedPlaylists` and publishes what changed.
     void refreshCounts();
 
-    // --- DJ memory per account
+    // --- DJ memory per account (DJMemoryAccounts)
+    const PreparationAccounts& preparationAccounts() const { return m_memory.accounts(); }
+    const std::optional<QString>& legacyPreparationOwner() const { return m_memory.legacyOwner(); }
     // The signed-in user's id in lower case, or "local".
-    QString activeAccountKey() const;
-    std::optional<DJMemory> djMemory(const QUuid& trackID) const;
-    void setDJMemory(const DJMemory& memory, const QUuid& trackID, const std::optional<QString>& account = {});
+    QString activeAccountKey() const { return m_memory.activeAccountKey(); }
+    std::optional<DJMemory> djMemory(const QUuid& trackID) const { return m_memory.djMemory(trackID); }
+    void setDJMemory(const DJMemory& memory, const QUuid& trackID, const std::optional<QString>& account = {}) {
+        m_memory.setDJMemory(memory, trackID, account);
+    }
+    // The buffered edits' time has come: applied, or only saved while DJ mode holds them.
     void flushMemoryWork();
-    bool holdsDJMemory() const { return m_holdsDJMemory; }
-    // Cleared by the DJ mode's end: pending edits are applied at once.
-    void setHoldsDJMemory(bool holds);
-    const QHash<QUuid, std::optional<DJMemory>>& pendingMemory() const { return m_pendingMemory; }
-    // The track's key among an account's preparations: its identity's hash when valid,
-    // else "job:" + its id.
-    static QString preparationKey(const Job& job);
-    std::optional<DJMemory> accountMemory(const QUuid& trackID, const QString& account) const;
-    void storeAccountMemory(const DJMemory& memory, const QUuid& trackID, const QString& account);
-    void rekeyPreparations(const QUuid& trackID, const std::optional<AudioIdentity>& previous);
-    void storeSharedPreparations(const std::vector<SocialTrack>& references, const QHash<QString, Job>& matches,
-                                 const QString& account);
+    void flushPendingMemory() { m_memory.flushPending(); }
+    bool holdsDJMemory() const { return m_memory.holds(); }
+    void setHoldsDJMemory(bool holds) { m_memory.setHolds(holds); }
+    const QHash<QUuid, std::optional<DJMemory>>& pendingMemory() const { return m_memory.pending(); }
+    static QString preparationKey(const Job& job) { return DJMemoryAccounts::preparationKey(job); }
+    std::optional<DJMemory> accountMemory(const QUuid& trackID, const QString& account) const {
+        return m_memory.accountMemory(trackID, account);
+    }
+    void storeAccountMemory(const DJMemory& memory, const QUuid& trackID, const QString& account) {
+        m_memory.storeAccountMemory(memory, trackID, account);
+    }
+    void rekeyPreparations(const QUuid& trackID, const std::optional<AudioIdentity>& previous) {
+        m_memory.rekeyPreparations(trackID, previous);
+    }
+    // Hands the tracks' own preparation to the first signed-in account, once per library.
+    void claimLegacyPreparation(const QString& account) { m_memory.claimLegacyPreparation(account); }
 
-    // --- plays, ratings and file identity
-    void recordPlay(const QUuid& trackID);
-    void recordSkip(const QUuid& trackID);
-    static void applyRating(Job& track, std::optional<int> rating, Date date);
-    void storeAudioIdentity(const std::optional<AudioIdentity>& identity, const QUuid& trackID, const QString& path);
-    static void applyFileIdentity(Job& track, const std::optional<AudioIdentity>& identity, const QString& path);
-    static void mergeAnalysis(Job& track, const AudioAnalysis& analysis);
-    void markFileMissing(const QUuid& trackID);
-
-    // --- user playlists
-    QString uniqueName(const QString& candidate, PlaylistList list) const;
+    // --- user playlists, their track lists, folders and smart playlists (LibraryPlaylists)
+    const std::vector<UserPlaylist>& playlists() const { return m_lists.playlists(); }
+    const std::vector<PlaylistFolder>& folders() const { return m_lists.folders(); }
+    const std::vector<SmartPlaylist>& smartPlaylists() const { return m_lists.smartPlaylists(); }
+    qint64 playlistsRevision() const { return m_lists.playlistsRevision(); }
+    qint64 smartRevision() const { return m_lists.smartRevision(); }
+    void setPlaylists(std::vector<UserPlaylist> playlists) { m_lists.setPlaylists(std::move(playlists)); }
+    void setFolders(std::vector<PlaylistFolder> folders) { m_lists.setFolders(std::move(folders)); }
+    void setSmartPlaylists(std::vector<SmartPlaylist> smartPlaylists) {
+        m_lists.setSmartPlaylists(std::move(smartPlaylists));
+    }
+    std::optional<UserPlaylist> playlist(const QUuid& id) const { return m_lists.playlist(id); }
+    QString uniqueName(const QString& candidate, PlaylistList list) const { return m_lists.uniqueName(candidate, list); }
     QString uniquePlaylistName(const QString& candidate) const { return uniqueName(candidate, PlaylistList::playlists); }
-    QUuid createPlaylist(const QString& name, const std::vector<QUuid>& trackIDs,
-                         const std::optional<QUuid>& folderID = {});
-    std::optional<QUuid> playlistFromImportGroup(const QString& sourcePlaylistID);
-    void updatePlaylist(const QUuid& id, const QString& name, const PlaylistDesign& design);
-    std::optional<QUuid> duplicatePlaylist(const QUuid& id);
-    std::vector<PlaylistRemoval::Entry> removePlaylists(const std::vector<QUuid>& ids);
-    void restorePlaylists(const std::vector<PlaylistRemoval::Entry>& entries);
-
-    // --- playlist track lists; `before` is the track in front of which tracks go
-    int addTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID, const std::optional<QUuid>& before = {});
-    void removeTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID);
-    void moveTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID, const std::optional<QUuid>& before = {});
-    void applyTrackOrder(const std::vector<QUuid>& trackIDs, const QUuid& playlistID);
-    void restoreTrackOrder(const std::vector<QUuid>& trackIDs, const QUuid& playlistID);
-
-    // --- folders; a target of none is the top level
-    std::optional<PlaylistFolder> folder(const QUuid& id) const;
-    std::optional<QUuid> existingFolderID(const std::optional<QUuid>& id) const;
-    QString uniqueFolderName(const std::optional<QUuid>& parentID, const QString& candidate) const;
-    QUuid createFolder(const QString& name, const std::optional<QUuid>& parentID = {});
-    void renameFolder(const QUuid& id, const QString& name);
-    bool movePlaylist(const QUuid& playlistID, const std::optional<QUuid>& target);
-    bool moveFolder(const QUuid& folderID, const std::optional<QUuid>& target);
-    int moveItems(const std::vector<PlaylistDrag>& items, const std::optional<QUuid>& target);
-    std::optional<PlaylistFolderRemoval> deleteFolder(const QUuid& id);
-    void restoreFolder(const PlaylistFolderRemoval& removal);
-
-    // --- smart playlists
-    std::optional<SmartPlaylist> smartPlaylist(const QUuid& id) const;
-    const SmartPlaylistIndex::Members& smartMembership();
-    std::vector<Job> smartPlaylistMembers(const SmartPlaylist& smart);
-    int smartPlaylistCount(const QUuid& id);
     QString uniqueSmartPlaylistName(const QString& candidate) const {
         return uniqueName(candidate, PlaylistList::smartPlaylists);
     }
+    QUuid createPlaylist(const QString& name, const std::vector<QUuid>& trackIDs,
+                         const std::optional<QUuid>& folderID = {}) {
+        return m_lists.createPlaylist(name, trackIDs, folderID);
+    }
+    std::optional<QUuid> playlistFromImportGroup(const QString& sourcePlaylistID) {
+        return m_lists.playlistFromImportGroup(sourcePlaylistID);
+    }
+    void updatePlaylist(const QUuid& id, const QString& name, const PlaylistDesign& design) {
+        m_lists.updatePlaylist(id, name, design);
+    }
+    std::optional<QUuid> duplicatePlaylist(const QUuid& id) { return m_lists.duplicatePlaylist(id); }
+    std::vector<PlaylistRemoval::Entry> removePlaylists(const std::vector<QUuid>& ids) {
+        return m_lists.removePlaylists(ids);
+    }
+    void restorePlaylists(const std::vector<PlaylistRemoval::Entry>& entries) { m_lists.restorePlaylists(entries); }
+    // `before` is the track in front of which tracks go.
+    int addTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID, const std::optional<QUuid>& before = {}) {
+        return m_lists.addTracks(trackIDs, playlistID, before);
+    }
+    void removeTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID) {
+        m_lists.removeTracks(trackIDs, playlistID);
+    }
+    void moveTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID, const std::optional<QUuid>& before = {}) {
+        m_lists.moveTracks(trackIDs, playlistID, before);
+    }
+    void applyTrackOrder(const std::vector<QUuid>& trackIDs, const QUuid& playlistID) {
+        m_lists.applyTrackOrder(trackIDs, playlistID);
+    }
+    void restoreTrackOrder(const std::vector<QUuid>& trackIDs, const QUuid& playlistID) {
+        m_lists.restoreTrackOrder(trackIDs, playlistID);
+    }
+    // A target of none is the top level.
+    std::optional<PlaylistFolder> folder(const QUuid& id) const { return m_lists.folder(id); }
+    std::optional<QUuid> existingFolderID(const std::optional<QUuid>& id) const { return m_lists.existingFolderID(id); }
+    QString uniqueFolderName(const std::optional<QUuid>& parentID, const QString& candidate) const {
+        return m_lists.uniqueFolderName(parentID, candidate);
+    }
+    QUuid createFolder(const QString& name, const std::optional<QUuid>& parentID = {}) {
+        return m_lists.createFolder(name, parentID);
+    }
+    void renameFolder(const QUuid& id, const QString& name) { m_lists.renameFolder(id, name); }
+    bool movePlaylist(const QUuid& playlistID, const std::optional<QUuid>& target) {
+        return m_lists.movePlaylist(playlistID, target);
+    }
+    bool moveFolder(const QUuid& folderID, const std::optional<QUuid>& target) { return m_lists.moveFolder(folderID, target); }
+    int moveItems(const std::vector<PlaylistDrag>& items, const std::optional<QUuid>& target) {
+        return m_lists.moveItems(items, target);
+    }
+    std::optional<PlaylistFolderRemoval> deleteFolder(const QUuid& id) { return m_lists.deleteFolder(id); }
+    void restoreFolder(const PlaylistFolderRemoval& removal) { m_lists.restoreFolder(removal); }
+    std::optional<SmartPlaylist> smartPlaylist(const QUuid& id) const { return m_lists.smartPlaylist(id); }
+    const SmartPlaylistIndex::Members& smartMembership() { return m_lists.smartMembership(); }
+    std::vector<Job> smartPlaylistMembers(const SmartPlaylist& smart) { return m_lists.smartPlaylistMembers(smart); }
+    int smartPlaylistCount(const QUuid& id) { return m_lists.smartPlaylistCount(id); }
     void updateSmartPlaylist(const QUuid& id, const QString& name, const QString& query,
-                             std::optional<TrackSort::Value> sort, bool ascending);
-    std::optional<QUuid> duplicateSmartPlaylist(const QUuid& id);
-    std::optional<std::pair<SmartPlaylist, int>> removeSmartPlaylist(const QUuid& id);
-    void restoreSmartPlaylist(const SmartPlaylist& smart, int index);
-    const SmartPlaylistIndex& smartIndex() const { return m_smartIndex; }
+                             std::optional<TrackSort::Value> sort, bool ascending) {
+        m_lists.updateSmartPlaylist(id, name, query, sort, ascending);
+    }
+    std::optional<QUuid> duplicateSmartPlaylist(const QUuid& id) { return m_lists.duplicateSmartPlaylist(id); }
+    std::optional<std::pair<SmartPlaylist, int>> removeSmartPlaylist(const QUuid& id) {
+        return m_lists.removeSmartPlaylist(id);
+    }
+    void restoreSmartPlaylist(const SmartPlaylist& smart, int index) { m_lists.restoreSmartPlaylist(smart, index); }
+    const SmartPlaylistIndex& smartIndex() const { return m_lists.smartIndex(); }
 
-    // --- shared playlists and reference tracks
+    // --- shared playlists, reference tracks and shared preparation (LibraryManagerShared.cpp)
     QUuid adoptSharedPlaylist(const QString& name, const std::vector<SocialTrack>& references,
                               const std::optional<PlaylistOrigin>& origin);
     std::vector<SocialTrack> resolveReferenceTracks(const UserPlaylist& playlist) const;
-    void syncReferencePlaylists();
+    void syncReferencePlaylists() override;
     bool adoptReferenceFile(const QString& path, const std::optional<AudioIdentity>& identity,
                             const SocialTrack& reference, const QUuid& playlistID);
     // Shared tracks matched to library tracks, by community track id first, then by audio
     // identity; candidates are finished, present, playable tracks.
-    static QHash<QString, Job> matchLocalJobs(const std::vector<Job>& jobs, const std::vector<SocialTrack>& references);
+    static QHash<QString, Job> matchLocalJobs(const JobList& jobs, const std::vector<SocialTrack>& references);
+    void storeSharedPreparations(const std::vector<SocialTrack>& references, const QHash<QString, Job>& matches,
+                                 const QString& account);
+    // Set to stop a running identity refresh.
+    using CancelToken = std::shared_ptr<std::atomic<bool>>;
+    // What a share of the playlist sends: its tracks with identity and sanitized preparation,
+    // and the reference tracks the user does not own near their old places.
+    std::vector<SocialTrack> sharedTracks(const UserPlaylist& playlist) const;
+    // Identifies every MP3 file of the playlist again, then `sharedTracks` of the stored
+    // playlist; none when cancelled, live, the account changed or the playlist is gone.
+    void preparedSharedTracks(const UserPlaylist& playlist, CancelToken cancel,
+                              std::function<void(std::optional<std::vector<SocialTrack>>)> done);
+    // Identifies the finished tracks that may match a received shared playlist.
+    void refreshIdentities(const std::vector<SocialTrack>& shared, CancelToken cancel, std::function<void()> done);
+    // The first usable received preparation for this audio.
+    std::optional<TrackPreparation> sharedPreparation(const AudioIdentity& identity) const override;
+    static std::optional<AudioIdentity> computeFileIdentity(const QString& path);
 
-    // --- overview (LibraryManagerMaintenance.cpp): rebuilt only after the track list was assigned anew
+    // --- the import queue (ImportQueue)
+    ImportQueue& importQueue() { return m_queue; }
+    bool queuePaused() const { return m_queue.paused(); }
+    void startQueuedJobs() { m_queue.startQueuedJobs(); }
+    void cancelJobs(const QSet<QUuid>& ids) { m_queue.cancel(ids); }
+    void cancelAllImports() { m_queue.cancelAll(); }
+    void cancelQueuedImports() { m_queue.cancelQueued(); }
+    void cancelPlaylistImports(const QString& playlistID) { m_queue.cancelPlaylist(playlistID); }
+    void pauseQueue() { m_queue.pause(); }
+    void resumeQueue() { m_queue.resume(); }
+    void checkpoint(const QUuid& jobID, std::function<void(bool)> done) { m_queue.checkpoint(jobID, std::move(done)); }
+    void registerRunner(const std::shared_ptr<ProcessStreamer>& runner, const QUuid& jobID) {
+        m_queue.registerRunner(runner, jobID);
+    }
+    void importEnded(const QUuid& jobID, bool cancelled) { m_queue.importEnded(jobID, cancelled); }
+    void requeue(const QUuid& jobID) { m_queue.requeue(jobID); }
+    void moveToFront(const QUuid& jobID) { m_queue.moveToFront(jobID); }
+    void postpone(const QUuid& jobID) { m_queue.postpone(jobID); }
+    void retry(const QUuid& jobID) { m_queue.retry(jobID); }
+    void retryAllFailed() { m_queue.retryAllFailed(); }
+    bool isInFlight(const QUuid& jobID) const { return m_queue.isInFlight(jobID); }
+    void countFinishedImport(bool failed) { m_queue.countFinishedImport(failed); }
+    const std::optional<Date>& runStarted() const { return m_queue.runStarted(); }
+    const QSet<QUuid>& liveRequests() const { return m_queue.liveRequests(); }
+    const QSet<QUuid>& liveJobs() const { return m_queue.liveJobs(); }
+
+    // --- removing tracks, the local file import and the step updates (LibraryManagerImports.cpp)
+    void removeFromLibrary(const std::vector<QUuid>& trackIDs);
+    void purgeJobs(const QSet<QUuid>& ids);
+    void undoRemoval();
+    int moveToTrash(const std::vector<QUuid>& trackIDs);
+    void clearUnfinished();
+    void clearFailed();
+    int importFiles(const std::vector<QString>& paths, bool recursive);
+    void markTakingOver(const QUuid& jobID) override;
+    void markReadingTitleInfo(const QUuid& jobID) override;
+    void markAnalysingLoudnessAndSilence(const QUuid& jobID) override;
+    void markAnalysingLoudness(const QUuid& jobID) override;
+    void markCheckingIdentity(const QUuid& jobID) override;
+    void markDetectingTempoAndKey(const QUuid& jobID) override;
+    void markConverting(const QUuid& jobID, AudioFormat target) override;
+    void setConversionProgress(const QUuid& jobID, double fraction) override;
+    void setIdentityAndImportedTags(const QUuid& jobID, const std::optional<AudioIdentity>& identity,
+                                    const std::optional<TrackTagValues>& tags) override;
+    void setDuplicateTagSuggestions(const QUuid& jobID, const std::optional<TrackTagValues>& tags) override;
+    void setAnalysisBPM(const QUuid& jobID, double bpm);
+    void mergeAnalysisUpdate(const QUuid& jobID, const AudioAnalysis& analysis);
+    void applyFileIdentityUpdate(const QUuid& jobID, const AudioIdentity& identity, const QString& path);
+    // What an import does to the rest of the library.
+    void noteDuplicateImport(const QString& originalTitle) override;
+    void replaceInPlaylists(const QUuid& trackID, const QUuid& by) override { m_lists.replaceEverywhere(trackID, by); }
+    void addToPlaylist(const std::vector<QUuid>& trackIDs, const QUuid& playlistID) override {
+        addTracks(trackIDs, playlistID);
+    }
+
+    // --- source links for add-in imports (LibraryManagerLinks.cpp)
+    struct LiveAddResult {
+        enum Kind { added, noLink, playlist, busy, missingTool };
+        Kind kind = noLink;
+        int count = 0;  // `added` only
+        bool operator==(const LiveAddResult&) const = default;
+    };
+    // The add-ins pasted links are matched against; default: the add-in manager's.
+    void setAddInProviders(std::function<std::vector<InstalledAddIn>()> providers);
+    // Number of links queued; 0 and a message when not every link has exactly one add-in.
+    int addLinks(const QString& text);
+    LiveAddResult liveAdd(const QString& text);
+    void importViaAddIn(const std::vector<QString>& links, bool live);
+
+    // --- the background analysis (AnalysisScheduler)
+    AnalysisTools& analysisTools() { return m_analysis.tools(); }
+    bool analyzing() const { return m_analysis.analyzing(); }
+    bool analysisPaused() const { return m_analysis.paused(); }
+    // Clearing it runs the analysis pass at once.
+    void setAnalysisPaused(bool paused) { m_analysis.setPaused(paused); }
+    AnalysisStartResult startAnalysis() { return m_analysis.startAnalysis(); }
+    void continueAnalysis() { m_analysis.continueAnalysis(); }
+    void runKeyTempoStep(const QString& ffmpeg, const QString& file, bool tempoNeeded, const Job& track) {
+        m_analysis.runKeyTempoStep(ffmpeg, file, tempoNeeded, track);
+    }
+    void runGridStep(const QString& file, double tempoHint, const QString& account, const Job& track) {
+        m_analysis.runGridStep(file, tempoHint, account, track);
+    }
+
+    // --- overview, backups and relink (LibraryManagerMaintenance.cpp)
+    // Rebuilt only after the track list was written.
     const LibraryOverview& overview();
     const LibraryOverviewCache& overviewCache() const { return m_overviewCache; }
-
-    // --- backups and relink (LibraryManagerMaintenance.cpp)
-    // Writes the library, then a backup of it; none while the library is unreadable.
-    std::optional<LibraryBackups::Outcome> backupLibrary(LibraryBackups::Reason reason);
     struct RelinkInputs {
         std::vector<Job> missing;        // finished tracks marked missing, library order
         std::vector<QString> usedPaths;  // files of the other finished tracks
@@ -356,81 +448,9 @@ public:
                                     std::optional<LibraryBackups::Reason> reason);
     int undoRelink(const LibraryRelink::Undo& undo);
 
-    // --- preparation accounts and shared preparation (LibraryManagerMaintenance.cpp)
-    // Set to stop a running identity refresh.
-    using CancelToken = std::shared_ptr<std::atomic<bool>>;
-    // Hands the tracks' own preparation to the first signed-in account, once per library.
-    void claimLegacyPreparation(const QString& account);
-    // What a share of the playlist sends: its tracks with identity and sanitized preparation,
-    // and the reference tracks the user does not own near their old places.
-    std::vector<SocialTrack> sharedTracks(const UserPlaylist& playlist) const;
-    // Identifies every MP3 file of the playlist again, then `sharedTracks` of the stored
-    // playlist; none when cancelled, live, the account changed or the playlist is gone.
-    void preparedSharedTracks(const UserPlaylist& playlist, CancelToken cancel,
-                              std::function<void(std::optional<std::vector<SocialTrack>>)> done);
-    // Identifies the finished tracks that may match a received shared playlist.
-    void refreshIdentities(const std::vector<SocialTrack>& shared, CancelToken cancel, std::function<void()> done);
-    // The first usable received preparation for this audio.
-    std::optional<TrackPreparation> sharedPreparation(const AudioIdentity& identity) const;
-    static std::optional<AudioIdentity> computeFileIdentity(const QString& path);
-
-    // --- work of other parts of the store (import queue, scans, analysis)
-    void startQueuedJobs();
-
-    // --- import queue control (LibraryManagerQueue.cpp)
-    void cancelJobs(const QSet<QUuid>& ids);
-    void cancelAllImports();
-    void cancelQueuedImports();
-    void cancelPlaylistImports(const QString& playlistID);
-    void pauseQueue();
-    void resumeQueue();
-    // The wait point of a running import: `done` gets true when the job may go on; it is
-    // called later while the queue is paused.
-    void checkpoint(const QUuid& jobID, std::function<void(bool)> done);
-    void registerRunner(const std::shared_ptr<ProcessStreamer>& runner, const QUuid& jobID);
-    // The end of a job's import run: frees its slot, re-queues a postponed job, retries a
-    // job retried meanwhile, runs the pump.
-    void importEnded(const QUuid& jobID, bool cancelled);
-    void requeue(const QUuid& jobID);
-    void moveToFront(const QUuid& jobID);
-    void postpone(const QUuid& jobID);
-    void retry(const QUuid& jobID);
-    void retryAllFailed();
-    void removeFromLibrary(const std::vector<QUuid>& trackIDs);
-    void purgeJobs(const QSet<QUuid>& ids);
-    void undoRemoval();
-    int moveToTrash(const std::vector<QUuid>& trackIDs);
-    void clearUnfinished();
-    void clearFailed();
-    static void discardAddInStaging(const Job& job);
-    bool isInFlight(const QUuid& jobID) const { return m_inFlight.contains(jobID); }
-
-    // --- import queue front (LibraryManagerQueue.cpp)
-    int importFiles(const std::vector<QString>& paths, bool recursive);
-    void setRating(const QUuid& trackID, std::optional<int> rating);
-    // Step updates of a running import.
-    void markTakingOver(const QUuid& jobID);
-    void markReadingTitleInfo(const QUuid& jobID);
-    void markAnalysingLoudnessAndSilence(const QUuid& jobID);
-    void markAnalysingLoudness(const QUuid& jobID);
-    void markCheckingIdentity(const QUuid& jobID);
-    void markDetectingTempoAndKey(const QUuid& jobID);
-    void markConverting(const QUuid& jobID, AudioFormat target);
-    void setConversionProgress(const QUuid& jobID, double fraction);
-    void setIdentityAndImportedTags(const QUuid& jobID, const std::optional<AudioIdentity>& identity,
-                                    const std::optional<TrackTagValues>& tags);
-    void setDuplicateTagSuggestions(const QUuid& jobID, const std::optional<TrackTagValues>& tags);
-    void setAnalysisBPM(const QUuid& jobID, double bpm);
-    void mergeAnalysisUpdate(const QUuid& jobID, const AudioAnalysis& analysis);
-    void applyFileIdentityUpdate(const QUuid& jobID, const AudioIdentity& identity, const QString& path);
-    // Raised by the import pipeline for each finished or failed import of the current run.
-    void countFinishedImport(bool failed);
-    const std::optional<Date>& runStarted() const { return m_runStarted; }
-    void continueAnalysis();
+    // --- identity and tag scan, missing-file refresh (LibraryManagerScan.cpp), tag saving
+    // (LibraryManagerTags.cpp)
     void scanIdentities();
-
-    // ---- identity and tag scan, tag saving, missing-file refresh (LibraryManagerScan.cpp,
-    // LibraryManagerTags.cpp)
     // What the scan found for one track, with what the track looked like when it was read.
     struct Found {
         QString path;
@@ -485,21 +505,6 @@ public:
     // number of tracks whose file is back (main thread, at once when there is nothing to check).
     void refreshMissingFiles(std::function<void(int restored)> done);
 
-private:
-    struct IdentityScanRun;
-    void stepIdentityScan(const std::shared_ptr<IdentityScanRun>& run);
-    void takeIdentityScanValue(const std::shared_ptr<IdentityScanRun>& run, const QUuid& id,
-                               std::optional<AudioIdentity> identity, std::optional<TrackTagValues> imported);
-    void flushIdentityScan(IdentityScanRun& run);
-    void endIdentityScan(const std::shared_ptr<IdentityScanRun>& run);
-    void setIdentityScanValues(int unavailable, double progress);
-    static QString tagEditingKey(const QString& file);
-
-    std::shared_ptr<IdentityScanRun> m_identityScan;
-    int m_identityScanFlushInterval = 250;
-    TagSaveServices m_tagSaveServices;
-    QSet<QString> m_tagSaving;
-
 signals:
     void jobsChanged();
     void playlistsChanged();
@@ -521,158 +526,72 @@ signals:
     void librarySaved(bool ok);
 
 private:
-    // The immutable value handed to the save queue.
-    struct SaveValue {
-        LibrarySnapshot snapshot;
-        QString path;
-        int doneCount = 0;
-        int playlistCount = 0;
-    };
+    static constexpr int queueStartAfterLoadMs = 1200;
+    static constexpr int postLoadPassMs = 3000;
+
     void loadLibrary();
-    static bool writeLibrary(const SaveValue& value, const Hooks& hooks);
-    static bool writeAtomically(const QString& path, const QByteArray& bytes);
-    void startQueueAfterLoad(quint64 generation);
-    void postLoadPass(quint64 generation);
-    std::vector<Job> withPendingMemory(std::vector<Job> jobs) const;
-    void idleBookkeeping();
-    bool hasGridForActiveAccount(const Job& job, const QString& account) const;
+    void postLoadPass();
     QString playlistAccountKey(const UserPlaylist& playlist) const;
-    static std::vector<Job> playableJobs(const std::vector<Job>& jobs);
+    bool playableMayHaveChanged() const;
+    std::vector<InstalledAddIn> installedAddIns() const;
+
+    struct IdentityScanRun;
+    void stepIdentityScan(const std::shared_ptr<IdentityScanRun>& run);
+    void takeIdentityScanValue(const std::shared_ptr<IdentityScanRun>& run, const QUuid& id,
+                               std::optional<AudioIdentity> identity, std::optional<TrackTagValues> imported);
+    void flushIdentityScan(IdentityScanRun& run);
+    void endIdentityScan(const std::shared_ptr<IdentityScanRun>& run);
+    void setIdentityScanValues(int unavailable, double progress);
+    static QString tagEditingKey(const QString& file);
 
     AppSettings& m_settings;
     BackgroundWork& m_work;
     Hooks m_hooks;
     AddInManager* m_addIns = nullptr;
-    QString m_libraryPath;
+    std::unique_ptr<Clock> m_ownClock;
+    Clock& m_clock;
     bool m_automaticallyStart = true;
 
     // Published
-    std::vector<Job> m_jobs;
     std::optional<QString> m_lastMessage;
     int m_duplicateImports = 0;
     std::optional<QString> m_lastDuplicateTitle;
     bool m_scanningIdentities = false;
     double m_identityScanProgress = 0;
     int m_identityScanUnavailable = 0;
-    std::vector<UserPlaylist> m_playlists;
-    std::vector<PlaylistFolder> m_folders;
-    std::vector<SmartPlaylist> m_smartPlaylists;
-    bool m_queuePaused = false;
-    bool m_analyzing = false;
-    bool m_analysisPaused = false;
     Counts m_counts;
     int m_tagRevision = 0;
     std::vector<LoadedPlaylist> m_loadedPlaylists;
 
-    // Revisions and caches
-    qint64 m_jobsRevision = 0;
-    qint64 m_playlistsRevision = 0;
-    qint64 m_smartRevision = 0;
-    mutable std::optional<std::pair<qint64, QHash<QUuid, qsizetype>>> m_jobIndex;
-    SmartPlaylistIndex m_smartIndex;
-    LibraryOverviewCache m_overviewCache;
-
-    // DJ preparation per account
-    PreparationAccounts m_preparationAccounts;
-    std::optional<QString> m_legacyPreparationOwner;
-    QHash<QString, QUuid> m_identityOwners;
-
-    // Import queue and pipeline bookkeeping
     bool m_liveMode = false;
-    QSet<QUuid> m_liveRequests, m_liveJobs, m_inFlight, m_cancelledIDs, m_retryAfterStop, m_postponed;
-    std::map<QUuid, std::shared_ptr<ProcessStreamer>> m_runners;
-    std::map<QUuid, std::function<void()>> m_pauseWaiters;
-    bool m_pulseScheduled = false;
-    int m_readySerial = 0;
-    QHash<QUuid, Date> m_progressStamp;
-    std::vector<QUuid> m_deckAnalysisQueue;
-    bool m_deckAnalysisRunning = false;
-    bool m_wasBusy = false;
-    int m_completedSinceIdle = 0;
-    int m_failedSinceIdle = 0;
-    std::optional<Date> m_runStarted;
+    // Set while a loaded library is applied, and for good at quit: no save then.
+    bool m_restoring = false;
+    bool m_terminating = false;
+    std::optional<QString> m_missingMessage;
+    // The undo record of the last removal.
     struct Removed {
         Job job;
         int index = 0;
         QHash<QUuid, int> membership;
     };
     std::vector<Removed> m_lastRemoved;
-
-    // Analysis bookkeeping
-    bool m_analysisStepRunning = false;
-    QSet<QUuid> m_analysisTried, m_gridTried;
-
-    // Persistence
-    QThreadPool m_persistenceQueue;
-    QTimer m_saveWork;
-    bool m_restoring = false;
-    bool m_terminating = false;
-    bool m_libraryReadable = false;
-    std::optional<QString> m_missingMessage;
-    // Raised by every load and restore; delayed steps of an earlier one are dropped.
-    quint64 m_generation = 0;
-
-    // DJ memory buffer
-    QHash<QUuid, std::optional<DJMemory>> m_pendingMemory;
-    QTimer m_memoryWork;
-    bool m_holdsDJMemory = false;
-
-    // ---- background analysis (LibraryManagerAnalysis.cpp) and source links for add-in
-    // imports (LibraryManagerLinks.cpp)
-public:
-    enum class AnalysisStartResult { running, blockedByLive, systemBusy, toolMissing, unavailable, nothingToAnalyze };
-    // What the analysis steps run and what decides whether they may. An empty entry uses
-    // the built-in one; the application puts in what lives in layers above the store.
-    struct AnalysisTools {
-        // The ffmpeg executable; empty: looked up afresh at every use.
-        std::function<std::optional<QString>()> findFFmpeg;
-        // The performance governor's verdict on background preparation; empty: allowed.
-        std::function<bool()> allowsPreparation;
-        // Key number 0-23 of a file; empty: no key.
-        std::function<QFuture<std::optional<int>>(const QString& ffmpeg, const QString& file,
-                                                  std::shared_ptr<ProcessStreamer> runner)>
-            detectKey;
-        // Tempo of a file; empty: the import's tempo estimate over a fresh decode.
-        std::function<QFuture<std::optional<double>>(const QString& ffmpeg, const QString& file,
-                                                     std::shared_ptr<ProcessStreamer> runner)>
-            estimateTempo;
-        // Beat grid of a file's start; called off the main thread. Empty: BeatGrid::detectInFile.
-        std::function<std::optional<BeatGrid::Result>(const QString& file, double tempoHint)> detectGrid;
-    };
-    // Grids of this detection are not analysed again.
-    static constexpr int currentGridAnalysisVersion = 4;
-
-    AnalysisTools& analysisTools() { return m_analysisTools; }
-    // Clearing it runs the analysis pass at once.
-    void setAnalysisPaused(bool paused);
-    AnalysisStartResult startAnalysis();
-    void runKeyTempoStep(const QString& ffmpeg, const QString& file, bool tempoNeeded, const Job& track);
-    void runGridStep(const QString& file, double tempoHint, const QString& account, const Job& track);
-
-    struct LiveAddResult {
-        enum Kind { added, noLink, playlist, busy, missingTool };
-        Kind kind = noLink;
-        int count = 0;  // `added` only
-        bool operator==(const LiveAddResult&) const = default;
-    };
-    // The add-ins pasted links are matched against; default: the add-in manager's.
-    void setAddInProviders(std::function<std::vector<InstalledAddIn>()> providers);
-    // Number of links queued; 0 and a message when not every link has exactly one add-in.
-    int addLinks(const QString& text);
-    LiveAddResult liveAdd(const QString& text);
-    void importViaAddIn(const std::vector<QString>& links, bool live);
-    const QSet<QUuid>& liveRequests() const { return m_liveRequests; }
-    const QSet<QUuid>& liveJobs() const { return m_liveJobs; }
-
-private:
-    std::vector<InstalledAddIn> installedAddIns() const;
-    std::optional<QString> analysisTool() const;
-    bool preparationAllowed() const;
-    void setAnalyzing(bool analyzing);
-    void endAnalysisStep(int pauseMs);
-
-    AnalysisTools m_analysisTools;
+    LibraryOverviewCache m_overviewCache;
     std::function<std::vector<InstalledAddIn>()> m_addInProviders;
+    std::shared_ptr<IdentityScanRun> m_identityScan;
+    int m_identityScanFlushInterval = 250;
+    TagSaveServices m_tagSaveServices;
+    QSet<QString> m_tagSaving;
+
+    // The owners, each told by the ones above when it must react.
+    TrackList m_tracks;
+    LibraryPlaylists m_lists;
+    DJMemoryAccounts m_memory;
+    ImportQueue m_queue;
+    AnalysisScheduler m_analysis;
+    // Last: their tasks reach everything above.
+    LibraryDocument m_document;
+    ClockTimer m_queueStartAfterLoad;
+    ClockTimer m_postLoadPass;
 };
 
 }  // namespace marovelle

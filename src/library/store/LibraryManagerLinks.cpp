@@ -62,11 +62,9 @@ void LibraryManager::importViaAddIn(const std::vector<QString>& links, bool live
         Job job = Job::make(link, title);
         job.isPlaceholder = true;
         if (live)
-            m_liveRequests.insert(job.id);
+            m_queue.addLiveRequest(job.id);
         // Each link is its own write: its row shows at once.
-        m_jobs.push_back(std::move(job));
-        ++m_jobsRevision;
-        jobsDidChange();
+        m_tracks.write([&](JobList::Draft& draft) { draft.append(std::move(job)); });
     }
     startQueuedJobs();
 }

@@ -87,7 +87,7 @@ struct IdentityRun : std::enable_shared_from_this<IdentityRun> {
 // ---------------------------------------------------------------- overview
 
 const LibraryOverview& LibraryManager::overview() {
-    return m_overviewCache.overview(m_jobsRevision, m_jobs);
+    return m_overviewCache.overview(jobsRevision(), jobs());
 }
 
 // ---------------------------------------------------------------- backups
@@ -100,20 +100,17 @@ void LibraryManager::attachBackups(LibraryBackups& backups) {
 }
 
 std::optional<LibraryBackups::Outcome> LibraryManager::backupLibrary(LibraryBackups::Reason reason) {
-    if (!m_libraryReadable || !m_hooks.backupNow)
+    if (!libraryReadable() || !m_hooks.backupNow)
         return std::nullopt;
     saveLibrary(true);
-    std::optional<LibraryBackups::Outcome> outcome;
-    m_persistenceQueue.start([&] { outcome = m_hooks.backupNow(reason); });
-    m_persistenceQueue.waitForDone();
-    return outcome;
+    return m_document.backupNow(reason);
 }
 
 // ---------------------------------------------------------------- relink
 
 LibraryManager::RelinkInputs LibraryManager::relinkInputs() const {
     RelinkInputs inputs;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (j.state.kind != Job::State::done)
             continue;
         if (j.fileMissing)
@@ -132,7 +129,7 @@ void LibraryManager::relinkVerdict(const QString& path, const QUuid& trackID,
         return;
     }
     std::vector<std::pair<QString, QString>> others;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (j.id != trackID && j.outputPath)
             others.emplace_back(*j.outputPath, j.title);
     }
@@ -171,172 +168,59 @@ LibraryRelink::Undo LibraryManager::applyRelink(const std::vector<LibraryRelink:
     LibraryRelink::Undo undo;
     if (changes.empty())
         return undo;
-    if (reason && m_libraryReadable) {
+    if (reason && libraryReadable()) {
         saveLibrary(true);
-        if (m_hooks.backupNow) {
-            m_persistenceQueue.start([&] { m_hooks.backupNow(*reason); });
-            m_persistenceQueue.waitForDone();
-        }
+        m_document.backupNow(*reason);
     }
     const auto& byID = jobsByID();
-    for (const LibraryRelink::Change& change : changes) {
-        const auto it = byID.constFind(change.id);
-        if (it == byID.cend())
-            continue;
-        Job& j = m_jobs[size_t(*it)];
-        if (j.state.kind != Job::State::done || j.outputPath != change.from)
-            continue;
-        undo.entries.push_back({j.id, j.outputPath, j.url, j.fileMissing, j.audioIdentity, change.to});
-        if (j.isImport && j.outputPath && j.url == *j.outputPath)
-            j.url = change.to;
-        j.outputPath = change.to;
-        j.fileMissing = !fileExists(change.to);
-        if (change.identity)
-            j.audioIdentity = change.identity;
-    }
-    if (!undo.entries.empty()) {
-        ++m_jobsRevision;
-        if (m_jobIndex && m_jobIndex->first == m_jobsRevision - 1)
-            m_jobIndex->first = m_jobsRevision;
-        jobsDidChange();
-    }
+    m_tracks.write([&](JobList::Draft& draft) {
+        for (const LibraryRelink::Change& change : changes) {
+            const auto it = byID.constFind(change.id);
+            if (it == byID.cend())
+                continue;
+            const Job& found = draft[size_t(*it)];
+            if (found.state.kind != Job::State::done || found.outputPath != change.from)
+                continue;
+            Job& j = draft.edit(size_t(*it));
+            undo.entries.push_back({j.id, j.outputPath, j.url, j.fileMissing, j.audioIdentity, change.to});
+            if (j.isImport && j.outputPath && j.url == *j.outputPath)
+                j.url = change.to;
+            j.outputPath = change.to;
+            j.fileMissing = !fileExists(change.to);
+            if (change.identity)
+                j.audioIdentity = change.identity;
+        }
+    });
     return undo;
 }
 
 int LibraryManager::undoRelink(const LibraryRelink::Undo& undo) {
     const auto& byID = jobsByID();
     int restored = 0;
-    for (const LibraryRelink::Undo::Entry& entry : undo.entries) {
-        const auto it = byID.constFind(entry.id);
-        if (it == byID.cend())
-            continue;
-        Job& j = m_jobs[size_t(*it)];
-        if (!j.outputPath || *j.outputPath != entry.to)
-            continue;
-        j.outputPath = entry.outputPath;
-        j.url = entry.url;
-        j.audioIdentity = entry.audioIdentity;
-        j.fileMissing = !j.outputPath || !fileExists(*j.outputPath);
-        ++restored;
-    }
-    if (restored > 0) {
-        ++m_jobsRevision;
-        if (m_jobIndex && m_jobIndex->first == m_jobsRevision - 1)
-            m_jobIndex->first = m_jobsRevision;
-        jobsDidChange();
-    }
+    m_tracks.write([&](JobList::Draft& draft) {
+        for (const LibraryRelink::Undo::Entry& entry : undo.entries) {
+            const auto it = byID.constFind(entry.id);
+            if (it == byID.cend())
+                continue;
+            const std::optional<QString>& output = draft[size_t(*it)].outputPath;
+            if (!output || *output != entry.to)
+                continue;
+            Job& j = draft.edit(size_t(*it));
+            j.outputPath = entry.outputPath;
+            j.url = entry.url;
+            j.audioIdentity = entry.audioIdentity;
+            j.fileMissing = !j.outputPath || !fileExists(*j.outputPath);
+            ++restored;
+        }
+    });
     return restored;
-}
-
-// ---------------------------------------------------------------- preparation accounts
-
-void LibraryManager::claimLegacyPreparation(const QString& account) {
-    if (account == QLatin1StringView("local") || m_legacyPreparationOwner)
-        return;
-    flushPendingMemory();
-    m_legacyPreparationOwner = account;
-    auto records = m_preparationAccounts[account];
-    for (const Job& j : m_jobs) {
-        if (!j.dj)
-            continue;
-        const QString key = preparationKey(j);
-        if (records.contains(key))
-            continue;
-        PersonalPreparation record;
-        record.identity = j.audioIdentity;
-        record.memory = *j.dj;
-        record.revision = QUuid::createUuid();
-        record.dirty = true;
-        records.emplace(key, std::move(record));
-    }
-    m_preparationAccounts[account] = std::move(records);
-    saveSoon();
-}
-
-std::optional<DJMemory> LibraryManager::accountMemory(const QUuid& trackID, const QString& account) const {
-    // The first read under an account takes over the tracks' own preparation.
-    const_cast<LibraryManager*>(this)->claimLegacyPreparation(account);
-    const auto track = job(trackID);
-    if (!track)
-        return std::nullopt;
-    const auto accountIt = m_preparationAccounts.find(account);
-    if (accountIt == m_preparationAccounts.end())
-        return std::nullopt;
-    auto it = accountIt->second.find(preparationKey(*track));
-    if (it == accountIt->second.end())
-        it = accountIt->second.find(jobKey(trackID));
-    if (it == accountIt->second.end())
-        return std::nullopt;
-    return it->second.memory;
-}
-
-void LibraryManager::storeAccountMemory(const DJMemory& memory, const QUuid& trackID, const QString& account) {
-    claimLegacyPreparation(account);
-    const auto track = job(trackID);
-    if (!track)
-        return;
-    const QString key = preparationKey(*track);
-    std::optional<PersonalPreparation> previous;
-    if (const auto accountIt = m_preparationAccounts.find(account); accountIt != m_preparationAccounts.end()) {
-        auto it = accountIt->second.find(key);
-        if (it == accountIt->second.end())
-            it = accountIt->second.find(jobKey(trackID));
-        if (it != accountIt->second.end())
-            previous = it->second;
-    }
-    if (previous && previous->memory == memory && previous->identity == track->audioIdentity)
-        return;
-    PersonalPreparation record;
-    record.identity = track->audioIdentity;
-    record.memory = memory;
-    record.revision = QUuid::createUuid();
-    record.dirty = true;
-    if (previous) {
-        record.baseRevision = previous->baseRevision;
-        record.conflict = previous->conflict;
-    }
-    m_preparationAccounts[account][key] = std::move(record);
-    saveSoon();
-    if (m_hooks.scheduleDJPreparationSync)
-        m_hooks.scheduleDJPreparationSync();
-    refreshCounts();
-}
-
-void LibraryManager::rekeyPreparations(const QUuid& trackID, const std::optional<AudioIdentity>& previous) {
-    const auto track = job(trackID);
-    if (!track)
-        return;
-    const QString old = jobKey(trackID);
-    const std::optional<AudioIdentity>& current = track->audioIdentity;
-    std::vector<QString> accounts;
-    for (const auto& [account, records] : m_preparationAccounts)
-        accounts.push_back(account);
-    for (const QString& account : accounts) {
-        auto& records = m_preparationAccounts[account];
-        const auto it = records.find(old);
-        // Without a valid identity the track's key is still the "job:" one: the record stays.
-        if (it == records.end() || !current || !current->isValid())
-            continue;
-        PersonalPreparation record = std::move(it->second);
-        records.erase(it);
-        // Made on other audio, or the digest already has its own record: dropped.
-        if ((previous && previous != current) || records.contains(current->sha256))
-            continue;
-        record.identity = current;
-        record.revision = QUuid::createUuid();
-        record.baseRevision.reset();
-        record.dirty = true;
-        records.emplace(current->sha256, std::move(record));
-    }
-    saveSoon();
-    refreshCounts();
 }
 
 // ---------------------------------------------------------------- shared preparation
 
 std::vector<SocialTrack> LibraryManager::sharedTracks(const UserPlaylist& playlist) const {
     const std::vector<SocialTrack> references = playlist.referenceTracks.value_or(std::vector<SocialTrack>{});
-    const QHash<QString, Job> matches = matchLocalJobs(m_jobs, references);
+    const QHash<QString, Job> matches = matchLocalJobs(jobs(), references);
     std::vector<SocialTrack> out;
     for (const Job& j : tracks(playlist)) {
         const auto community = CommunityTrack::fromJob(j);
@@ -407,7 +291,7 @@ void LibraryManager::refreshIdentities(const std::vector<SocialTrack>& shared, C
     run->account = activeAccountKey();
     run->cancel = std::move(cancel);
     run->passCancel = true;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (j.state.kind == Job::State::done && j.outputPath &&
             (!j.audioIdentity || wanted.contains(j.audioIdentity->sha256)))
             run->work.emplace_back(j.id, *j.outputPath);
@@ -443,17 +327,14 @@ void LibraryManager::storeSharedPreparations(const std::vector<SocialTrack>& ref
         if (existing || !document->memory)
             continue;
         setDJMemory(*document->memory, track->id, account);
-        if (!local) {
-            auto& records = m_preparationAccounts[account];
-            if (const auto it = records.find(preparationKey(*track)); it != records.end())
-                it->second.inherited = true;
-        }
+        if (!local)
+            m_memory.markInherited(account, preparationKey(*track));
     }
 }
 
 std::optional<TrackPreparation> LibraryManager::sharedPreparation(const AudioIdentity& identity) const {
     const QString account = activeAccountKey();
-    for (const UserPlaylist& p : m_playlists) {
+    for (const UserPlaylist& p : playlists()) {
         if (p.origin && p.origin->account != account)
             continue;
         for (const SocialTrack& reference : p.referenceTracks.value_or(std::vector<SocialTrack>{})) {

@@ -61,7 +61,7 @@ void LibraryManager::scanIdentities() {
     setIdentityScanValues(0, 0);
 
     auto run = std::make_shared<IdentityScanRun>();
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (needsIdentityScan(j))
             run->candidates.push_back(j);
     }
@@ -172,7 +172,7 @@ void LibraryManager::mergeScanResult(Job& track, const FoundByID& pending) {
 
 void LibraryManager::refreshMissingFiles(std::function<void(int restored)> done) {
     std::vector<std::pair<QUuid, std::optional<QString>>> checked;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (j.state.kind == Job::State::done)
             checked.emplace_back(j.id, j.outputPath);
     }
@@ -193,29 +193,24 @@ void LibraryManager::refreshMissingFiles(std::function<void(int restored)> done)
             LibraryManager* store = self.data();
             if (!store)
                 return;
-            std::vector<Job> jobs = store->m_jobs;
-            bool changed = false;
             int restored = 0;
-            for (Job& j : jobs) {
-                if (j.state.kind != Job::State::done || !ids.contains(j.id))
-                    continue;
+            store->updateJobs(ids, [&](Job& j) {
+                if (j.state.kind != Job::State::done)
+                    return;
                 bool missing = true;
                 if (j.outputPath) {
                     const auto it = present.constFind(*j.outputPath);
                     // Relinked while the check ran: its new file was not looked at.
                     if (it == present.cend())
-                        continue;
+                        return;
                     missing = !*it;
                 }
                 if (missing == j.fileMissing)
-                    continue;
+                    return;
                 j.fileMissing = missing;
-                changed = true;
                 if (!missing)
                     ++restored;
-            }
-            if (changed)
-                store->setJobs(std::move(jobs));
+            });
             done(restored);
         });
     });

@@ -53,11 +53,11 @@ void LibraryManager::saveTags(const QUuid& trackID, const MP3Tags::Document& doc
     m_tagSaving.insert(key);
 
     std::vector<QUuid> ids;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : jobs()) {
         if (j.outputPath == file)
             ids.push_back(j.id);
     }
-    const QString dataFolder = QFileInfo(m_libraryPath).absolutePath();
+    const QString dataFolder = QFileInfo(libraryPath()).absolutePath();
 
     m_work.run(BackgroundWork::Priority::normal, [self = QPointer(this), file, key, ids, document, values, cover,
                                                  coverChanged, trackID, dataFolder, services = m_tagSaveServices,

@@ -67,7 +67,7 @@ protected:
         };
         pipeline.importFromAddIn = std::move(deliver);
         pipeline.addInProviders = [this] { return installed; };
-        importer = std::make_unique<AddInDownloadImport>(*store, *addIns, work, std::move(pipeline));
+        importer = std::make_unique<AddInDownloadImport>(store->importQueue(), *store, *addIns, work, std::move(pipeline));
         return *importer;
     }
     // Delivered files inside the job's request folder, as an add-in leaves them.
@@ -204,7 +204,7 @@ TEST_F(AddInDownloadImportTest, DeliveredFilesReplaceThePlaceholderFromTheStagin
     store->setJobs({Job::make(QStringLiteral("/x/first.mp3"), QStringLiteral("first"))});
     const Job queued = placeholder();
     store->setJobs([&] {
-        auto jobs = store->jobs();
+        auto jobs = store->jobs().toVector();
         jobs.push_back(Job::make(QStringLiteral("/x/last.mp3"), QStringLiteral("last")));
         return jobs;
     }());

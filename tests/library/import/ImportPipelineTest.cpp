@@ -22,6 +22,7 @@
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
 #include "platform/work/BackgroundWork.h"
+#include "platform/work/ManualClock.h"
 
 namespace marovelle {
 namespace {
@@ -41,18 +42,20 @@ void makeOtherTrack(const QString& path) {
                      QStringLiteral("sine=frequency=300:duration=2"), path});
 }
 
-bool waitUntil(const std::function<bool()>& condition, int ms = 60000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 class ImportPipelineTest : public ::testing::Test {
 protected:
+    // Waits for the tools and file work of the imports; the store's clock moves on with it.
+    bool waitUntil(const std::function<bool()>& condition, int ms = 60000) {
+        QDeadlineTimer deadline(ms);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(10);
+            clock.advance(10);
+        }
+        return true;
+    }
+
     void SetUp() override {
         folder = freshFolder(QStringLiteral("import-pipeline"));
         music = QDir(folder).filePath(QStringLiteral("Musik"));
@@ -85,8 +88,9 @@ protected:
         LibraryManager::Options options;
         options.libraryPath = QDir(folder).filePath(QStringLiteral("library.json"));
         options.automaticallyStart = start;
+        options.clock = &clock;
         store = std::make_unique<LibraryManager>(settings, work, std::move(options));
-        pipeline = std::make_unique<ImportPipeline>(*store, settings, work, std::move(services));
+        pipeline = std::make_unique<ImportPipeline>(store->importQueue(), *store, settings, work, std::move(services));
     }
 
     QString source(const QString& name) const { return QDir(sources).filePath(name); }
@@ -116,13 +120,14 @@ protected:
     }
     // A job added by hand (flags and fields as the test needs them), then started.
     QUuid queue(Job j) {
-        std::vector<Job> jobs = store->jobs();
+        std::vector<Job> jobs = store->jobs().toVector();
         jobs.push_back(j);
         store->setJobs(std::move(jobs));
         store->startQueuedJobs();
         return j.id;
     }
 
+    ManualClock clock;
     AppSettings settings;
     BackgroundWork work;
     QString folder, music, sources;
@@ -185,8 +190,9 @@ TEST_F(ImportPipelineTest, DroppedFilesBecomeMeasuredTracksInTheLibrary) {
     const auto converted = jobFor(source(QStringLiteral("Künstlerin - Delta.ogg")));
     EXPECT_EQ(converted->title, QStringLiteral("Delta"));
     EXPECT_EQ(converted->channel, QStringLiteral("Künstlerin"));
-    EXPECT_EQ(pipeline->run().state().done, 0) << "the run's counters reset once the queue is idle";
-    EXPECT_FALSE(pipeline->run().state().hasEntries);
+    // The run's counters reset once the queue is idle; the refresh that says so comes after.
+    EXPECT_TRUE(waitUntil([&] { return pipeline->run().state().done == 0 && !pipeline->run().state().hasEntries; }, 5000))
+        << "the run's counters reset once the queue is idle";
 
     // What reaches "library.json".
     store->saveLibrary(true);
@@ -422,7 +428,7 @@ TEST_F(ImportPipelineTest, FinishingAJobFollowsTheCancelMarkAndComposesItsDetail
                                 QStringLiteral("Import über Add-in"));
     placeholder.isPlaceholder = true;
     placeholder.state = Job::State::resolving;
-    jobs = store->jobs();
+    jobs = store->jobs().toVector();
     jobs.push_back(placeholder);
     store->setJobs(jobs);
     pipeline->finishJob(placeholder.id, Job::State::failedWith(QStringLiteral("kaputt")));
@@ -469,11 +475,15 @@ TEST_F(ImportPipelineTest, ProgressPassesAtMostEveryFifthOfASecondButAlwaysAtThe
     EXPECT_TRUE(pipeline->shouldPublishProgress(id, false));
     EXPECT_FALSE(pipeline->shouldPublishProgress(id, false));
     EXPECT_TRUE(pipeline->shouldPublishProgress(id, true));
-    QTest::qWait(210);
+    clock.advance(199);
+    EXPECT_FALSE(pipeline->shouldPublishProgress(id, false));
+    clock.advance(1);
     EXPECT_TRUE(pipeline->shouldPublishProgress(id, false));
     store->setLiveMode(true);
-    QTest::qWait(210);
+    clock.advance(499);
     EXPECT_FALSE(pipeline->shouldPublishProgress(id, false));
+    clock.advance(1);
+    EXPECT_TRUE(pipeline->shouldPublishProgress(id, false));
     store->setLiveMode(false);
 }
 

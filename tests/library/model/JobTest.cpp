@@ -277,6 +277,9 @@ TEST(JobTest, FinishedMP3AndPlayableFollowStateFileAndExtension) {
         {Job::State::done, QStringLiteral("/m/mp3"), false, false, false},
         {Job::State::done, QStringLiteral("/m.mp3/track"), false, false, false},
         {Job::State::done, QStringLiteral("/m/.mp3"), false, false, false},
+        {Job::State::done, QStringLiteral("a.mp3"), false, true, true},
+        {Job::State::done, QStringLiteral("/m/a.mp3/"), false, true, true},
+        {Job::State::done, QStringLiteral("/"), false, false, false},
     };
     for (const auto& c : cases) {
         Job job;

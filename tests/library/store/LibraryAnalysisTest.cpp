@@ -32,6 +32,7 @@ protected:
         options.libraryPath = path;
         options.automaticallyStart = automaticallyStart;
         options.hooks.signedInUser = [this] { return user; };
+        options.clock = &clock;
         store = std::make_unique<LibraryManager>(settings, work, std::move(options));
         auto& tools = store->analysisTools();
         tools.findFFmpeg = [this] { return ffmpeg; };
@@ -61,8 +62,15 @@ protected:
         };
         return *store;
     }
+    // Waits for the detections; the rests between the steps pass on the clock meanwhile.
+    bool until(const std::function<bool()>& condition, int ms = 10000) {
+        return QTest::qWaitFor([&] {
+            clock.advance(AnalysisScheduler::gridPauseMs);
+            return condition();
+        }, ms);
+    }
     // Until the chain has found nothing more to do.
-    bool settle(int ms = 10000) { return QTest::qWaitFor([&] { return !store->analyzing(); }, ms); }
+    bool settle(int ms = 10000) { return until([&] { return !store->analyzing(); }, ms); }
     void releaseKey(std::optional<int> key) {
         std::lock_guard guard(detections->lock);
         detections->heldKey->addResult(key);
@@ -152,7 +160,8 @@ TEST_F(AnalysisTest, NothingStartsWhileAnalysisIsNotAllowed) {
         auto& s = openAnalysis(c.automaticallyStart);
         s.setAnalysisPaused(c.paused);
         s.setJobs({track(QStringLiteral("a")), analysed(QStringLiteral("b"), 120)});
-        QTest::qWait(50);
+        clock.advance(AnalysisScheduler::gridPauseMs);
+        QCoreApplication::processEvents();
         EXPECT_FALSE(s.analyzing());
         EXPECT_EQ(calls(&Detections::keyFiles) + calls(&Detections::gridFiles), 0u);
         EXPECT_EQ(s.counts().needsAnalysis, 2);
@@ -215,7 +224,7 @@ TEST_F(AnalysisTest, GridStepKeepsManualAndCurrentGridsAndBacksUpOlderOnes) {
     // An explicit start forgets what was tried, yet the new grids are not analysed again.
     ffmpeg.reset();
     const Job bare = track(QStringLiteral("bare"));
-    std::vector<Job> withBare = s.jobs();
+    std::vector<Job> withBare = s.jobs().toVector();
     withBare.push_back(bare);
     s.setJobs(std::move(withBare));
     ffmpeg = QStringLiteral("/usr/bin/ffmpeg");
@@ -268,7 +277,7 @@ TEST_F(AnalysisTest, GridGoesIntoTheSignedInAccountAndIsDroppedAfterSigningOut) 
     const Job b = analysed(QStringLiteral("b"), 120);
     detections->holdGrid = true;
     s.setJobs({a, b});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.analyzing(); }, 1000));
+    ASSERT_TRUE(until([&] { return s.analyzing(); }, 1000));
     user.reset();  // signs out while the grid is detected
     detections->holdGrid = false;
     ASSERT_TRUE(settle());
@@ -283,7 +292,7 @@ TEST_F(AnalysisTest, ResultsForARemovedOrRelinkedTrackAreDropped) {
     detections->holdKey = true;
     Job moved = track(QStringLiteral("moved"));
     s.setJobs({moved});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls(&Detections::keyFiles) == 1; }, 1000));
+    ASSERT_TRUE(until([&] { return calls(&Detections::keyFiles) == 1; }, 1000));
     // The track now plays another file: the old file's key is not its key.
     moved.outputPath = audioFile(QStringLiteral("other.mp3"));
     s.updateJob(moved.id, [&](Job& j) { j.outputPath = moved.outputPath; });
@@ -294,7 +303,7 @@ TEST_F(AnalysisTest, ResultsForARemovedOrRelinkedTrackAreDropped) {
     detections->holdKey = true;
     const Job removed = track(QStringLiteral("removed"));
     s.setJobs({moved, removed});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls(&Detections::keyFiles) == 2; }, 1000));
+    ASSERT_TRUE(until([&] { return calls(&Detections::keyFiles) == 2; }, 1000));
     s.setJobs({moved});
     releaseKey(11);
     ASSERT_TRUE(settle());
@@ -326,7 +335,7 @@ TEST_F(AnalysisTest, StartAnalysisNamesWhyItCannotRun) {
     ffmpeg = QStringLiteral("/usr/bin/ffmpeg");
     detections->holdKey = true;
     EXPECT_EQ(s.startAnalysis(), StartResult::running);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls(&Detections::keyFiles) == 1; }, 1000));
+    ASSERT_TRUE(until([&] { return calls(&Detections::keyFiles) == 1; }, 1000));
     // While the chain runs, a start changes nothing: the tried track is not tried again.
     EXPECT_EQ(s.startAnalysis(), StartResult::running);
     releaseKey(std::nullopt);
@@ -343,7 +352,7 @@ TEST_F(AnalysisTest, ClearingThePauseRunsThePass) {
     s.setAnalysisPaused(true);
     const Job a = track(QStringLiteral("a"));
     s.setJobs({a});
-    QTest::qWait(30);
+    clock.advance(AnalysisScheduler::gridPauseMs);
     EXPECT_EQ(calls(&Detections::keyFiles), 0u);
     QSignalSpy paused(&s, &LibraryManager::analysisPausedChanged);
     ASSERT_TRUE(s.setProperty("analysisPaused", false));

@@ -153,7 +153,7 @@ TEST_F(AccountMemoryTest, LocalEditsArePendingAndFlushedOnce) {
 
     const qint64 revision = s.jobsRevision();
     QSignalSpy jobs(&s, &LibraryManager::jobsChanged);
-    ASSERT_TRUE(jobs.wait(4000));
+    clock.advance(2500);
     EXPECT_EQ(jobs.count(), 1);
     EXPECT_EQ(s.jobsRevision(), revision + 1);
     EXPECT_FALSE(s.job(j.id)->dj);

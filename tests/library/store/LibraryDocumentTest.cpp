@@ -32,16 +32,19 @@ TEST_F(LibraryDocumentTest, DefaultPathIsTheDataFolder) {
 TEST_F(LibraryDocumentTest, ABurstOfChangesIsWrittenOnce0_6sAfterTheLast) {
     LibraryManager& s = open();
     QSignalSpy saves(&s, &LibraryManager::librarySaved);
+    const qint64 start = clock.now();
     for (int i = 0; i < 10; ++i) {
         s.createFolder(QStringLiteral("F%1").arg(i));
-        QTest::qWait(50);
+        clock.advance(50);
     }
-    QTest::qWait(300);
-    EXPECT_EQ(saves.count(), 0) << "written before 0.6 s of quiet";
-    ASSERT_TRUE(saves.wait(2000));
-    QTest::qWait(800);
+    EXPECT_EQ(clock.nextDue(), start + 450 + 600) << "one save, 0.6 s after the last change";
+    clock.advance(599 - 50);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    clock.advance(1);
+    ASSERT_TRUE(saves.wait(3000));
     EXPECT_EQ(saves.count(), 1);
     EXPECT_EQ(saves.first().first().toBool(), true);
+    EXPECT_EQ(clock.scheduled(), 0) << "nothing more to write";
     EXPECT_EQ(document().value(QStringLiteral("folders")).toArray().size(), 10);
 }
 
@@ -59,7 +62,7 @@ TEST_F(LibraryDocumentTest, EverythingSurvivesASaveAndALoad) {
     s.setSmartPlaylists({smart});
     s.saveLibrary(true);
 
-    const std::vector<Job> jobs = s.jobs();
+    const std::vector<Job> jobs = s.jobs().toVector();
     const std::vector<UserPlaylist> playlists = s.playlists();
     LibraryManager& again = open();
     EXPECT_EQ(again.jobs(), jobs);
@@ -111,7 +114,7 @@ TEST_P(UnreadableLibraryTest, IsCopiedAsideAndNeverOverwritten) {
 
     s.createPlaylist(QStringLiteral("Neu"), {});
     s.saveLibrary(true);
-    QTest::qWait(800);
+    clock.advance(1000);
     EXPECT_EQ(readFile(path), c.bytes);
 }
 
@@ -186,12 +189,8 @@ TEST_F(LibraryDocumentTest, TerminationWritesAtOnceAndStopsSaving) {
     s.createPlaylist(QStringLiteral("Set"), {});
     s.prepareForTermination();
     EXPECT_EQ(document().value(QStringLiteral("playlists")).toArray().size(), 1);
-    QSignalSpy saves(&s, &LibraryManager::librarySaved);
-    QTest::qWait(50);  // the synchronous write's own signal
-    saves.clear();
     s.createPlaylist(QStringLiteral("Spät"), {});
-    QTest::qWait(900);
-    EXPECT_EQ(saves.count(), 0);
+    EXPECT_EQ(clock.scheduled(), 0) << "no save is waiting";
 }
 
 // --- applying a loaded snapshot
@@ -313,6 +312,35 @@ TEST_F(LibraryDocumentTest, NoMissingFilesClearsTheMessageAndAQueuedImportStarts
     EXPECT_FALSE(s.lastMessage());
     EXPECT_TRUE(s.queuePaused());
     EXPECT_TRUE(s.isImporting());
+
+    snapshot.queuePaused = false;
+    writeFile(path, compactJson(snapshot.toJson()));
+    std::vector<QUuid> runs;
+    LibraryManager::Hooks hooks;
+    hooks.runImport = [&](const QUuid& id) { runs.push_back(id); };
+    open(hooks, true);
+    clock.advance(1199);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(runs.empty());
+    clock.advance(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, std::vector<QUuid>{resumed.id}) << "the queue starts 1.2 s after the load";
+}
+
+TEST_F(LibraryDocumentTest, ARestoreDropsTheDelayedStepsOfTheLoad) {
+    Job resumed = Job::make(QStringLiteral("/in/a.wav"), QStringLiteral("Resume"));
+    resumed.isImport = true;
+    LibrarySnapshot snapshot;
+    snapshot.jobs = {resumed};
+    writeFile(path, compactJson(snapshot.toJson()));
+    const QString backup = QDir(folder).filePath(QStringLiteral("backup.json"));
+    writeFile(backup, R"({"jobs":[],"playlists":[]})");
+    LibraryManager& s = open({}, true);
+    s.pauseQueue();
+    s.cancelAllImports();
+    EXPECT_EQ(s.restoreLibrary(backup).kind, LibraryManager::RestoreOutcome::restored);
+    s.saveLibrary(true);
+    EXPECT_EQ(clock.scheduled(), 0) << "neither the queue start nor the post-load pass is left";
 }
 
 // --- DJ memory buffer
@@ -345,6 +373,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, PendingTempoTest,
                          ::testing::Values(TempoCase{2.02, false, true}, TempoCase{2.04, false, false},
                                            TempoCase{0.505, false, true}, TempoCase{0.51, false, false},
                                            TempoCase{2.0, true, false}, TempoCase{2.0, std::nullopt, false}));
+
+TEST_F(LibraryDocumentTest, BufferedMemoryIsAppliedTwoAndAHalfSecondsAfterTheLastEdit) {
+    LibraryManager& s = open();
+    Job j = track(QStringLiteral("T"));
+    s.setJobs({j});
+    s.saveLibrary(true);  // a save would apply the buffer too
+    DJMemory m;
+    m.cuePoint = 3;
+    s.setDJMemory(m, j.id);
+    clock.advance(1000);
+    m.cuePoint = 4;
+    s.setDJMemory(m, j.id);
+    clock.advance(2499);
+    EXPECT_FALSE(s.job(j.id)->dj);
+    clock.advance(1);
+    EXPECT_EQ(s.job(j.id)->dj, m);
+}
 
 TEST_F(LibraryDocumentTest, WhileDJModeHoldsTheMemoryTheFlushOnlySavesIt) {
     LibraryManager& s = open();

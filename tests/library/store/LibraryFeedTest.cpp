@@ -52,6 +52,35 @@ TEST(LibraryFeedTest, PublishesOnlyChangedValues) {
     EXPECT_EQ(spies.queue.count(), 1);
 }
 
+// A track that keeps its place and artist is renewed in its group; anything else groups anew.
+TEST(LibraryFeedTest, ArtistGroupsFollowChangedTracks) {
+    LibraryFeed feed;
+    Job a = finished(QStringLiteral("A"), QStringLiteral("/m/a.mp3"), QStringLiteral("Zed"));
+    Job b = finished(QStringLiteral("B"), QStringLiteral("/m/b.mp3"), QStringLiteral("Abba"));
+    Job c = finished(QStringLiteral("C"), QStringLiteral("/m/c.mp3"), QStringLiteral("Zed"));
+    feed.publishPlayable({a, b, c});
+    const auto names = [&] {
+        QStringList out;
+        for (const LibraryArtist& artist : feed.artists())
+            out << QStringLiteral("%1:%2").arg(artist.name).arg(artist.jobs.size());
+        return out;
+    };
+    ASSERT_EQ(names(), (QStringList{"Abba:1", "Zed:2"}));
+
+    c.rating = 4;
+    feed.publishPlayable({a, b, c});
+    EXPECT_EQ(feed.artists()[1].jobs[1].rating, 4);
+    EXPECT_EQ(feed.artists(), LibraryArtist::group(JobList{a, b, c}, false));
+
+    a.artist = QStringLiteral("ABBA");  // the same artist key, another name: grouped anew
+    feed.publishPlayable({a, b, c});
+    EXPECT_EQ(feed.artists(), LibraryArtist::group(JobList{a, b, c}, false));
+    EXPECT_EQ(names(), (QStringList{"ABBA:2", "Zed:1"}));
+
+    feed.publishPlayable({b, c});
+    EXPECT_EQ(names(), (QStringList{"Abba:1", "Zed:1"}));
+}
+
 TEST(LibraryFeedTest, TracksOfAPlaylistFollowItsOrder) {
     LibraryFeed feed;
     const Job a = finished(QStringLiteral("A"), QStringLiteral("/m/a.mp3"));

@@ -79,7 +79,7 @@ TEST_F(LibraryMissingFilesTest, TracksChangedDuringTheCheckAreJudgedByWhatWasChe
         j.outputPath = target.outputPath;
         j.fileMissing = false;
     });
-    std::vector<Job> jobs = s.jobs();
+    std::vector<Job> jobs = s.jobs().toVector();
     jobs.push_back(added);
     s.setJobs(jobs);
     ASSERT_TRUE(waitFor([&] { return restored->has_value(); }));

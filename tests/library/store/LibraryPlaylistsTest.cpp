@@ -99,7 +99,7 @@ TEST_F(LibraryPlaylistsTest, RemoveAndRestoreAtTheirIndexes) {
     // Meanwhile a later playlist went and a track left the library.
     entries = store->removePlaylists({p[3]});
     store->removePlaylists({p[4], p[2]});
-    std::vector<Job> jobs = store->jobs();
+    std::vector<Job> jobs = store->jobs().toVector();
     jobs.erase(jobs.begin() + 1);
     store->setJobs(jobs);
     store->restorePlaylists(entries);
@@ -108,7 +108,7 @@ TEST_F(LibraryPlaylistsTest, RemoveAndRestoreAtTheirIndexes) {
 }
 
 TEST_F(LibraryPlaylistsTest, PlaylistFromImportGroup) {
-    std::vector<Job> jobs = store->jobs();
+    std::vector<Job> jobs = store->jobs().toVector();
     for (size_t i : {0u, 2u}) {
         jobs[i].playlistID = QStringLiteral("src");
         jobs[i].playlistTitle = QStringLiteral("Mix");
@@ -323,7 +323,7 @@ class SharedPlaylistTest : public LibraryPlaylistsTest {
 protected:
     // A reference matched by audio identity.
     SocialTrack reference(size_t libraryIndex, char digit) {
-        std::vector<Job> jobs = store->jobs();
+        std::vector<Job> jobs = store->jobs().toVector();
         jobs[libraryIndex].audioIdentity = identity(digit);
         store->setJobs(jobs);
         return SocialTrack{QStringLiteral("ref-%1").arg(digit), QStringLiteral("T"), QStringLiteral("A"),
@@ -369,7 +369,7 @@ TEST_F(SharedPlaylistTest, RemovingATrackDropsItsReference) {
     named.artist = QStringLiteral("Artist");
     named.title = QStringLiteral("Song");
     named.duration = 200;
-    std::vector<Job> jobs = store->jobs();
+    std::vector<Job> jobs = store->jobs().toVector();
     jobs[0] = named;
     store->setJobs(jobs);
     const auto community = CommunityTrack::fromJob(named);

@@ -18,6 +18,7 @@ protected:
         LibraryManager::Options options;
         options.libraryPath = path;
         options.hooks.runImport = [this](const QUuid& id) { runs.push_back(id); };
+        options.clock = &clock;
         store = std::make_unique<LibraryManager>(settings, work, std::move(options));
         store->setJobs(std::move(jobs));
         return *store;
@@ -204,6 +205,27 @@ TEST_F(QueueTest, RunnersArePausedResumedAndCancelled) {
     s.registerRunner(afterCancel, a);  // a cancelled job's next process never runs
     EXPECT_TRUE(afterCancel->isCancelled());
     s.cancelAllImports();
+}
+
+TEST_F(QueueTest, TerminationStopsRunsReleasesHeldImportsAndStartsNothing) {
+    auto& s = openQueue({queued("a"), queued("b"), queued("c")}, 2);
+    s.startQueuedJobs();
+    settle();
+    const QUuid a = s.jobs()[0].id, b = s.jobs()[1].id;
+    auto runner = ProcessStreamer::create(work);
+    s.registerRunner(runner, b);
+    s.pauseQueue();
+    std::optional<bool> held;
+    checkpointResult(s, a, held);
+    ASSERT_FALSE(held);
+
+    s.prepareForTermination();
+    EXPECT_EQ(held, std::optional<bool>(false)) << "a held import runs on to its end";
+    EXPECT_TRUE(runner->isCancelled());
+    s.resumeQueue();
+    s.importEnded(a, true);
+    settle();
+    EXPECT_EQ(runs.size(), 2u) << "nothing starts once the store quits";
 }
 
 // ---------------------------------------------------------------- order and retries

@@ -148,7 +148,7 @@ TEST_F(LibraryTagSaveTest, RefusalsChangeAndClaimNothing) {
         return {};
     };
     const QByteArray before = readFile(*a.outputPath);
-    const std::vector<Job> jobs = s.jobs();
+    const std::vector<Job> jobs = s.jobs().toVector();
 
     for (const QUuid& id : {QUuid::createUuid(), missing.id, m4a.id, noPath.id}) {
         const auto result = start(id, read(a), edited);

@@ -143,17 +143,34 @@ TEST_F(LibraryTrackUpdatesTest, MergeAnalysisFillsOnlyGaps) {
 
 TEST_F(LibraryTrackUpdatesTest, PlayableTracksReachTheFeed) {
     std::vector<Job> playable;
+    int calls = 0;
     LibraryManager::Hooks hooks;
-    hooks.playableChanged = [&](const std::vector<Job>& jobs) { playable = jobs; };
+    hooks.playableChanged = [&](const JobList& jobs) {
+        playable = jobs.toVector();
+        ++calls;
+    };
     LibraryManager& s = open(hooks);
     Job mp3 = track(QStringLiteral("A"));
     Job upper = track(QStringLiteral("B"), QStringLiteral("M4A"));
     Job ogg = track(QStringLiteral("C"), QStringLiteral("ogg"));
     Job missing = track(QStringLiteral("D"));
     missing.fileMissing = true;
-    s.setJobs({mp3, upper, ogg, missing});
+    Job queued = Job::make(QStringLiteral("/in/e.wav"), QStringLiteral("E"));
+    s.setJobs({mp3, upper, ogg, missing, queued});
     ASSERT_EQ(playable.size(), 2u);
     EXPECT_EQ(playable[1].id, upper.id);
+
+    // Only a write that touches a playable track reaches the feed.
+    calls = 0;
+    s.updateJob(queued.id, [](Job& j) { j.progress = 0.5; });
+    s.updateJob(ogg.id, [](Job& j) { j.rating = 2; });
+    EXPECT_EQ(calls, 0);
+    s.updateJob(missing.id, [](Job& j) { j.fileMissing = false; });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(playable.size(), 3u);
+    s.setRating(mp3.id, 5);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(playable[0].rating, 5);
 }
 
 }  // namespace

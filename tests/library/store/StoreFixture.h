@@ -17,6 +17,7 @@
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryManager.h"
 #include "platform/work/BackgroundWork.h"
+#include "platform/work/ManualClock.h"
 #include "support/TestSupport.h"
 
 namespace marovelle::test {
@@ -34,12 +35,13 @@ protected:
     }
     void TearDown() override { store.reset(); }
 
-    LibraryManager& open(LibraryManager::Hooks hooks = {}) {
+    LibraryManager& open(LibraryManager::Hooks hooks = {}, bool automaticallyStart = false) {
         store.reset();
         LibraryManager::Options options;
         options.libraryPath = path;
-        options.automaticallyStart = false;
+        options.automaticallyStart = automaticallyStart;
         options.hooks = std::move(hooks);
+        options.clock = &clock;
         store = std::make_unique<LibraryManager>(settings, work, std::move(options));
         return *store;
     }
@@ -69,12 +71,14 @@ protected:
         j.outputPath = j.url;
         return j;
     }
-    // Waits for the next write of the document.
+    // Lets the save's debounce fall due, then waits for the write on the save queue.
     bool waitForSave(int ms = 3000) {
         QSignalSpy spy(store.get(), &LibraryManager::librarySaved);
-        return spy.wait(ms);
+        clock.advance(LibraryDocument::saveDelayMs);
+        return spy.count() > 0 || spy.wait(ms);
     }
 
+    ManualClock clock;
     AppSettings settings;
     BackgroundWork work;
     QString folder;

@@ -1,4 +1,4 @@
-// User playlists, their track lists, folders, smart playlists and shared playlists.
+// User playlists, their track lists, folders and smart playlists.
 
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
@@ -7,10 +7,11 @@
 
 #include "text/TextLookup.h"
 #include "library/model/CommunityTrack.h"
+#include "library/model/JobList.h"
 #include "library/model/UnicodeText.h"
 #include "library/playlists/PlaylistTree.h"
 #include "library/playlists/SmartPlaylistSelection.h"
-#include "library/store/LibraryManager.h"
+#include "library/store/LibraryPlaylists.h"
 
 namespace marovelle {
 
@@ -35,6 +36,13 @@ std::optional<size_t> indexOf(const std::vector<T>& list, const QUuid& id) {
     return std::nullopt;
 }
 
+template <class T>
+std::optional<T> entryOf(const std::vector<T>& list, const QUuid& id) {
+    if (const auto index = indexOf(list, id))
+        return list[*index];
+    return std::nullopt;
+}
+
 QString firstFree(const QString& candidate, const QSet<QString>& taken) {
     if (!taken.contains(candidate))
         return candidate;
@@ -54,9 +62,62 @@ std::pair<std::optional<QString>, std::optional<bool>> storedSort(std::optional<
 
 }  // namespace
 
+LibraryPlaylists::LibraryPlaylists(const TrackList& tracks, const Hooks& hooks, std::function<void()> saveSoon,
+                                   QObject* parent)
+    : QObject(parent), m_tracks(tracks), m_hooks(hooks), m_saveSoon(std::move(saveSoon)) {}
+
+// ---------------------------------------------------------------- writes
+
+void LibraryPlaylists::setPlaylists(std::vector<UserPlaylist> playlists) {
+    std::vector<UserPlaylist> previous = std::exchange(m_playlists, std::move(playlists));
+    playlistsDidChange(previous);
+}
+
+// A stamped write runs this again with the unstamped list as the previous one, where nothing
+// more is stamped: the revision goes up twice.
+void LibraryPlaylists::playlistsDidChange(const std::vector<UserPlaylist>& previous) {
+    if (!m_restoring) {
+        if (auto stamped = UserPlaylist::stampModified(m_playlists, previous, Date::now()))
+            setPlaylists(std::move(*stamped));
+    }
+    ++m_playlistsRevision;
+    m_saveSoon();
+    emit playlistsChanged();
+    if (m_hooks.playlistsChanged)
+        m_hooks.playlistsChanged(m_playlists);
+}
+
+void LibraryPlaylists::setFolders(std::vector<PlaylistFolder> folders) {
+    m_folders = std::move(folders);
+    ++m_playlistsRevision;
+    m_saveSoon();
+    emit foldersChanged();
+}
+
+void LibraryPlaylists::setSmartPlaylists(std::vector<SmartPlaylist> smartPlaylists) {
+    m_smartPlaylists = std::move(smartPlaylists);
+    ++m_playlistsRevision;
+    ++m_smartRevision;
+    m_saveSoon();
+    emit smartPlaylistsChanged();
+}
+
+void LibraryPlaylists::restore(std::vector<PlaylistFolder> folders, std::vector<UserPlaylist> playlists,
+                               std::vector<SmartPlaylist> smartPlaylists) {
+    m_restoring = true;
+    setFolders(std::move(folders));
+    setPlaylists(std::move(playlists));
+    setSmartPlaylists(std::move(smartPlaylists));
+    m_restoring = false;
+}
+
 // ---------------------------------------------------------------- user playlists
 
-QString LibraryManager::uniqueName(const QString& candidate, PlaylistList list) const {
+std::optional<UserPlaylist> LibraryPlaylists::playlist(const QUuid& id) const {
+    return entryOf(m_playlists, id);
+}
+
+QString LibraryPlaylists::uniqueName(const QString& candidate, PlaylistList list) const {
     QSet<QString> taken;
     if (list == PlaylistList::playlists) {
         for (const UserPlaylist& p : m_playlists)
@@ -68,7 +129,7 @@ QString LibraryManager::uniqueName(const QString& candidate, PlaylistList list) 
     return firstFree(candidate, taken);
 }
 
-QUuid LibraryManager::createPlaylist(const QString& name, const std::vector<QUuid>& trackIDs,
+QUuid LibraryPlaylists::createPlaylist(const QString& name, const std::vector<QUuid>& trackIDs,
                                      const std::optional<QUuid>& folderID) {
     const QString trimmed = name.trimmed();
     std::vector<QUuid> ids;
@@ -80,7 +141,7 @@ QUuid LibraryManager::createPlaylist(const QString& name, const std::vector<QUui
         }
     }
     UserPlaylist playlist;
-    playlist.name = trimmed.isEmpty() ? uniquePlaylistName(localizedText(QStringLiteral("Neue Playlist"))) : trimmed;
+    playlist.name = trimmed.isEmpty() ? uniqueName(localizedText(QStringLiteral("Neue Playlist")), PlaylistList::playlists) : trimmed;
     playlist.trackIDs = ids;
     playlist.created = Date::now();
     playlist.folderID = existingFolderID(folderID);
@@ -95,11 +156,11 @@ QUuid LibraryManager::createPlaylist(const QString& name, const std::vector<QUui
     return id;
 }
 
-std::optional<QUuid> LibraryManager::playlistFromImportGroup(const QString& sourcePlaylistID) {
+std::optional<QUuid> LibraryPlaylists::playlistFromImportGroup(const QString& sourcePlaylistID) {
     std::vector<QUuid> ids;
     std::optional<QString> title;
     bool first = true;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : m_tracks.jobs()) {
         if (j.playlistID != sourcePlaylistID || j.state.kind != Job::State::done)
             continue;
         if (first) {
@@ -110,10 +171,10 @@ std::optional<QUuid> LibraryManager::playlistFromImportGroup(const QString& sour
     }
     if (ids.empty())
         return std::nullopt;
-    return createPlaylist(uniquePlaylistName(title.value_or(QStringLiteral("Playlist"))), ids);
+    return createPlaylist(uniqueName(title.value_or(QStringLiteral("Playlist")), PlaylistList::playlists), ids);
 }
 
-void LibraryManager::updatePlaylist(const QUuid& id, const QString& name, const PlaylistDesign& design) {
+void LibraryPlaylists::updatePlaylist(const QUuid& id, const QString& name, const PlaylistDesign& design) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return;
@@ -127,14 +188,14 @@ void LibraryManager::updatePlaylist(const QUuid& id, const QString& name, const 
     setPlaylists(std::move(list));
 }
 
-std::optional<QUuid> LibraryManager::duplicatePlaylist(const QUuid& id) {
+std::optional<QUuid> LibraryPlaylists::duplicatePlaylist(const QUuid& id) {
     const auto index = indexOf(m_playlists, id);
     if (!index)
         return std::nullopt;
     const UserPlaylist& source = m_playlists[*index];
     UserPlaylist copy;
-    copy.name = uniquePlaylistName(
-        prefixCharacters(localizedText(QStringLiteral("{0} Kopie"), {source.name}), 114));
+    copy.name = uniqueName(prefixCharacters(localizedText(QStringLiteral("{0} Kopie"), {source.name}), 114),
+                           PlaylistList::playlists);
     copy.created = Date::now();
     copy.trackIDs = source.trackIDs;
     copy.referenceTracks = source.referenceTracks;
@@ -147,7 +208,7 @@ std::optional<QUuid> LibraryManager::duplicatePlaylist(const QUuid& id) {
     return copyID;
 }
 
-std::vector<PlaylistRemoval::Entry> LibraryManager::removePlaylists(const std::vector<QUuid>& ids) {
+std::vector<PlaylistRemoval::Entry> LibraryPlaylists::removePlaylists(const std::vector<QUuid>& ids) {
     const QSet<QUuid> set(ids.begin(), ids.end());
     std::vector<PlaylistRemoval::Entry> entries;
     std::vector<UserPlaylist> kept;
@@ -162,8 +223,8 @@ std::vector<PlaylistRemoval::Entry> LibraryManager::removePlaylists(const std::v
     return entries;
 }
 
-void LibraryManager::restorePlaylists(const std::vector<PlaylistRemoval::Entry>& entries) {
-    const auto& byID = jobsByID();
+void LibraryPlaylists::restorePlaylists(const std::vector<PlaylistRemoval::Entry>& entries) {
+    const auto& byID = m_tracks.byID();
     std::vector<UserPlaylist> list = m_playlists;
     std::vector<PlaylistRemoval::Entry> sorted = entries;
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
@@ -183,12 +244,12 @@ void LibraryManager::restorePlaylists(const std::vector<PlaylistRemoval::Entry>&
 
 // ---------------------------------------------------------------- track lists
 
-int LibraryManager::addTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID,
+int LibraryPlaylists::addTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID,
                               const std::optional<QUuid>& before) {
     const auto index = indexOf(m_playlists, playlistID);
     if (!index)
         return 0;
-    const auto& byID = jobsByID();
+    const auto& byID = m_tracks.byID();
     std::vector<QUuid> current = m_playlists[*index].trackIDs;
     QSet<QUuid> members(current.begin(), current.end());
     std::vector<QUuid> kept;
@@ -211,13 +272,13 @@ int LibraryManager::addTracks(const std::vector<QUuid>& trackIDs, const QUuid& p
     return n;
 }
 
-void LibraryManager::removeTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID) {
+void LibraryPlaylists::removeTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID) {
     const auto index = indexOf(m_playlists, playlistID);
     if (!index)
         return;
     const QSet<QUuid> ids(trackIDs.begin(), trackIDs.end());
     QSet<QString> communityIDs;
-    for (const Job& j : m_jobs) {
+    for (const Job& j : m_tracks.jobs()) {
         if (!ids.contains(j.id))
             continue;
         if (const auto community = CommunityTrack::fromJob(j))
@@ -235,7 +296,7 @@ void LibraryManager::removeTracks(const std::vector<QUuid>& trackIDs, const QUui
     setPlaylists(std::move(list));
 }
 
-void LibraryManager::moveTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID,
+void LibraryPlaylists::moveTracks(const std::vector<QUuid>& trackIDs, const QUuid& playlistID,
                                 const std::optional<QUuid>& before) {
     const auto index = indexOf(m_playlists, playlistID);
     if (!index)
@@ -260,7 +321,7 @@ void LibraryManager::moveTracks(const std::vector<QUuid>& trackIDs, const QUuid&
     setPlaylists(std::move(list));
 }
 
-void LibraryManager::applyTrackOrder(const std::vector<QUuid>& trackIDs, const QUuid& playlistID) {
+void LibraryPlaylists::applyTrackOrder(const std::vector<QUuid>& trackIDs, const QUuid& playlistID) {
     const auto index = indexOf(m_playlists, playlistID);
     if (!index)
         return;
@@ -283,11 +344,11 @@ void LibraryManager::applyTrackOrder(const std::vector<QUuid>& trackIDs, const Q
     setPlaylists(std::move(list));
 }
 
-void LibraryManager::restoreTrackOrder(const std::vector<QUuid>& trackIDs, const QUuid& playlistID) {
+void LibraryPlaylists::restoreTrackOrder(const std::vector<QUuid>& trackIDs, const QUuid& playlistID) {
     const auto index = indexOf(m_playlists, playlistID);
     if (!index)
         return;
-    const auto& byID = jobsByID();
+    const auto& byID = m_tracks.byID();
     std::vector<QUuid> restored;
     QSet<QUuid> placed;
     for (const QUuid& id : trackIDs) {
@@ -307,21 +368,49 @@ void LibraryManager::restoreTrackOrder(const std::vector<QUuid>& trackIDs, const
     setPlaylists(std::move(list));
 }
 
-// ---------------------------------------------------------------- folders
-
-std::optional<PlaylistFolder> LibraryManager::folder(const QUuid& id) const {
-    if (const auto index = indexOf(m_folders, id))
-        return m_folders[*index];
-    return std::nullopt;
+void LibraryPlaylists::removeEverywhere(const QSet<QUuid>& trackIDs) {
+    std::vector<UserPlaylist> playlists = m_playlists;
+    for (UserPlaylist& p : playlists)
+        std::erase_if(p.trackIDs, [&](const QUuid& id) { return trackIDs.contains(id); });
+    if (playlists != m_playlists)
+        setPlaylists(std::move(playlists));
 }
 
-std::optional<QUuid> LibraryManager::existingFolderID(const std::optional<QUuid>& id) const {
+void LibraryPlaylists::replaceEverywhere(const QUuid& trackID, const QUuid& by) {
+    std::vector<UserPlaylist> playlists = m_playlists;
+    bool changed = false;
+    for (UserPlaylist& p : playlists) {
+        if (std::ranges::find(p.trackIDs, trackID) == p.trackIDs.end())
+            continue;
+        std::vector<QUuid> ids;
+        QSet<QUuid> seen;
+        for (const QUuid& t : p.trackIDs) {
+            const QUuid mapped = t == trackID ? by : t;
+            if (seen.contains(mapped))
+                continue;
+            seen.insert(mapped);
+            ids.push_back(mapped);
+        }
+        p.trackIDs = std::move(ids);
+        changed = true;
+    }
+    if (changed)
+        setPlaylists(std::move(playlists));
+}
+
+// ---------------------------------------------------------------- folders
+
+std::optional<PlaylistFolder> LibraryPlaylists::folder(const QUuid& id) const {
+    return entryOf(m_folders, id);
+}
+
+std::optional<QUuid> LibraryPlaylists::existingFolderID(const std::optional<QUuid>& id) const {
     if (id && indexOf(m_folders, *id))
         return id;
     return std::nullopt;
 }
 
-QString LibraryManager::uniqueFolderName(const std::optional<QUuid>& parentID, const QString& candidate) const {
+QString LibraryPlaylists::uniqueFolderName(const std::optional<QUuid>& parentID, const QString& candidate) const {
     QSet<QString> taken;
     for (const PlaylistFolder& f : m_folders) {
         if (f.parentID == parentID)
@@ -330,7 +419,7 @@ QString LibraryManager::uniqueFolderName(const std::optional<QUuid>& parentID, c
     return firstFree(candidate, taken);
 }
 
-QUuid LibraryManager::createFolder(const QString& name, const std::optional<QUuid>& parentID) {
+QUuid LibraryPlaylists::createFolder(const QString& name, const std::optional<QUuid>& parentID) {
     const std::optional<QUuid> parent = existingFolderID(parentID);
     QString cleaned = cleanedName(name);
     if (cleaned.isEmpty())
@@ -342,7 +431,7 @@ QUuid LibraryManager::createFolder(const QString& name, const std::optional<QUui
     return f.id;
 }
 
-void LibraryManager::renameFolder(const QUuid& id, const QString& name) {
+void LibraryPlaylists::renameFolder(const QUuid& id, const QString& name) {
     const QString cleaned = cleanedName(name);
     const auto index = indexOf(m_folders, id);
     if (cleaned.isEmpty() || !index || m_folders[*index].name == cleaned)
@@ -352,7 +441,7 @@ void LibraryManager::renameFolder(const QUuid& id, const QString& name) {
     setFolders(std::move(list));
 }
 
-bool LibraryManager::movePlaylist(const QUuid& playlistID, const std::optional<QUuid>& target) {
+bool LibraryPlaylists::movePlaylist(const QUuid& playlistID, const std::optional<QUuid>& target) {
     const auto index = indexOf(m_playlists, playlistID);
     if (!index || m_playlists[*index].folderID == target)
         return false;
@@ -364,7 +453,7 @@ bool LibraryManager::movePlaylist(const QUuid& playlistID, const std::optional<Q
     return true;
 }
 
-bool LibraryManager::moveFolder(const QUuid& folderID, const std::optional<QUuid>& target) {
+bool LibraryPlaylists::moveFolder(const QUuid& folderID, const std::optional<QUuid>& target) {
     const auto index = indexOf(m_folders, folderID);
     if (!index || m_folders[*index].parentID == target)
         return false;
@@ -376,14 +465,14 @@ bool LibraryManager::moveFolder(const QUuid& folderID, const std::optional<QUuid
     return true;
 }
 
-int LibraryManager::moveItems(const std::vector<PlaylistDrag>& items, const std::optional<QUuid>& target) {
+int LibraryPlaylists::moveItems(const std::vector<PlaylistDrag>& items, const std::optional<QUuid>& target) {
     int moved = 0;
     for (const PlaylistDrag& item : items)
         moved += (item.folder ? moveFolder(item.id, target) : movePlaylist(item.id, target)) ? 1 : 0;
     return moved;
 }
 
-std::optional<PlaylistFolderRemoval> LibraryManager::deleteFolder(const QUuid& id) {
+std::optional<PlaylistFolderRemoval> LibraryPlaylists::deleteFolder(const QUuid& id) {
     const auto index = indexOf(m_folders, id);
     if (!index)
         return std::nullopt;
@@ -413,7 +502,7 @@ std::optional<PlaylistFolderRemoval> LibraryManager::deleteFolder(const QUuid& i
     return removal;
 }
 
-void LibraryManager::restoreFolder(const PlaylistFolderRemoval& removal) {
+void LibraryPlaylists::restoreFolder(const PlaylistFolderRemoval& removal) {
     if (indexOf(m_folders, removal.folder.id))
         return;
     PlaylistFolder restored = removal.folder;
@@ -445,30 +534,28 @@ void LibraryManager::restoreFolder(const PlaylistFolderRemoval& removal) {
 
 // ---------------------------------------------------------------- smart playlists
 
-std::optional<SmartPlaylist> LibraryManager::smartPlaylist(const QUuid& id) const {
-    if (const auto index = indexOf(m_smartPlaylists, id))
-        return m_smartPlaylists[*index];
-    return std::nullopt;
+std::optional<SmartPlaylist> LibraryPlaylists::smartPlaylist(const QUuid& id) const {
+    return entryOf(m_smartPlaylists, id);
 }
 
-const SmartPlaylistIndex::Members& LibraryManager::smartMembership() {
-    return m_smartIndex.membership(m_jobs, m_jobsRevision, m_smartPlaylists, m_smartRevision, Date::now());
+const SmartPlaylistIndex::Members& LibraryPlaylists::smartMembership() {
+    return m_smartIndex.membership(m_tracks.jobs(), m_tracks.revision(), m_smartPlaylists, m_smartRevision, Date::now());
 }
 
-std::vector<Job> LibraryManager::smartPlaylistMembers(const SmartPlaylist& smart) {
+std::vector<Job> LibraryPlaylists::smartPlaylistMembers(const SmartPlaylist& smart) {
     const auto& members = smartMembership();
     if (const auto it = members.constFind(smart.id); it != members.cend())
         return SmartPlaylistIndex::jobs(*it);
-    return SmartPlaylistSelection::matchingJobs(smart, m_jobs, Date::now());
+    return SmartPlaylistSelection::matchingJobs(smart, m_tracks.jobs(), Date::now());
 }
 
-int LibraryManager::smartPlaylistCount(const QUuid& id) {
+int LibraryPlaylists::smartPlaylistCount(const QUuid& id) {
     const auto& members = smartMembership();
     const auto it = members.constFind(id);
     return it == members.cend() ? 0 : int(it->size());
 }
 
-void LibraryManager::updateSmartPlaylist(const QUuid& id, const QString& name, const QString& query,
+void LibraryPlaylists::updateSmartPlaylist(const QUuid& id, const QString& name, const QString& query,
                                          std::optional<TrackSort::Value> sort, bool ascending) {
     const auto index = indexOf(m_smartPlaylists, id);
     if (!index)
@@ -487,14 +574,14 @@ void LibraryManager::updateSmartPlaylist(const QUuid& id, const QString& name, c
     setSmartPlaylists(std::move(list));
 }
 
-std::optional<QUuid> LibraryManager::duplicateSmartPlaylist(const QUuid& id) {
+std::optional<QUuid> LibraryPlaylists::duplicateSmartPlaylist(const QUuid& id) {
     const auto index = indexOf(m_smartPlaylists, id);
     if (!index)
         return std::nullopt;
     const SmartPlaylist& source = m_smartPlaylists[*index];
     SmartPlaylist copy;
     copy.id = QUuid::createUuid();
-    copy.name = uniqueSmartPlaylistName(localizedText(QStringLiteral("{0} Kopie"), {source.name}));
+    copy.name = uniqueName(localizedText(QStringLiteral("{0} Kopie"), {source.name}), PlaylistList::smartPlaylists);
     copy.query = source.query;
     copy.created = Date::now();
     std::tie(copy.sort, copy.ascending) =
@@ -508,7 +595,7 @@ std::optional<QUuid> LibraryManager::duplicateSmartPlaylist(const QUuid& id) {
     return copyID;
 }
 
-std::optional<std::pair<SmartPlaylist, int>> LibraryManager::removeSmartPlaylist(const QUuid& id) {
+std::optional<std::pair<SmartPlaylist, int>> LibraryPlaylists::removeSmartPlaylist(const QUuid& id) {
     const auto index = indexOf(m_smartPlaylists, id);
     if (!index)
         return std::nullopt;
@@ -519,151 +606,13 @@ std::optional<std::pair<SmartPlaylist, int>> LibraryManager::removeSmartPlaylist
     return std::pair{std::move(removed), int(*index)};
 }
 
-void LibraryManager::restoreSmartPlaylist(const SmartPlaylist& smart, int index) {
+void LibraryPlaylists::restoreSmartPlaylist(const SmartPlaylist& smart, int index) {
     if (indexOf(m_smartPlaylists, smart.id))
         return;
     std::vector<SmartPlaylist> list = m_smartPlaylists;
     const size_t at = std::min(size_t(std::max(index, 0)), list.size());
     list.insert(list.begin() + qsizetype(at), smart);
     setSmartPlaylists(std::move(list));
-}
-
-// ---------------------------------------------------------------- shared playlists
-
-QString LibraryManager::playlistAccountKey(const UserPlaylist& playlist) const {
-    return playlist.origin ? playlist.origin->account : activeAccountKey();
-}
-
-QUuid LibraryManager::adoptSharedPlaylist(const QString& name, const std::vector<SocialTrack>& references,
-                                          const std::optional<PlaylistOrigin>& origin) {
-    if (origin) {
-        for (const UserPlaylist& p : m_playlists) {
-            if (p.origin && p.origin->token == origin->token && p.origin->account == origin->account)
-                return p.id;
-        }
-    }
-    const QHash<QString, Job> matches = matchLocalJobs(m_jobs, references);
-    std::vector<QUuid> ids;
-    for (const SocialTrack& r : references) {
-        if (const auto it = matches.constFind(r.id); it != matches.cend())
-            ids.push_back(it->id);
-    }
-    const QUuid id = createPlaylist(uniquePlaylistName(name), ids);
-    const size_t index = *indexOf(m_playlists, id);
-    std::vector<UserPlaylist> list = m_playlists;
-    list[index].referenceTracks = references;
-    setPlaylists(std::move(list));
-    list = m_playlists;
-    list[index].origin = origin;
-    setPlaylists(std::move(list));
-    storeSharedPreparations(references, matches, playlistAccountKey(m_playlists[index]));
-    return id;
-}
-
-std::vector<SocialTrack> LibraryManager::resolveReferenceTracks(const UserPlaylist& playlist) const {
-    if (!playlist.referenceTracks)
-        return {};
-    const QHash<QString, Job> matches = matchLocalJobs(m_jobs, *playlist.referenceTracks);
-    std::vector<SocialTrack> missing;
-    for (const SocialTrack& r : *playlist.referenceTracks) {
-        if (!matches.contains(r.id))
-            missing.push_back(r);
-    }
-    return missing;
-}
-
-void LibraryManager::syncReferencePlaylists() {
-    for (size_t index = 0; index < m_playlists.size(); ++index) {
-        if (!m_playlists[index].referenceTracks)
-            continue;
-        const std::vector<SocialTrack> references = *m_playlists[index].referenceTracks;
-        const QHash<QString, Job> matches = matchLocalJobs(m_jobs, references);
-        std::vector<QUuid> current = m_playlists[index].trackIDs;
-        QSet<QUuid> inList(current.begin(), current.end());
-
-        // Each new track goes in front of the track of the next reference already listed,
-        // so the shared order holds whatever order the tracks arrive in.
-        QSet<QUuid> added;
-        for (size_t r = 0; r < references.size(); ++r) {
-            const auto match = matches.constFind(references[r].id);
-            if (match == matches.cend() || inList.contains(match->id) || added.contains(match->id))
-                continue;
-            std::optional<QUuid> anchor;
-            for (size_t later = r + 1; later < references.size() && !anchor; ++later) {
-                const auto next = matches.constFind(references[later].id);
-                if (next != matches.cend() && inList.contains(next->id))
-                    anchor = next->id;
-            }
-            auto at = anchor ? std::find(current.begin(), current.end(), *anchor) : current.end();
-            current.insert(at, match->id);
-            inList.insert(match->id);
-            added.insert(match->id);
-        }
-        if (!added.isEmpty()) {
-            std::vector<UserPlaylist> list = m_playlists;
-            list[index].trackIDs = std::move(current);
-            setPlaylists(std::move(list));
-        }
-        storeSharedPreparations(references, matches, playlistAccountKey(m_playlists[index]));
-        if (m_hooks.confirmPendingLearning) {
-            QSet<QString> keys;
-            for (const SocialTrack& r : references) {
-                if (matches.contains(r.id))
-                    keys.insert(r.id);
-            }
-            m_hooks.confirmPendingLearning(keys);
-        }
-    }
-}
-
-bool LibraryManager::adoptReferenceFile(const QString& path, const std::optional<AudioIdentity>& identity,
-                                        const SocialTrack& reference, const QUuid& playlistID) {
-    if (m_liveMode)
-        return false;
-    const auto p = playlist(playlistID);
-    if (!p || !p->referenceTracks)
-        return false;
-    const bool listed = std::any_of(p->referenceTracks->begin(), p->referenceTracks->end(), [&](const SocialTrack& r) {
-        return r.id == reference.id && r.audio_identity == identity;
-    });
-    if (!listed || !identity || !identity->isValid())
-        return false;
-    if (!Job::playableExtensions().contains(QFileInfo(path).suffix().toLower()) || !QFileInfo::exists(path))
-        return false;
-
-    for (const Job& j : m_jobs) {
-        if (j.isPlayable() && j.audioIdentity == identity && QFileInfo::exists(*j.outputPath)) {
-            syncReferencePlaylists();
-            return true;
-        }
-    }
-    for (const Job& j : m_jobs) {
-        if (j.state.kind == Job::State::done && j.audioIdentity == identity) {
-            const QUuid id = j.id;
-            updateJob(id, [&](Job& track) {
-                track.outputPath = path;
-                track.fileMissing = false;
-            });
-            syncReferencePlaylists();
-            return true;
-        }
-    }
-    Job track = Job::make(path, reference.title);
-    track.artist = reference.artist;
-    track.duration = identity->duration;
-    track.state = Job::State::done;
-    track.isImport = true;
-    track.outputPath = path;
-    track.audioIdentity = identity;
-    if (reference.preparation && m_hooks.adaptPreparation) {
-        if (const auto adapted = m_hooks.adaptPreparation(*reference.preparation, *identity))
-            track.analysis = adapted->analysis;
-    }
-    std::vector<Job> jobs = m_jobs;
-    jobs.push_back(std::move(track));
-    setJobs(std::move(jobs));
-    syncReferencePlaylists();
-    return true;
 }
 
 }  // namespace marovelle

@@ -3,13 +3,13 @@
 // runs the pass again when it ends, so the steps walk the library one track at a time.
 
 #include <QFutureWatcher>
-#include <QTimer>
+#include <QPointer>
 
 #include <cmath>
 
 #include "library/analysis/FfmpegAnalysisPass.h"
 #include "library/model/Coding.h"
-#include "library/store/LibraryManager.h"
+#include "library/store/AnalysisScheduler.h"
 #include "platform/process/ProcessStreamer.h"
 #include "platform/process/ToolDiscovery.h"
 #include "platform/work/BackgroundWork.h"
@@ -31,19 +31,15 @@ void whenFinished(QObject* context, const QFuture<std::optional<T>>& future, Don
     watcher->setFuture(future);
 }
 
-bool isAnalysable(const Job& job) {
-    return job.state.kind == Job::State::done && !job.fileMissing && job.outputPath.has_value();
+bool isAnalysable(const TrackFacts& track) {
+    return track.kind == Job::State::done && !track.fileMissing && track.hasOutputPath;
 }
 
-bool lacksKeyOrTempo(const Job& job) {
-    return !job.analysis || !job.analysis->key || !job.analysis->bpm;
-}
-
-// A memory without a grid, or with an automatic grid of an older detection.
-bool needsGrid(const DJMemory* memory) {
-    if (!memory || !memory->gridOffset)
+// No grid, or an automatic grid of an older detection.
+bool needsGrid(const TrackFacts::Grid& grid) {
+    if (!grid.offset)
         return true;
-    return memory->gridIsManual != true && memory->gridAnalysisVersion != LibraryManager::currentGridAnalysisVersion;
+    return grid.manual != true && grid.version != AnalysisScheduler::currentGridAnalysisVersion;
 }
 
 // An analysis tempo of half or double what the grid found is taken from the grid.
@@ -56,87 +52,91 @@ bool isOctaveError(double stored, double detected) {
 
 }  // namespace
 
+AnalysisScheduler::AnalysisScheduler(TrackList& tracks, DJMemoryAccounts& memory, BackgroundWork& work, Clock& clock,
+                                     bool automaticallyStart, const LibraryCounts& counts,
+                                     std::function<bool()> liveMode, QObject* parent)
+    : QObject(parent),
+      m_tracks(tracks),
+      m_memory(memory),
+      m_work(work),
+      m_clock(clock),
+      m_automaticallyStart(automaticallyStart),
+      m_counts(counts),
+      m_liveMode(std::move(liveMode)) {}
+
 // ---------------------------------------------------------------- switches
 
-void LibraryManager::setAnalyzing(bool analyzing) {
+void AnalysisScheduler::setAnalyzing(bool analyzing) {
     if (m_analyzing == analyzing)
         return;
     m_analyzing = analyzing;
     emit analyzingChanged();
 }
 
-void LibraryManager::setAnalysisPaused(bool paused) {
-    if (m_analysisPaused != paused) {
-        m_analysisPaused = paused;
-        emit analysisPausedChanged();
+void AnalysisScheduler::setPaused(bool paused) {
+    if (m_paused != paused) {
+        m_paused = paused;
+        emit pausedChanged();
     }
     if (!paused)
         continueAnalysis();
 }
 
-std::optional<QString> LibraryManager::analysisTool() const {
-    if (m_analysisTools.findFFmpeg)
-        return m_analysisTools.findFFmpeg();
+std::optional<QString> AnalysisScheduler::analysisTool() const {
+    if (m_tools.findFFmpeg)
+        return m_tools.findFFmpeg();
     return findExecutable(QStringLiteral("ffmpeg"));
 }
 
-bool LibraryManager::preparationAllowed() const {
-    return !m_analysisTools.allowsPreparation || m_analysisTools.allowsPreparation();
+bool AnalysisScheduler::preparationAllowed() const {
+    return !m_tools.allowsPreparation || m_tools.allowsPreparation();
 }
 
 // ---------------------------------------------------------------- the pass
 
-void LibraryManager::continueAnalysis() {
+void AnalysisScheduler::continueAnalysis() {
     // The running step calls the pass again when it ends.
-    if (m_analysisStepRunning)
+    if (m_stepRunning)
         return;
     std::optional<QString> ffmpeg;
-    if (!m_automaticallyStart || m_analysisPaused || !(ffmpeg = analysisTool()) || !preparationAllowed()) {
+    if (!m_automaticallyStart || m_paused || !(ffmpeg = analysisTool()) || !preparationAllowed()) {
         setAnalyzing(false);
         return;
     }
 
-    for (const Job& j : m_jobs) {
-        if (!isAnalysable(j) || !lacksKeyOrTempo(j) || m_analysisTried.contains(j.id))
+    // The walks read the tracks' facts; a track is read only when its step starts.
+    const QPointer<AnalysisScheduler> self(this);
+    const std::vector<TrackFacts>& facts = m_tracks.facts();
+    for (size_t i = 0; i < facts.size(); ++i) {
+        const TrackFacts& f = facts[i];
+        if (!isAnalysable(f) || (f.hasKey && f.hasBPM) || m_analysisTried.contains(f.id))
             continue;
-        m_analysisStepRunning = true;
+        const Job& j = m_tracks.jobs()[i];
+        m_stepRunning = true;
         setAnalyzing(true);
         m_analysisTried.insert(j.id);
         const bool tempoNeeded = !j.analysis || !j.analysis->bpm;
-        QTimer::singleShot(0, this, [this, tool = *ffmpeg, file = *j.outputPath, tempoNeeded, track = j] {
-            runKeyTempoStep(tool, file, tempoNeeded, track);
+        m_clock.after(0, [self, tool = *ffmpeg, file = *j.outputPath, tempoNeeded, track = j] {
+            if (self)
+                self->runKeyTempoStep(tool, file, tempoNeeded, track);
         });
         return;
     }
 
-    // The grid goes into the active account's preparation; read it without copying tracks.
-    const QString account = activeAccountKey();
-    const bool local = account == QLatin1StringView("local");
-    const auto accountIt = local ? m_preparationAccounts.end() : m_preparationAccounts.find(account);
-    const auto memoryOf = [&](const Job& j) -> const DJMemory* {
-        if (local) {
-            const auto pending = m_pendingMemory.constFind(j.id);
-            if (pending != m_pendingMemory.cend())
-                return pending->has_value() ? &**pending : nullptr;
-            return j.dj ? &*j.dj : nullptr;
-        }
-        if (accountIt == m_preparationAccounts.end())
-            return nullptr;
-        auto it = accountIt->second.find(preparationKey(j));
-        if (it == accountIt->second.end())
-            it = accountIt->second.find(QStringLiteral("job:") + coding::uuidText(j.id));
-        return it == accountIt->second.end() ? nullptr : &it->second.memory;
-    };
-    for (const Job& j : m_jobs) {
-        if (!isAnalysable(j) || !j.analysis || !j.analysis->bpm || m_gridTried.contains(j.id))
+    // The grid goes into the active account's preparation.
+    const QString account = m_memory.activeAccountKey();
+    for (size_t i = 0; i < facts.size(); ++i) {
+        const TrackFacts& f = facts[i];
+        if (!isAnalysable(f) || !f.hasBPM || !needsGrid(m_memory.gridOf(f, m_tracks.jobs()[i], account)) ||
+            m_gridTried.contains(f.id))
             continue;
-        if (!needsGrid(memoryOf(j)))
-            continue;
-        m_analysisStepRunning = true;
+        const Job& j = m_tracks.jobs()[i];
+        m_stepRunning = true;
         setAnalyzing(true);
         m_gridTried.insert(j.id);
-        QTimer::singleShot(0, this, [this, file = *j.outputPath, hint = *j.analysis->bpm, account, track = j] {
-            runGridStep(file, hint, account, track);
+        m_clock.after(0, [self, file = *j.outputPath, hint = *j.analysis->bpm, account, track = j] {
+            if (self)
+                self->runGridStep(file, hint, account, track);
         });
         return;
     }
@@ -144,63 +144,79 @@ void LibraryManager::continueAnalysis() {
     setAnalyzing(false);
 }
 
-LibraryManager::AnalysisStartResult LibraryManager::startAnalysis() {
+AnalysisScheduler::StartResult AnalysisScheduler::startAnalysis() {
     if (m_counts.needsAnalysis < 1)
-        return AnalysisStartResult::nothingToAnalyze;
+        return StartResult::nothingToAnalyze;
     if (!m_automaticallyStart)
-        return AnalysisStartResult::unavailable;
-    if (m_analysisPaused || m_liveMode)
-        return AnalysisStartResult::blockedByLive;
+        return StartResult::unavailable;
+    if (m_paused || m_liveMode())
+        return StartResult::blockedByLive;
     if (!preparationAllowed())
-        return AnalysisStartResult::systemBusy;
+        return StartResult::systemBusy;
     if (!analysisTool())
-        return AnalysisStartResult::toolMissing;
+        return StartResult::toolMissing;
     if (m_analyzing)
-        return AnalysisStartResult::running;
+        return StartResult::running;
     // Tracks tried earlier in this run are tried again.
-    m_analysisTried.clear();
-    m_gridTried.clear();
+    forgetTried();
     continueAnalysis();
-    return m_analyzing ? AnalysisStartResult::running : AnalysisStartResult::nothingToAnalyze;
+    return m_analyzing ? StartResult::running : StartResult::nothingToAnalyze;
 }
 
-void LibraryManager::endAnalysisStep(int pauseMs) {
-    m_analysisStepRunning = false;
-    QTimer::singleShot(pauseMs, this, &LibraryManager::continueAnalysis);
+void AnalysisScheduler::forgetTried() {
+    m_analysisTried.clear();
+    m_gridTried.clear();
+}
+
+AnalysisScheduler::~AnalysisScheduler() {
+    // A step's tools end with the store.
+    for (const auto& runner : m_runners)
+        runner->cancel();
+}
+
+void AnalysisScheduler::endStep(int pauseMs) {
+    m_stepRunning = false;
+    m_runners.clear();
+    m_clock.after(pauseMs, [self = QPointer<AnalysisScheduler>(this)] {
+        if (self)
+            self->continueAnalysis();
+    });
 }
 
 // ---------------------------------------------------------------- steps
 
-void LibraryManager::runKeyTempoStep(const QString& ffmpeg, const QString& file, bool tempoNeeded, const Job& track) {
+void AnalysisScheduler::runKeyTempoStep(const QString& ffmpeg, const QString& file, bool tempoNeeded, const Job& track) {
     // Runners of their own: the import queue's pause does not reach the analysis.
-    QFuture<std::optional<int>> key = m_analysisTools.detectKey
-                                          ? m_analysisTools.detectKey(ffmpeg, file, ProcessStreamer::create(m_work))
-                                          : QtFuture::makeReadyFuture(std::optional<int>());
+    const auto keyRunner = ProcessStreamer::create(m_work);
+    const auto tempoRunner = ProcessStreamer::create(m_work);
+    m_runners = {keyRunner, tempoRunner};
+    QFuture<std::optional<int>> key = m_tools.detectKey ? m_tools.detectKey(ffmpeg, file, keyRunner)
+                                                        : QtFuture::makeReadyFuture(std::optional<int>());
     QFuture<std::optional<double>> tempo;
     if (!tempoNeeded)
         tempo = QtFuture::makeReadyFuture(std::optional<double>());
-    else if (m_analysisTools.estimateTempo)
-        tempo = m_analysisTools.estimateTempo(ffmpeg, file, ProcessStreamer::create(m_work));
+    else if (m_tools.estimateTempo)
+        tempo = m_tools.estimateTempo(ffmpeg, file, tempoRunner);
     else
-        tempo = fileTempo(ffmpeg, file, ProcessStreamer::create(m_work));
+        tempo = fileTempo(ffmpeg, file, tempoRunner);
 
     const QUuid id = track.id;
     whenFinished(this, key, [this, tempo, id, file](std::optional<int> foundKey) {
         whenFinished(this, tempo, [this, id, file, foundKey](std::optional<double> foundTempo) {
-            updateJob(id, [&](Job& j) {
+            m_tracks.update(id, [&](Job& j) {
                 // Results of a file the track no longer plays belong to no one.
                 if (j.outputPath != file)
                     return;
                 AudioAnalysis::fillKeyAndTempo(j.analysis, foundKey ? std::optional<qint64>(*foundKey) : std::nullopt,
                                                foundTempo);
             });
-            endAnalysisStep(150);
+            endStep(keyTempoPauseMs);
         });
     });
 }
 
-void LibraryManager::runGridStep(const QString& file, double tempoHint, const QString& account, const Job& track) {
-    auto detect = m_analysisTools.detectGrid;
+void AnalysisScheduler::runGridStep(const QString& file, double tempoHint, const QString& account, const Job& track) {
+    auto detect = m_tools.detectGrid;
     if (!detect)
         detect = [](const QString& path, double hint) { return BeatGrid::detectInFile(path, hint); };
     const QFuture<std::optional<BeatGrid::Result>> result =
@@ -209,11 +225,11 @@ void LibraryManager::runGridStep(const QString& file, double tempoHint, const QS
 
     const QUuid id = track.id;
     whenFinished(this, result, [this, id, file, account](std::optional<BeatGrid::Result> grid) {
-        const auto current = job(id);
+        const Job* current = m_tracks.find(id);
         // Nothing goes into another account than the one the step began for, nor onto
         // a track that is gone or plays another file now.
-        if (grid && activeAccountKey() == account && current && current->outputPath == file) {
-            DJMemory memory = djMemory(id).value_or(DJMemory{});
+        if (grid && m_memory.activeAccountKey() == account && current && current->outputPath == file) {
+            DJMemory memory = m_memory.djMemory(id).value_or(DJMemory{});
             bool store = false;
             if (!memory.gridOffset) {
                 store = true;
@@ -229,15 +245,15 @@ void LibraryManager::runGridStep(const QString& file, double tempoHint, const QS
                 memory.gridConfidence = grid->confidence;
                 memory.gridDownbeatConfidence = grid->downbeatConfidence;
                 memory.gridAnalysisVersion = currentGridAnalysisVersion;
-                setDJMemory(memory, id);
+                m_memory.setDJMemory(memory, id);
             }
             const double detected = grid->bpm;
-            updateJob(id, [&](Job& j) {
+            m_tracks.update(id, [&](Job& j) {
                 if (j.analysis && j.analysis->bpm && isOctaveError(*j.analysis->bpm, detected))
                     j.analysis->bpm = detected;
             });
         }
-        endAnalysisStep(400);
+        endStep(gridPauseMs);
     });
 }
 
