@@ -193,11 +193,21 @@ std::optional<double> TrackAudio::estimateTempo(double binsPerSecond, bool follo
     return beats.estimateTempo();
 }
 
-std::optional<BeatGrid::Result> TrackAudio::detectBeatGrid(double tempoHint, bool followDecoding) const {
+std::int64_t TrackAudio::gridFrames(bool followDecoding) const {
     const std::int64_t window = std::int64_t(sampleRate_ * 150);
     const std::int64_t available =
         followDecoding ? awaitDecoded(window) : decoded_->load(std::memory_order_acquire);
-    const std::int64_t frames = std::min(available, window);
+    return std::min(available, window);
+}
+
+std::optional<BeatGrid::Onsets> TrackAudio::measureOnsets(bool followDecoding) const {
+    const std::int64_t frames = gridFrames(followDecoding);
+    const std::span<const std::int16_t> all(samples_.get(), size_t(frameCapacity_ + guardFrames) * 2);
+    return BeatGrid::onsetsInTrackAudio(all, frames, sampleRate_, &cancelled_);
+}
+
+std::optional<BeatGrid::Result> TrackAudio::detectBeatGrid(double tempoHint, bool followDecoding) const {
+    const std::int64_t frames = gridFrames(followDecoding);
     const std::span<const std::int16_t> all(samples_.get(), size_t(frameCapacity_ + guardFrames) * 2);
     const auto details = BeatGrid::detectInTrackAudio(all, frames, sampleRate_, tempoHint, &cancelled_);
     if (!details)

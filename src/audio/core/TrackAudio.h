@@ -83,6 +83,10 @@ public:
     // make it beside a waveform pass without one.
     std::optional<double> estimateTempo(double binsPerSecond, bool followDecoding = false) const;
 
+    // The grid detection's measuring over the first 150 seconds (BeatGrid::onsetsInTrackAudio),
+    // which needs no tempo yet; following the decoding, it first waits for those seconds.
+    std::optional<BeatGrid::Onsets> measureOnsets(bool followDecoding = false) const;
+
     // Beat grid over the first 150 seconds decoded so far, or nothing; following the decoding,
     // it first waits for those seconds (or the end of decoding).
     std::optional<BeatGrid::Result> detectBeatGrid(double tempoHint, bool followDecoding = false) const;
@@ -109,6 +113,8 @@ private:
     // Blocks until `frames` are decoded, decoding ended or the track was cancelled; the frames
     // decoded by then.
     std::int64_t awaitDecoded(std::int64_t frames) const;
+    // The frames the grid detection reads: the first 150 seconds, as far as decoded.
+    std::int64_t gridFrames(bool followDecoding) const;
     // Hands the mono mix of every frame of the whole bins to `frame` and closes each bin with
     // `bin` (its size); false when cancelled or for a second of audio or less.
     template <class Frame, class Bin>

@@ -103,6 +103,8 @@ struct DeckLoader::Stages {
     std::optional<double> estimatedBPM;
     std::optional<double> gridBPM;
     std::optional<BeatGrid::Result> grid;
+    bool onsetsMeasured = false;
+    std::optional<BeatGrid::Onsets> onsets;  // the grid's measuring, made while decoding
 };
 
 bool DeckLoader::current(const Stages& stages) const { return stages.generation == m_generation; }
@@ -436,9 +438,11 @@ void DeckLoader::startWaveform(const std::shared_ptr<Stages>& stages) {
         return;
     stages->waveformStarted = true;
     const auto started = SteadyClock::now();
-    // Without a tempo its estimate is a pass of its own beside the waveform's.
+    // Without a tempo its estimate is a pass of its own beside the waveform's, and so is the
+    // grid's measuring, which waits for no tempo; only the grid's fit waits for the estimate.
     const bool estimate = !stages->bpm;
-    stages->waveformParts = estimate ? 2 : 1;
+    const bool measure = estimate && !stages->gridTrusted;
+    stages->waveformParts = 1 + (estimate ? 1 : 0) + (measure ? 1 : 0);
     const auto partDone = [stages, started](DJDeck& deck) {
         if (--stages->waveformParts > 0 || !deck.loader().current(*stages))
             return;
@@ -457,6 +461,16 @@ void DeckLoader::startWaveform(const std::shared_ptr<Stages>& stages) {
             partDone(deck);
         });
     });
+    if (measure) {
+        m_deck.runInBackground(BackgroundWork::Priority::background, [stages, partDone] {
+            std::optional<BeatGrid::Onsets> onsets = stages->audio->measureOnsets(true);
+            DJDeck::later(stages->deck, [stages, partDone, onsets = std::move(onsets)](DJDeck& deck) mutable {
+                stages->onsets = std::move(onsets);
+                stages->onsetsMeasured = true;
+                partDone(deck);
+            });
+        });
+    }
     if (estimate) {
         m_deck.runInBackground(BackgroundWork::Priority::background, [stages, partDone] {
             const std::optional<double> bpm = stages->audio->estimateTempo(100, true);
@@ -489,7 +503,13 @@ void DeckLoader::analyse(const std::shared_ptr<Stages>& stages) {
     }
     const auto started = SteadyClock::now();
     m_deck.runInBackground(BackgroundWork::Priority::background, [stages, tempo, started] {
-        std::optional<BeatGrid::Result> grid = stages->audio->detectBeatGrid(*tempo, true);
+        std::optional<BeatGrid::Result> grid;
+        if (!stages->onsetsMeasured) {
+            grid = stages->audio->detectBeatGrid(*tempo, true);
+        } else if (stages->onsets) {
+            if (const auto details = BeatGrid::detectInOnsets(*stages->onsets, *tempo))
+                grid = details->result;
+        }
         DJDeck::later(stages->deck, [stages, grid, started](DJDeck& deck) {
             if (const auto& record = deck.services().recordSpan)
                 record(QStringLiteral("Raster"), millisecondsSince(started), stages->title);

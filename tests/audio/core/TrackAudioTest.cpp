@@ -325,9 +325,11 @@ TEST(TrackAudio, AWaveformPassFollowingTheDecodingEqualsOneAfterIt) {
     std::optional<double> tempo;
     std::optional<BeatGrid::Result> grid;
     std::thread pass([&] { followed = following->makeWaveform(100, false, true); });
+    std::optional<BeatGrid::Onsets> onsets;
     std::thread tempoPass([&] {
         tempo = following->estimateTempo(100, true);
         grid = following->detectBeatGrid(120, true);
+        onsets = following->measureOnsets(true);
     });
     std::thread decoding([&] { following->decode(); });
     for (int read = 1; read <= 6; ++read) {
@@ -347,6 +349,7 @@ TEST(TrackAudio, AWaveformPassFollowingTheDecodingEqualsOneAfterIt) {
     EXPECT_EQ(same, *expected.waveform);
     EXPECT_EQ(tempo, expected.estimatedBPM);
     EXPECT_EQ(grid.has_value(), after->detectBeatGrid(120).has_value());
+    EXPECT_EQ(onsets.has_value(), after->measureOnsets().has_value());
 }
 
 TEST(TrackAudio, ACancelEndsAPassWaitingForTheDecoding) {
@@ -386,6 +389,12 @@ TEST(TrackAudio, FindsTempoAndGridOfAKickTrack) {
     const auto grid = (*audio)->detectBeatGrid(120);
     ASSERT_TRUE(grid);
     EXPECT_NEAR(grid->bpm, 120.0, 0.5);
+    // Measured first and fitted to the tempo later, the grid is the same.
+    const auto onsets = (*audio)->measureOnsets();
+    ASSERT_TRUE(onsets);
+    const auto fitted = BeatGrid::detectInOnsets(*onsets, 120);
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(fitted->result, *grid);
 }
 
 }  // namespace

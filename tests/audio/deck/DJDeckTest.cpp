@@ -363,6 +363,16 @@ TEST_F(DJDeckTest, AutomationsRampOnTheDecksClock) {
     EXPECT_TRUE(a->effects().automations().empty());
 }
 
+TEST_F(DJDeckTest, ATrackOfUnknownTempoGetsItsTempoAndGridFromTheLoad) {
+    const QString clicks = dir.filePath(QStringLiteral("unknown-tempo.wav"));
+    ASSERT_TRUE(test::writeClicks(clicks, rate, 20, 120, 0.25));
+    ASSERT_EQ(load(*a, test::waveTrack(clicks)), true);
+    ASSERT_TRUE(a->bpm());
+    EXPECT_NEAR(*a->bpm(), 120, 0.5);
+    EXPECT_TRUE(a->state().gridDetected());
+    EXPECT_NEAR(std::fmod(a->state().gridOffset(), 0.5), 0.25, 0.01);
+}
+
 // Covers answered when the test says, each request in its order; a URL ending in "broken"
 // answers no image. Backdrops come at once, the cover's size halved.
 class DeckRefreshTest : public test::DeckFixture {
