@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Marovelle.App
+import Marovelle.Kit
 
 // The frame of every auxiliary window: its content in the locale and colour scheme the
 // opener chose. The window never shrinks below what its content needs.
@@ -19,6 +20,10 @@ SchemedWindow {
         id: loader
         objectName: "content"
         anchors.fill: parent
+    }
+    // A content that may refuse the close (a running back-to-back set) answers `shouldClose()`.
+    WindowCloseGuard {
+        shouldClose: () => !loader.item || typeof loader.item.shouldClose !== "function" || loader.item.shouldClose()
     }
     Component.onCompleted: loader.setSource(view, { model: contentModel })
 }

@@ -1,10 +1,12 @@
+import Marovelle.Kit
+import Marovelle.Settings
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Marovelle.App
 
 // The main window. Its contents (library, DJ, party and live modes) come with the main
-// window shell; until then it shows an empty frame.
+// window shell; until then it shows an empty frame. At launch the intro covers it.
 SchemedWindow {
     id: window
     objectName: "mainWindow"
@@ -17,6 +19,28 @@ SchemedWindow {
     minimumWidth: 640
     minimumHeight: 480
     visible: true
+
+    // Whether the launch plays the full intro (the application decides before the window opens).
+    property bool fullIntro: false
+    readonly property int launchPhase: intro.phase
+
+    // The window's first arrival on screen, and its menu bar veiled while the intro plays.
+    WindowConfigurator {
+        veilChrome: intro.phase === IntroOverlayModel.Splash
+        chrome: bar
+    }
+
+    IntroOverlay {
+        id: intro
+        objectName: "introOverlay"
+        parent: Overlay.overlay
+        anchors.fill: parent
+        z: 10
+        visible: phase !== IntroOverlayModel.Ready
+        enabled: visible
+        full: window.fullIntro
+        stage: Component { SplashStage {} }
+    }
 
     // The menu bar's commands (MenuModel); the bar is built anew whenever they change.
     property QtObject menuModel: null

@@ -49,6 +49,9 @@
 #include "audio/player/Player.h"
 #include "audio/player/SystemMediaControls.h"
 #include "audio/resume/SessionResumeCenter.h"
+#include "audio/sets/RecordedSetStore.h"
+#include "audio/sets/SetLogStore.h"
+#include "audio/sets/SetMarkerStore.h"
 #include "b2b/session/B2BSession.h"
 #include "community/CommunityPresenceStore.h"
 #include "community/CommunityStore.h"
@@ -76,8 +79,10 @@
 #include "services/PerformanceGovernor.h"
 #include "services/Stats.h"
 #include "ui/dj/ArtworkBlur.h"
-#include "ui/library/ArtworkCache.h"
 #include "text/TextLookup.h"
+#include "ui/kit/ArtworkCache.h"
+#include "ui/kit/KitServices.h"
+#include "ui/settings/SettingsModule.h"
 
 #include <QSysInfo>
 #include <QTextStream>
@@ -177,6 +182,14 @@ void MarovelleApp::buildAudio() {
         [] { Feedback::play(Feedback::Kind::confirm); }, QCoreApplication::applicationVersion(), kernelMajor()});
     m_controllerAudio = std::make_unique<ControllerAudioAdvisor>(*m_djSettings, *m_midi, *m_deviceWatcher);
     m_controllerAudio->confirmPulse = [] { Feedback::play(Feedback::Kind::confirm); };
+
+    // Before the engine: its set tracker records into the history from the start.
+    const QDir data(AppSettings::dataFolder());
+    static const bool simulation = qEnvironmentVariableIsSet("MAROVELLE_SIMULATION");
+    m_setLogs = std::make_unique<SetLogStore>(data.filePath(QStringLiteral("set-history.json")), [] { return simulation; });
+    m_setMarkers = std::make_unique<SetMarkerStore>(data.filePath(QStringLiteral("set-markers.json")));
+    m_recordedSets = std::make_unique<RecordedSetStore>(data.filePath(QStringLiteral("recorded-sets.json")),
+                                                        RecordedSetStore::Services{*m_work});
 
     DJEngine::Options options;
     options.hardware = m_hardware.get();
@@ -297,6 +310,7 @@ void MarovelleApp::buildLibrary() {
 void MarovelleApp::buildPlayer() {
     m_spotifyPreview = std::make_unique<SpotifyPreviewSession>();
     m_artworkCache = std::make_unique<ArtworkCache>(*m_work);
+    m_kit = std::make_unique<KitServices>(*m_clock, *m_work, *m_artworkCache);
     Player::Services services;
     services.hardware = m_hardware.get();
     services.settings = m_settings.get();
@@ -392,10 +406,14 @@ MarovelleApp::~MarovelleApp() {
 void MarovelleApp::prepareEngine(QQmlEngine& engine) {
     static std::once_flag once;
     std::call_once(once, [] { qml_register_types_Marovelle_App(); });
+    SettingsModule::prepare(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
 bool MarovelleApp::openMainWindow() {
+    // The intro is decided before the window opens: the window covers itself with it.
+    startIntro();
+    m_engine->setInitialProperties({{QStringLiteral("fullIntro"), m_fullIntro}});
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Marovelle/App/MainWindow.qml")));
     const auto roots = m_engine->rootObjects();
     if (roots.isEmpty())
@@ -409,9 +427,8 @@ bool MarovelleApp::openMainWindow() {
     m_mainWindow->setProperty("rekordboxExport", QVariant::fromValue(static_cast<QObject*>(m_rekordboxExport.get())));
     m_mainWindow->setProperty("playlistSheets", QVariant::fromValue(static_cast<QObject*>(m_playlistSheets.get())));
     m_mainWindow->setProperty("drops", QVariant::fromValue(static_cast<QObject*>(m_drops.get())));
-    // The root view's start-up: wiring, the intro, and the window in front.
+    // The root view's start-up: wiring, and the window in front.
     wireStores();
-    startIntro();
     m_mainWindow->requestActivate();
     return true;
 }

@@ -48,6 +48,7 @@ class InstanceChannel;
 class ImportPipeline;
 class InterfaceEvents;
 class IntroSound;
+class KitServices;
 class LibraryBackups;
 class LibraryFeed;
 class LibraryManager;
@@ -63,6 +64,9 @@ class PerformanceGovernor;
 class PlaylistSheetHost;
 class RekordboxExportPanel;
 class SessionResumeCenter;
+class SetLogStore;
+class SetMarkerStore;
+class RecordedSetStore;
 class SpotifyPreviewSession;
 class StarterPackStore;
 class Stats;
@@ -118,6 +122,11 @@ public:
     MIDIController& midi() const { return *m_midi; }
     ControllerAudioAdvisor& controllerAudio() const { return *m_controllerAudio; }
     SessionResumeCenter& resume() const { return *m_resume; }
+    // The set history the engine's set tracker records into, and the markers of recordings.
+    SetLogStore& setLogs() const { return *m_setLogs; }
+    SetMarkerStore& setMarkers() const { return *m_setMarkers; }
+    // The recordings of sets in the "Mixe" folders, with their tags.
+    RecordedSetStore& recordedSets() const { return *m_recordedSets; }
     SystemMediaControls& mediaControls() const { return *m_mediaControls; }
     MediaSession& mediaSession() const { return *m_mediaSession; }
     SpotifyPreviewSession& spotifyPreview() const { return *m_spotifyPreview; }
@@ -138,6 +147,8 @@ public:
     CommunityPresenceStore& presence() const { return *m_presence; }
     LiveActivityStore& liveActivity() const { return *m_liveActivity; }
     B2BSession& b2b() const { return *m_b2b; }
+    // What the kit's views share: clock, background work, caches and the window chrome.
+    KitServices& kit() const { return *m_kit; }
 
     // Hands the application's objects to the services that follow them. Runs each time a
     // main window comes on screen; services already running stay as they are.
@@ -217,6 +228,9 @@ private:
     std::unique_ptr<MIDIController> m_midi;
     std::unique_ptr<ControllerActions> m_controllerActions;
     std::unique_ptr<ControllerAudioAdvisor> m_controllerAudio;
+    std::unique_ptr<SetLogStore> m_setLogs;
+    std::unique_ptr<SetMarkerStore> m_setMarkers;
+    std::unique_ptr<RecordedSetStore> m_recordedSets;
     // What the decks reach above the audio layer beside the player's services: the cover
     // backdrops and the analysis files to upgrade when DJ mode ends.
     std::unique_ptr<ArtworkBlur> m_artworkBlur;
@@ -234,6 +248,7 @@ private:
     // The player, the preview gate it asks, the covers it loads and the desktop's media controls.
     std::unique_ptr<SpotifyPreviewSession> m_spotifyPreview;
     std::unique_ptr<ArtworkCache> m_artworkCache;
+    std::unique_ptr<KitServices> m_kit;
     std::unique_ptr<Player> m_player;
     std::unique_ptr<MediaSession> m_mediaSession;
     std::unique_ptr<SystemMediaControls> m_mediaControls;

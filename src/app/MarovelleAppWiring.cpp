@@ -3,6 +3,8 @@
 #include "app/MarovelleApp.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -45,6 +47,8 @@
 #include "services/MixcloudStore.h"
 #include "services/Stats.h"
 #include "text/TextLookup.h"
+#include "ui/kit/KitServices.h"
+#include "ui/kit/Palette.h"
 
 namespace marovelle {
 
@@ -262,10 +266,15 @@ void MarovelleApp::installEnvironment() {
         const QString raw = m_settings->appearanceRaw();
         return raw == u"light" || raw == u"dark" ? raw : QString();
     };
-    context->setContextProperty(QStringLiteral("preferredColorScheme"), scheme());
-    connect(m_settings.get(), &AppSettings::appearanceChanged, this, [context, scheme] {
+    context->setContextProperty(QLatin1String(KitServices::contextName), QVariant::fromValue(m_kit.get()));
+    // The kit's palette follows the appearance setting, else the desktop.
+    const auto applyScheme = [this, context, scheme] {
         context->setContextProperty(QStringLiteral("preferredColorScheme"), scheme());
-    });
+        if (Palette* palette = Palette::of(*m_engine))
+            palette->setDark(Palette::schemeIsDark(scheme(), QGuiApplication::palette()));
+    };
+    applyScheme();
+    connect(m_settings.get(), &AppSettings::appearanceChanged, this, applyScheme);
 }
 
 void MarovelleApp::startIntro() {

@@ -14,6 +14,7 @@
 
 #include "app/TooltipControllerModel.h"
 #include "platform/work/Clock.h"
+#include "ui/kit/TooltipPresenter.h"
 
 class QQuickWindow;
 
@@ -25,7 +26,7 @@ class InterfaceEvents;
 // window that never takes focus or the mouse. A request shows after a short rest of
 // the pointer on its anchor; leaving the anchor, clicking, typing, scrolling, opening a
 // menu or a sheet, or switching away hides it.
-class TooltipController : public QObject {
+class TooltipController : public QObject, public TooltipPresenter {
     Q_OBJECT
 public:
     using Model = TooltipControllerModel;
@@ -54,9 +55,9 @@ public:
     ~TooltipController() override;
 
     // Requests the tooltip for `anchor`; an empty text changes nothing.
-    void show(const QString& text, const std::optional<QString>& shortcut, QQuickItem* anchor);
+    void show(const QString& text, const std::optional<QString>& shortcut, QQuickItem* anchor) override;
     // Hides the tooltip; with an anchor only while that anchor is the owner.
-    void hide(QQuickItem* anchor = nullptr);
+    void hide(QQuickItem* anchor = nullptr) override;
 
     Model& model() { return m_model; }
     State state() const;

@@ -33,7 +33,7 @@
 #include "ui/library/RelinkSession.h"
 #include "ui/library/SidebarDropTarget.h"
 #include "ui/library/TrackColumn.h"
-#include "ui/library/TrackDensity.h"
+#include "ui/kit/tracktable/TrackDensity.h"
 #include "ui/settings/SetupLaunch.h"
 #include "platform/work/Clock.h"
 

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -20,8 +21,10 @@ TEST(MainWindow, OpensWithTitleAndDefaultSizeAndClosingItQuits) {
     QQuickWindow* window = app.mainWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->title(), u"Marovelle");
-    EXPECT_EQ(window->width(), 1120);
-    EXPECT_EQ(window->height(), 760);
+    // The default size, kept within the screen (the test platform's is 800 × 800).
+    const QRect visible = window->screen()->availableGeometry();
+    EXPECT_EQ(window->width(), std::min(1120, visible.width()));
+    EXPECT_EQ(window->height(), std::min(760, visible.height()));
     EXPECT_TRUE(window->isVisible());
     // The menu bar follows the application's one command model.
     EXPECT_EQ(window->property("menuModel").value<QObject*>(), static_cast<QObject*>(&app.menu()));

@@ -82,6 +82,7 @@ TEST(MusicImport, TheLibraryMenuOpensThePanelsAndTheirChoiceIsImported) {
     ASSERT_TRUE(app.openMainWindow());
     QQuickWindow* window = app.mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    test::pastIntro(window);
     QObject* files = window->findChild<QObject*>(QStringLiteral("musicFiles"));
     QObject* folder = window->findChild<QObject*>(QStringLiteral("musicFolder"));
     ASSERT_TRUE(files && folder);

@@ -230,6 +230,7 @@ TEST_F(ExchangeImportTest, TheSheetOnTheMainWindow) {
     ASSERT_TRUE(app->openMainWindow());
     QQuickWindow* window = app->mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    pastIntro(window);
 
     QMimeData dropped;
     dropped.setUrls({file});

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "WindowDriving.h"
 #include "app/MarovelleApp.h"
 #include "app/MusicImport.h"
 #include "app/PlaylistExchangeModel.h"
@@ -23,18 +24,25 @@
 
 using namespace marovelle;
 
-namespace {
+TEST(Screenshots, MainWindowIntro) {
+    MarovelleApp app;
+    ASSERT_TRUE(app.openMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // The intro covers the window, menu bar and all, until it has left.
+    auto* intro = window->findChild<QQuickItem*>(QStringLiteral("introOverlay"));
+    ASSERT_NE(intro, nullptr);
+    EXPECT_TRUE(intro->isVisible());
+    QTest::qWait(1500);  // the wordmark's fade-in
+    const QImage shot = window->grabWindow();
+    EXPECT_GT(test::colours(shot, shot.rect()), 50);
+    test::keepScreenshot(shot, QStringLiteral("main-window-intro"));
 
-void keep(const QImage& shot, const QString& name) {
-    QString folder = qEnvironmentVariable("MAROVELLE_SCREENSHOTS");
-    if (folder.isEmpty())
-        folder = QDir(test::tempRoot()).filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(shot.save(file)) << file.toStdString();
+    // Escape skips it; once gone, the window's content shows.
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([window] { return window->property("launchPhase").toInt() == 2; }));
+    EXPECT_FALSE(intro->isVisible());
 }
-
-}  // namespace
 
 // The main window with one menu of its bar open; every item is drawn, none is cut.
 TEST(Screenshots, MainWindowWithItsMenusOpen) {
@@ -51,6 +59,7 @@ TEST(Screenshots, MainWindowWithItsMenusOpen) {
     ASSERT_TRUE(app.openMainWindow());
     QQuickWindow* window = app.mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    test::pastIntro(window);
     QQmlListReference menus(window->findChild<QObject*>(QStringLiteral("menuBar")), "menus");
     for (const auto& shot : shots) {
         QObject* menu = nullptr;
@@ -75,7 +84,7 @@ TEST(Screenshots, MainWindowWithItsMenusOpen) {
                 EXPECT_LE(entry->implicitWidth(), items->width() + 0.5)
                     << shot.menu << ": " << entry->property("text").toString().toStdString();
         }
-        keep(shot_, QString::fromUtf8(shot.file));
+        test::keepScreenshot(shot_, QString::fromUtf8(shot.file));
         QMetaObject::invokeMethod(menu, "close");
         QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); });
     }
@@ -87,6 +96,7 @@ TEST(Screenshots, MusicImportPanel) {
     ASSERT_TRUE(app.openMainWindow());
     QQuickWindow* window = app.mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    test::pastIntro(window);
     QObject* files = window->findChild<QObject*>(QStringLiteral("musicFiles"));
     ASSERT_NE(files, nullptr);
     // A music folder as a DJ keeps one; the panel lists what its filter lets through.
@@ -107,7 +117,7 @@ TEST(Screenshots, MusicImportPanel) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return listed(window->contentItem()); }));
     const QImage shot = window->grabWindow();
     EXPECT_GT(test::colours(shot, shot.rect()), 8);
-    keep(shot, QStringLiteral("music-import-panel"));
+    test::keepScreenshot(shot, QStringLiteral("music-import-panel"));
 }
 
 // The toast at the bottom of the main window, as adding a track shows it.
@@ -116,6 +126,7 @@ TEST(Screenshots, MainWindowWithAToast) {
     ASSERT_TRUE(app.openMainWindow());
     QQuickWindow* window = app.mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    test::pastIntro(window);
     const QString track = test::generateAudio(QStringLiteral("Opener.wav"), QStringLiteral("0.3*sin(2*PI*440*t)"),
                                               22050, 1.0);
     ASSERT_EQ(app.musicImport().take({QUrl::fromLocalFile(track)}), 1);
@@ -125,7 +136,7 @@ TEST(Screenshots, MainWindowWithAToast) {
     const QImage shot = window->grabWindow();
     const QRect area = bubble->mapRectToScene(QRectF(0, 0, bubble->width(), bubble->height())).toAlignedRect();
     EXPECT_GT(test::colours(shot, area), 2) << "the toast shows no text";
-    keep(shot, QStringLiteral("main-window-toast"));
+    test::keepScreenshot(shot, QStringLiteral("main-window-toast"));
 }
 
 // The playlist-file import sheet with a file read.
@@ -146,6 +157,7 @@ TEST(Screenshots, PlaylistExchangeImport) {
     ASSERT_TRUE(app.openMainWindow());
     QQuickWindow* window = app.mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    test::pastIntro(window);
     app.handleOpenURL(QUrl::fromLocalFile(file));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const PlaylistExchangeModel* sheet = app.playlistSheets().exchangeImport();
@@ -158,7 +170,7 @@ TEST(Screenshots, PlaylistExchangeImport) {
     const QImage shot = window->grabWindow();
     const QRect area = content->mapRectToScene(QRectF(0, 0, content->width(), content->height())).toAlignedRect();
     EXPECT_GT(test::colours(shot, area), 2) << "the sheet shows nothing";
-    keep(shot, QStringLiteral("playlist-exchange-import"));
+    test::keepScreenshot(shot, QStringLiteral("playlist-exchange-import"));
 }
 
 TEST(Screenshots, BackToBackWindow) {
@@ -173,5 +185,5 @@ TEST(Screenshots, BackToBackWindow) {
     EXPECT_EQ(shot.size(), window->size() * window->devicePixelRatio());
     // Its views come with the back-to-back screens; until then the frame in its scheme.
     EXPECT_EQ(shot.pixelColor(shot.rect().center()), window->color());
-    keep(shot, QStringLiteral("b2b-window"));
+    test::keepScreenshot(shot, QStringLiteral("b2b-window"));
 }

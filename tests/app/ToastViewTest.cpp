@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "WindowDriving.h"
 #include "app/MarovelleApp.h"
 #include "app/ToastViewModel.h"
 #include "app/UIState.h"
@@ -54,6 +55,7 @@ TEST(ToastView, TheMainWindowShowsTheToastAndItsUndoButtonWorks) {
     ASSERT_TRUE(app.openMainWindow());
     QQuickWindow* window = app.mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    test::pastIntro(window);
     auto* bubble = window->findChild<QQuickItem*>(QStringLiteral("toast"));
     ASSERT_NE(bubble, nullptr);
     EXPECT_FALSE(bubble->isVisible());

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MarovelleApp.h"
-#include "app/TooltipAnchor.h"
+#include "ui/kit/TooltipAnchor.h"
 #include "app/TooltipController.h"
 #include "app/InterfaceEvents.h"
 #include "app/UIState.h"
@@ -273,7 +273,7 @@ TEST(TooltipModifier, HoverAsksTheWindowsControllerAndLeavingTheWindowHides) {
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQuick
-        import Marovelle.App
+        import Marovelle.Kit
         Window {
             width: 300; height: 200; visible: true
             Rectangle {

@@ -34,6 +34,13 @@ inline QQuickItem* findText(QQuickWindow* window, const char* kind, const QStrin
     });
 }
 
+// Skips the launch intro (Escape, as a person may) and waits until it has gone: until then
+// it takes every click.
+inline void pastIntro(QQuickWindow* window) {
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->property("launchPhase").toInt() == 2; }));
+}
+
 // Lets the window lay out and draw what just opened.
 inline void settle(QQuickWindow* window) {
     QSignalSpy frames(window, &QQuickWindow::frameSwapped);

@@ -44,4 +44,13 @@ int colours(const QImage& image, const QRect& area) {
     return int(seen.size());
 }
 
+void keepScreenshot(const QImage& shot, const QString& name) {
+    QString folder = qEnvironmentVariable("MAROVELLE_SCREENSHOTS");
+    if (folder.isEmpty())
+        folder = QDir(tempRoot()).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    EXPECT_TRUE(shot.save(file)) << file.toStdString();
+}
+
 }  // namespace marovelle::test

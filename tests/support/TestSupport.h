@@ -18,5 +18,8 @@ QJsonValue json(const char* text);
 QString jsonText(const QJsonValue& v);
 // How many different colours the area of a screenshot holds (1: blank).
 int colours(const QImage& image, const QRect& area);
+// Keeps a screenshot for a person to look at: in MAROVELLE_SCREENSHOTS when set, else in
+// the test program's temporary folder.
+void keepScreenshot(const QImage& shot, const QString& name);
 
 }  // namespace marovelle::test

@@ -61,6 +61,7 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
       deckB_(new DJDeck(Side::b, work, clock, settings_->deckSettings(), options.deckServices, this)),
       mix_(new MixControls(this)),
       status_(new EngineStatus(this)),
+      session_(new DJSession(this)),
       b2bMaster_(std::make_unique<B2BMasterCaptureUnit>()),
       toneRelease_(clock,
                    [this] {

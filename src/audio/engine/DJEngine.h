@@ -8,6 +8,7 @@
 #include "audio/core/RoutingTone.h"
 #include "audio/core/Side.h"
 #include "audio/deck/DeckServices.h"
+#include "audio/engine/DJSession.h"
 #include "audio/engine/EngineStatus.h"
 #include "audio/engine/MixControls.h"
 #include "platform/work/ClockTimer.h"
@@ -86,6 +87,7 @@ public:
     DJDeck* deck(Side side) const { return side == Side::a ? deckA_ : deckB_; }
     MixControls* mix() const { return mix_; }
     EngineStatus* status() const { return status_; }
+    DJSession* session() const { return session_; }
 
     bool isRunning() const { return isRunning_; }
     bool isOffline() const { return options_.offline; }
@@ -165,6 +167,7 @@ private:
     DJDeck* deckB_;
     MixControls* mix_;
     EngineStatus* status_;
+    DJSession* session_;
     std::unique_ptr<B2BMasterCaptureUnit> b2bMaster_;
     std::unique_ptr<CueMixer> cueMixer_;
     RoutingTone tone_;

@@ -10,7 +10,7 @@ std::size_t lane(StemAudio::Part part) { return static_cast<std::size_t>(part); 
 
 }  // namespace
 
-void StemMixState::replaceGains(const Gains& next) {
+void StemMixState::replaceGains(Gains next) {
     gains = next;
     solo.reset();
     beforeSolo.reset();

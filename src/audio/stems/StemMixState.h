@@ -17,7 +17,7 @@ struct StemMixState {
     std::optional<Gains> beforeSolo;    // the gains when the solo began
 
     // A whole new mix; ends any solo.
-    void replaceGains(const Gains& next);
+    void replaceGains(Gains next);  // by value: the saved mix it restores is cleared here
     // One part's gain; a solo of another part ends first, back to the gains before it.
     void setGain(StemAudio::Part part, float gain);
     // Solos the part, or ends its solo when it is the soloed one.

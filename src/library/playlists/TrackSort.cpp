@@ -8,6 +8,7 @@
 
 #include "library/model/TextFolding.h"
 #include "library/playlists/TrackQuery.h"
+#include "text/TextLookup.h"
 
 namespace marovelle {
 
@@ -185,6 +186,27 @@ std::optional<TrackSort::Value> TrackSort::fromRawValue(const QString& raw) {
 QString TrackSort::rawValue(Value v) { return QString::fromLatin1(rawValues[v]); }
 
 bool TrackSort::ascendingByDefault(Value v) { return v != added && v != lastPlayed && v != plays && v != rating; }
+
+QString TrackSort::titleOf(Value v) {
+    switch (v) {
+    case manual: return localizedText(QStringLiteral("Eigene Reihenfolge"));
+    case match: return localizedText(QStringLiteral("Passt jetzt"));
+    case added: return localizedText(QStringLiteral("Hinzugefügt"));
+    case lastPlayed: return localizedText(QStringLiteral("Zuletzt gespielt"));
+    case title: return localizedText(QStringLiteral("Titel"));
+    case artist: return localizedText(QStringLiteral("Künstler:innen"));
+    // The same word in every language.
+    case album: return QStringLiteral("Album");
+    case genre: return QStringLiteral("Genre");
+    case bpm: return QStringLiteral("BPM");
+    case key: return localizedText(QStringLiteral("Tonart (Camelot)"));
+    case duration: return localizedText(QStringLiteral("Dauer"));
+    case loudness: return localizedText(QStringLiteral("Lautheit"));
+    case plays: return localizedText(QStringLiteral("Meistgehört"));
+    case rating: return localizedText(QStringLiteral("Bewertung"));
+    }
+    return {};
+}
 
 std::vector<Job> TrackSort::sort(std::vector<Job> tracks, bool ascending, std::optional<double> referenceTempo,
                                  std::optional<int> referenceKey, Value sortKey) {

@@ -26,6 +26,8 @@ public:
     static QString rawValue(Value v);
     // false for added, lastPlayed, plays and rating.
     static bool ascendingByDefault(Value v);
+    // The key's name in menus, headers and tooltips.
+    static QString titleOf(Value v);
 
     // The same tracks ordered by the key. Missing values go last in both directions, the
     // direction reverses only present values, and ties keep the input order. The reference

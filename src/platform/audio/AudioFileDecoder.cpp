@@ -183,6 +183,20 @@ bool openInput(AVFormatContext** format, const QString& path) {
 
 }  // namespace
 
+std::optional<AudioFileDecoder::ContainerInfo> AudioFileDecoder::containerInfo(const QString& path) {
+    AVFormatContext* format = nullptr;
+    if (!openInput(&format, path))
+        return std::nullopt;
+    ContainerInfo info;
+    if (avformat_find_stream_info(format, nullptr) >= 0 && format->duration != AV_NOPTS_VALUE && format->duration > 0)
+        info.seconds = double(format->duration) / double(AV_TIME_BASE);
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = av_dict_get(format->metadata, "", entry, AV_DICT_IGNORE_SUFFIX)))
+        info.tags.emplace_back(QString::fromUtf8(entry->key).toLower(), QString::fromUtf8(entry->value));
+    avformat_close_input(&format);
+    return info;
+}
+
 std::expected<std::unique_ptr<AudioFileDecoder>, AudioFileError> AudioFileDecoder::open(const QString& path) {
     auto state = std::make_unique<State>();
     if (!openInput(&state->format, path))

@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/audio/AudioFileReader.h"
 
@@ -19,6 +21,14 @@ public:
     // The picture embedded in the file (its cover), as encoded image bytes; none when the file
     // has none or cannot be read.
     static std::optional<QByteArray> embeddedPicture(const QString& path);
+
+    // What the container says of itself, without decoding: its length in seconds (0 when it
+    // gives none) and its global tags in file order, keys lower-cased.
+    struct ContainerInfo {
+        double seconds = 0;
+        std::vector<std::pair<QString, QString>> tags;
+    };
+    static std::optional<ContainerInfo> containerInfo(const QString& path);
 
     ~AudioFileDecoder() override;
     AudioFileDecoder(const AudioFileDecoder&) = delete;

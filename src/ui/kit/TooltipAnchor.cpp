@@ -1,11 +1,11 @@
-#include "app/TooltipAnchor.h"
+#include "ui/kit/TooltipAnchor.h"
 
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QEvent>
 #include <QQuickWindow>
 
-#include "app/TooltipController.h"
+#include "ui/kit/TooltipPresenter.h"
 
 namespace marovelle {
 
@@ -18,22 +18,24 @@ TooltipAnchor::TooltipAnchor(QObject* attachee) : QObject(attachee), m_view(qobj
     m_view->installEventFilter(this);
     connect(m_view, &QQuickItem::windowChanged, this, [this](QQuickWindow* window) {
         if (!window && m_controller)
-            m_controller->hide(m_view);
+            presenter()->hide(m_view);
     });
 }
 
 TooltipAnchor::~TooltipAnchor() {
     if (m_view && m_controller)
-        m_controller->hide(m_view);
+        presenter()->hide(m_view);
 }
 
-TooltipController* TooltipAnchor::controller() {
+TooltipPresenter* TooltipAnchor::presenter() {
     if (!m_controller && m_view) {
-        if (QQmlContext* context = qmlContext(m_view))
-            m_controller = qobject_cast<TooltipController*>(
-                context->contextProperty(QStringLiteral("tooltipController")).value<QObject*>());
+        if (QQmlContext* context = qmlContext(m_view)) {
+            QObject* object = context->contextProperty(QStringLiteral("tooltipController")).value<QObject*>();
+            if (dynamic_cast<TooltipPresenter*>(object))
+                m_controller = object;
+        }
     }
-    return m_controller;
+    return m_controller ? dynamic_cast<TooltipPresenter*>(m_controller.data()) : nullptr;
 }
 
 void TooltipAnchor::setText(const QString& text) {
@@ -57,7 +59,7 @@ void TooltipAnchor::setShortcut(const QString& shortcut) {
 }
 
 void TooltipAnchor::entered() {
-    TooltipController* bubbles = controller();
+    TooltipPresenter* bubbles = presenter();
     if (!m_view || !bubbles)
         return;
     bubbles->show(m_text, m_shortcut.isEmpty() ? std::nullopt : std::optional<QString>(m_shortcut), m_view);

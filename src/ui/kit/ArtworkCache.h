@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QCache>
-#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QUrl>
 
 #include <functional>
 #include <vector>
+
+#include "ui/kit/JoinedLoads.h"
 
 class QNetworkAccessManager;
 
@@ -36,7 +37,7 @@ private:
     BackgroundWork& m_work;
     QNetworkAccessManager* m_network = nullptr;
     QCache<QUrl, QImage> m_images;
-    QHash<QUrl, std::vector<Done>> m_waiting;
+    JoinedLoads<QUrl, QImage> m_waiting;
 };
 
 }  // namespace marovelle

@@ -8,11 +8,11 @@
 
 namespace marovelle {
 
-class TooltipController;
+class TooltipPresenter;
 
 // A view's tooltip, attached to the item it describes: `TooltipModifier.text` and the
 // optional `TooltipModifier.shortcut` ("⌘,"). Entering the item asks the window's
-// controller (the "tooltipController" its QML context holds, the application's one) for
+// presenter (the "tooltipController" its QML context holds, the application's one) for
 // the bubble; leaving the window or going away hides it. Clicks and drags reach the item
 // untouched.
 class TooltipAnchor : public QObject {
@@ -40,10 +40,10 @@ protected:
 
 private:
     void entered();
-    TooltipController* controller();
+    TooltipPresenter* presenter();
 
     QPointer<QQuickItem> m_view;
-    QPointer<TooltipController> m_controller;
+    QPointer<QObject> m_controller;  // the presenter, as the object that may go away
     QString m_text;
     QString m_shortcut;
 };

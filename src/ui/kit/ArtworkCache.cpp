@@ -1,5 +1,6 @@
-#include "ui/library/ArtworkCache.h"
+#include "ui/kit/ArtworkCache.h"
 
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -21,14 +22,15 @@ void ArtworkCache::image(const QUrl& url, Done done) {
         done(*kept);
         return;
     }
-    auto& waiting = m_waiting[url];
-    waiting.push_back(std::move(done));
-    if (waiting.size() > 1)
+    if (!m_waiting.join(url, std::move(done)))
         return;
     if (url.isLocalFile() || url.scheme().isEmpty()) {
         m_work.run(
             BackgroundWork::Priority::normal, [path = url.isLocalFile() ? url.toLocalFile() : url.toString()] {
-                return QImage(path);
+                // Photos come upright.
+                QImageReader reader(path);
+                reader.setAutoTransform(true);
+                return reader.read();
             },
             this, [this, url](const QImage& image) { loaded(url, image); });
         return;
@@ -48,9 +50,7 @@ void ArtworkCache::image(const QUrl& url, Done done) {
 void ArtworkCache::loaded(const QUrl& url, const QImage& image) {
     if (!image.isNull())
         m_images.insert(url, new QImage(image), std::max<int>(1, int(image.sizeInBytes() / 1024)));
-    const std::vector<Done> waiting = m_waiting.take(url);
-    for (const Done& done : waiting)
-        done(image);
+    m_waiting.finish(url, image);
 }
 
 }  // namespace marovelle
