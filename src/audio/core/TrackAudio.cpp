@@ -186,6 +186,46 @@ TrackAudio::WaveformResult TrackAudio::makeWaveform(double binsPerSecond, bool e
     return result;
 }
 
+std::optional<TrackAudio::WaveformHalf> TrackAudio::makeWaveformHalf(double binsPerSecond, bool upper,
+                                                                    bool followDecoding) const {
+    ThreeBandCrossover bands(sampleRate_);
+    WaveformHalf half;
+    for (std::vector<float>* points : {&half.first, &half.second})
+        points->reserve(size_t(frameCapacity_ / waveformBinSize(sampleRate_, binsPerSecond)));
+    float first = 0, second = 0;
+    const auto close = [&](float size) {
+        half.first.push_back(std::sqrt(first / size));
+        half.second.push_back(std::sqrt(second / size));
+        first = second = 0;
+    };
+    const bool whole = upper ? passBins(
+                                   binsPerSecond, followDecoding,
+                                   [&](float x) {
+                                       const auto split = bands.splitUpper(x);
+                                       first += split.mid * split.mid;
+                                       second += split.high * split.high;
+                                   },
+                                   close)
+                             : passBins(
+                                   binsPerSecond, followDecoding,
+                                   [&](float x) {
+                                       const float low = bands.splitLow(x);
+                                       first += x * x;
+                                       second += low * low;
+                                   },
+                                   close);
+    if (!whole)
+        return std::nullopt;
+    return half;
+}
+
+std::optional<Waveform> TrackAudio::joinWaveform(WaveformHalf levelAndLow, WaveformHalf midAndHigh) {
+    if (levelAndLow.first.size() < 3 || midAndHigh.first.size() != levelAndLow.first.size())
+        return std::nullopt;
+    return Waveform::fromRawPoints(std::move(levelAndLow.first), std::move(levelAndLow.second),
+                                   std::move(midAndHigh.first), std::move(midAndHigh.second));
+}
+
 std::optional<double> TrackAudio::estimateTempo(double binsPerSecond, bool followDecoding) const {
     BeatAnalyzer beats(sampleRate_);
     if (!passBins(binsPerSecond, followDecoding, [&beats](float x) { beats.process(x); }, [](float) {}))

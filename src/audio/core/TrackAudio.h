@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "library/analysis/BeatGrid.h"
 #include "library/model/Waveform.h"
@@ -78,6 +79,14 @@ public:
     // decoding, the pass runs beside it and covers every frame once decoding ended; meant for a
     // background task of its own while decode() runs or is sure to run.
     WaveformResult makeWaveform(double binsPerSecond, bool estimateTempo, bool followDecoding = false) const;
+
+    // Half of makeWaveform's raw points (the level and the low band, or the mid and the high
+    // band), so that two tasks can share the pass; joinWaveform makes the waveform of both.
+    struct WaveformHalf {
+        std::vector<float> first, second;
+    };
+    std::optional<WaveformHalf> makeWaveformHalf(double binsPerSecond, bool upper, bool followDecoding = false) const;
+    static std::optional<Waveform> joinWaveform(WaveformHalf levelAndLow, WaveformHalf midAndHigh);
 
     // The tempo estimate of makeWaveform alone, over the same frames, so that a second task can
     // make it beside a waveform pass without one.

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -103,6 +104,7 @@ struct DeckLoader::Stages {
     std::optional<double> estimatedBPM;
     std::optional<double> gridBPM;
     std::optional<BeatGrid::Result> grid;
+    std::array<std::optional<TrackAudio::WaveformHalf>, 2> waveformHalves;
     bool onsetsMeasured = false;
     std::optional<BeatGrid::Onsets> onsets;  // the grid's measuring, made while decoding
 };
@@ -442,25 +444,31 @@ void DeckLoader::startWaveform(const std::shared_ptr<Stages>& stages) {
     // grid's measuring, which waits for no tempo; only the grid's fit waits for the estimate.
     const bool estimate = !stages->bpm;
     const bool measure = estimate && !stages->gridTrusted;
-    stages->waveformParts = 1 + (estimate ? 1 : 0) + (measure ? 1 : 0);
+    stages->waveformParts = 2 + (estimate ? 1 : 0) + (measure ? 1 : 0);
     const auto partDone = [stages, started](DJDeck& deck) {
         if (--stages->waveformParts > 0 || !deck.loader().current(*stages))
             return;
         if (const auto& record = deck.services().recordSpan)
             record(QStringLiteral("Wellenform"), millisecondsSince(started), stages->title);
+        if (stages->waveformHalves[0] && stages->waveformHalves[1])
+            stages->waveform = TrackAudio::joinWaveform(std::move(*stages->waveformHalves[0]),
+                                                        std::move(*stages->waveformHalves[1]));
         stages->waveformDone = true;
         if (stages->gridStarted)
             deck.loader().join(stages);
         else
             deck.loader().analyse(stages);
     };
-    m_deck.runInBackground(BackgroundWork::Priority::background, [stages, partDone] {
-        std::optional<Waveform> waveform = stages->audio->makeWaveform(100, false, true).waveform;
-        DJDeck::later(stages->deck, [stages, partDone, waveform = std::move(waveform)](DJDeck& deck) {
-            stages->waveform = waveform;
-            partDone(deck);
+    // The waveform's bands in two halves, one task each.
+    for (const bool upper : {false, true}) {
+        m_deck.runInBackground(BackgroundWork::Priority::background, [stages, partDone, upper] {
+            auto half = stages->audio->makeWaveformHalf(100, upper, true);
+            DJDeck::later(stages->deck, [stages, partDone, upper, half = std::move(half)](DJDeck& deck) mutable {
+                stages->waveformHalves[upper ? 1 : 0] = std::move(half);
+                partDone(deck);
+            });
         });
-    });
+    }
     if (measure) {
         m_deck.runInBackground(BackgroundWork::Priority::background, [stages, partDone] {
             std::optional<BeatGrid::Onsets> onsets = stages->audio->measureOnsets(true);

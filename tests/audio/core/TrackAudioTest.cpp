@@ -324,7 +324,12 @@ TEST(TrackAudio, AWaveformPassFollowingTheDecodingEqualsOneAfterIt) {
     TrackAudio::WaveformResult followed;
     std::optional<double> tempo;
     std::optional<BeatGrid::Result> grid;
+    std::optional<TrackAudio::WaveformHalf> lower, upper;
     std::thread pass([&] { followed = following->makeWaveform(100, false, true); });
+    std::thread halves([&] {
+        lower = following->makeWaveformHalf(100, false, true);
+        upper = following->makeWaveformHalf(100, true, true);
+    });
     std::optional<BeatGrid::Onsets> onsets;
     std::thread tempoPass([&] {
         tempo = following->estimateTempo(100, true);
@@ -338,6 +343,7 @@ TEST(TrackAudio, AWaveformPassFollowingTheDecodingEqualsOneAfterIt) {
     }
     decoding.join();
     pass.join();
+    halves.join();
     tempoPass.join();
 
     after->decode();
@@ -347,6 +353,11 @@ TEST(TrackAudio, AWaveformPassFollowingTheDecodingEqualsOneAfterIt) {
     Waveform same = *followed.waveform;
     same.id = expected.waveform->id;  // every pass names its waveform anew
     EXPECT_EQ(same, *expected.waveform);
+    ASSERT_TRUE(lower && upper);
+    auto joined = TrackAudio::joinWaveform(*lower, *upper);
+    ASSERT_TRUE(joined) << "two halves make the whole";
+    joined->id = expected.waveform->id;
+    EXPECT_EQ(*joined, *expected.waveform);
     EXPECT_EQ(tempo, expected.estimatedBPM);
     EXPECT_EQ(grid.has_value(), after->detectBeatGrid(120).has_value());
     EXPECT_EQ(onsets.has_value(), after->measureOnsets().has_value());
@@ -386,6 +397,10 @@ TEST(TrackAudio, FindsTempoAndGridOfAKickTrack) {
     ASSERT_TRUE(result.estimatedBPM);
     EXPECT_NEAR(*result.estimatedBPM, 120.0, 1.0);
     EXPECT_EQ((*audio)->estimateTempo(100), result.estimatedBPM) << "the estimate alone is the same";
+    auto joined = TrackAudio::joinWaveform(*(*audio)->makeWaveformHalf(100, false), *(*audio)->makeWaveformHalf(100, true));
+    ASSERT_TRUE(joined);
+    joined->id = result.waveform->id;
+    EXPECT_EQ(*joined, *result.waveform) << "so is the waveform made in halves";
     const auto grid = (*audio)->detectBeatGrid(120);
     ASSERT_TRUE(grid);
     EXPECT_NEAR(grid->bpm, 120.0, 0.5);
