@@ -195,6 +195,8 @@ private:
     // The decks' DJ memory goes to and comes from the library store.
     void wireDecks();
     void buildPlayer();
+    // The resume offer of the last session and the keeping of this one.
+    void attachResume();
     // Hands the player the recomputed list of the source its queue came from.
     void followPlayerSource();
     // The menu bar's commands and what each reaches.
