@@ -257,22 +257,34 @@ bool SessionResumeCenter::restorePlayerFromDecks(const SessionSnapshot& snapshot
     for (const auto& d : snapshot.decks)
         candidates.push_back(&d);
     const auto it = std::find_if(candidates.begin(), candidates.end(), [&](const auto* d) { return lookup.isPlayable(d->track); });
-    if (it == candidates.end())
+    std::optional<Player::Track> start;
+    double position = 0;
+    if (it != candidates.end()) {
+        start = lookup.find((*it)->track).track;
+        position = (*it)->position;
+    } else if (snapshot.autoDJ) {
+        // No deck track is left: the party goes on with its first playable coming track,
+        // as it would on the decks.
+        const auto& upNext = snapshot.autoDJ->upNext;
+        const auto first = std::find_if(upNext.begin(), upNext.end(), [&](const QUuid& id) { return lookup.isPlayable(id); });
+        if (first != upNext.end())
+            start = lookup.find(*first).track;
+    }
+    if (!start)
         return false;
-    const Player::Track start = *lookup.find((*it)->track).track;
     Player::SessionState state;
     state.source = {Player::QueueSource::selection, {}};
     state.name = snapshot.autoDJ ? snapshot.autoDJ->name : localizedText(MV_TEXT("DJ-Modus"));
-    state.queue.push_back(start);
+    state.queue.push_back(*start);
     if (snapshot.autoDJ) {
         for (const QUuid& id : snapshot.autoDJ->upNext)
-            if (id != start.id && lookup.isPlayable(id))
+            if (id != start->id && lookup.isPlayable(id))
                 state.queue.push_back(*lookup.find(id).track);
     }
     for (const auto& t : state.queue)
         state.order.push_back(t.id);
-    state.current = start;
-    state.position = (*it)->position;
+    state.current = *start;
+    state.position = position;
     m_services.player->restore(state);
     return true;
 }

@@ -151,5 +151,34 @@ TEST(SessionResumeCenterTest, OffersAreWithdrawnDismissedOrKeptForTheNextStart) 
     EXPECT_EQ(s.store.read().value->player->current, a.id);
 }
 
+TEST(SessionResumeCenterTest, APartyThatCannotReachTheDecksGoesOnInThePlayerFromItsFirstPlayableComingTrack) {
+    Session s;
+    const Job b = s.addTrack("B.wav", 2);
+    const Job c = s.addTrack("C.wav", 2);
+    SessionSnapshot saved;
+    saved.saved = QDateTime::fromSecsSinceEpoch(1766000000, Qt::UTC);
+    saved.mode = SessionSnapshot::Mode::party;
+    saved.decks = {{QStringLiteral("A"), QUuid::createUuid(), {QStringLiteral("Gone"), std::nullopt}, 40}};
+    saved.autoDJ = SessionSnapshot::AutoDJPart{QStringLiteral("Party"), {QUuid::createUuid(), b.id, c.id, b.id}, QStringLiteral("A")};
+    ASSERT_TRUE(s.store.write(saved));
+    SessionResumeCenter center(s.store, s.clock, s.work);
+    center.attach({&s.player, &s.engine, [&] { return s.mode; }, [&] { return SessionTrackLookup(s.jobs, {}, {}); },
+                   [&](SessionSnapshot::Mode m) { s.mode = m; }});  // the engine never starts
+    ASSERT_TRUE(center.offer() && center.offer()->canResume);
+    std::optional<SessionResumeCenter::Result> result;
+    center.resume([&](SessionResumeCenter::Result r) { result = r; });
+    EXPECT_TRUE(center.resuming());
+    for (int i = 0; i < 80 && !result; ++i)
+        s.clock.advance(50);
+    ASSERT_EQ(result, SessionResumeCenter::Result::playerReady);
+    EXPECT_EQ(s.mode, SessionSnapshot::Mode::party);
+    ASSERT_TRUE(s.player.current());
+    EXPECT_EQ(s.player.current()->id, b.id);
+    const auto state = s.player.sessionState();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->order, (std::vector<QUuid>{b.id, c.id}));
+    EXPECT_EQ(state->name, QStringLiteral("Party"));
+}
+
 }  // namespace
 }  // namespace marovelle
