@@ -82,8 +82,8 @@
 #include "services/FeedbackContext.h"
 #include "services/MixcloudStore.h"
 #include "services/Stats.h"
-#include "ui/dj/ArtworkBlur.h"
 #include "text/TextLookup.h"
+#include "ui/dj/ArtworkBlur.h"
 #include "ui/kit/ArtworkCache.h"
 #include "ui/kit/KitServices.h"
 #include "ui/settings/SettingsModule.h"
@@ -292,10 +292,6 @@ void MarovelleApp::buildLibrary() {
     m_feed->attach(*m_manager);
     m_backups = std::make_unique<LibraryBackups>(m_manager->libraryPath());
     m_manager->attachBackups(*m_backups);
-    if (m_manager->libraryReadable()) {
-        const auto [tracks, playlists] = LibraryBackups::countLibrary(m_manager->libraryPath());
-        m_backups->setOnDisk(tracks, playlists);
-    }
     m_manager->hooks().postNotice = [](const QString& title, const QString& body) {
         DesktopNotifier::post(title, body);
     };
