@@ -54,6 +54,7 @@
 #include "audio/sets/SetLogStore.h"
 #include "audio/sets/SetMarkerStore.h"
 #include "audio/core/TrackAudio.h"
+#include "audio/stems/Corvalind.h"
 #include "audio/stems/StemService.h"
 #include "platform/process/ToolDiscovery.h"
 #include "platform/work/MachineMemory.h"
@@ -135,6 +136,12 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     buildPlayer();
     m_djMode = std::make_unique<DJModeSwitch>(*m_ui, *m_player, *m_djEngine, *m_djSettings);
     attachResume();
+    Corvalind::Services batch{*m_work, *m_clock, *m_stemDefaults, *m_stems, AppSettings::dataFolder()};
+    batch.libraryDuration = [manager = QPointer<LibraryManager>(m_manager.get())](const QUuid& id) {
+        const Job* job = manager ? manager->find(id) : nullptr;
+        return job && job->duration ? *job->duration : 0.0;
+    };
+    m_corvalind = std::make_unique<Corvalind>(std::move(batch));
 
     m_updater = std::make_unique<AppUpdater>();
     m_pulse = std::make_unique<AppPulse>(*m_clock);
