@@ -15,6 +15,8 @@ class QQuickWindow;
 
 class QCoreApplication;
 
+class QSettings;
+
 namespace marovelle {
 
 class AccountManager;
@@ -67,6 +69,7 @@ class SessionResumeCenter;
 class SetLogStore;
 class SetMarkerStore;
 class RecordedSetStore;
+class StemService;
 class SpotifyPreviewSession;
 class StarterPackStore;
 class Stats;
@@ -127,6 +130,8 @@ public:
     SetMarkerStore& setMarkers() const { return *m_setMarkers; }
     // The recordings of sets in the "Mixe" folders, with their tags.
     RecordedSetStore& recordedSets() const { return *m_recordedSets; }
+    // Stem separation through the outside stem engine, for the decks and batch preparation.
+    StemService& stems() const { return *m_stems; }
     SystemMediaControls& mediaControls() const { return *m_mediaControls; }
     MediaSession& mediaSession() const { return *m_mediaSession; }
     SpotifyPreviewSession& spotifyPreview() const { return *m_spotifyPreview; }
@@ -231,6 +236,8 @@ private:
     std::unique_ptr<SetLogStore> m_setLogs;
     std::unique_ptr<SetMarkerStore> m_setMarkers;
     std::unique_ptr<RecordedSetStore> m_recordedSets;
+    std::unique_ptr<QSettings> m_stemDefaults;
+    std::unique_ptr<StemService> m_stems;
     // What the decks reach above the audio layer beside the player's services: the cover
     // backdrops and the analysis files to upgrade when DJ mode ends.
     std::unique_ptr<ArtworkBlur> m_artworkBlur;
