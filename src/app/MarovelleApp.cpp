@@ -82,6 +82,7 @@
 #include "services/CatalogPulseStore.h"
 #include "services/FeedbackContext.h"
 #include "services/MixcloudStore.h"
+#include "services/PerformanceGovernor.h"
 #include "services/Stats.h"
 #include "text/TextLookup.h"
 #include "ui/dj/ArtworkBlur.h"
@@ -127,6 +128,7 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     // An assistive technology listening to the program stands for the screen reader.
     m_ui->setScreenReaderRunning([] { return QAccessible::isActive(); });
     m_stats = std::make_unique<Stats>(*m_clock);
+    m_governor = std::make_unique<PerformanceGovernor>();
 
     // Then the engine and the account, then the stores that read the settings.
     buildAudio();
@@ -233,6 +235,18 @@ void MarovelleApp::buildAudio() {
     decks.recordLoop = [stats](int points) { stats->recordDJLoop(points); };
     decks.recordSync = [stats](int amount) { stats->recordDJSync(amount); };
     decks.upgrades = m_analysisUpgrades.get();
+    PerformanceGovernor* governor = m_governor.get();
+    decks.allowsPreparation = [governor] { return governor->allowsPreparation(); };
+    m_analysisUpgrades->stance = [governor] {
+        switch (governor->stance()) {
+        case PerformanceGovernor::Stance::free: return AnalysisUpgrades::Stance::free;
+        case PerformanceGovernor::Stance::guarded: return AnalysisUpgrades::Stance::guarded;
+        case PerformanceGovernor::Stance::protective: return AnalysisUpgrades::Stance::protective;
+        case PerformanceGovernor::Stance::critical: break;
+        }
+        return AnalysisUpgrades::Stance::critical;
+    };
+    m_analysisUpgrades->live = [governor] { return governor->live(); };
     decks.cover = [this](const QUrl& url, std::function<void(QImage)> done) {
         if (!m_artworkCache) {
             done({});
@@ -299,6 +313,8 @@ void MarovelleApp::buildLibrary() {
     m_feed->attach(*m_manager);
     m_backups = std::make_unique<LibraryBackups>(m_manager->libraryPath());
     m_manager->attachBackups(*m_backups);
+    PerformanceGovernor* governor = m_governor.get();
+    m_manager->hooks().setGovernorLive = [governor](bool live) { governor->setLive(live); };
     m_manager->hooks().postNotice = [](const QString& title, const QString& body) {
         DesktopNotifier::post(title, body);
     };

@@ -62,6 +62,7 @@ class MIDIController;
 class MusicImport;
 class MixcloudStore;
 class Player;
+class PerformanceGovernor;
 class PlaylistSheetHost;
 class RekordboxExportPanel;
 class SessionResumeCenter;
@@ -144,6 +145,7 @@ public:
     AddInManager& addIns() const { return *m_addIns; }
     StarterPackStore& starterPack() const { return *m_starterPack; }
     Stats& stats() const { return *m_stats; }
+    PerformanceGovernor& governor() const { return *m_governor; }
     AppUpdater& updater() const { return *m_updater; }
     AppPulse& pulse() const { return *m_pulse; }
     CatalogPulseStore& catalogPulse() const { return *m_catalogPulse; }
@@ -226,6 +228,7 @@ private:
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<UIState> m_ui;
     std::unique_ptr<Stats> m_stats;
+    std::unique_ptr<PerformanceGovernor> m_governor;
     // Audio: the devices, the DJ settings and controllers, then the engine that follows them.
     std::unique_ptr<AudioDeviceWatcher> m_deviceWatcher;
     std::unique_ptr<DJSettings> m_djSettings;

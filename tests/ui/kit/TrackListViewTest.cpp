@@ -191,6 +191,30 @@ TEST(TrackListView, StructuralUpdatesAreRangesAndTheSelectedTrackStaysSelected) 
     }
 }
 
+// Views read rows while the model announces a change: they must see the rows as they now are.
+TEST(TrackListView, RowsReadDuringAnAnnouncementAreTheNewOnes) {
+    TrackListView list;
+    const std::vector<Job> jobs = tracks(4);
+    list.apply(inputs(jobs));
+    for (int i = 0; i < list.rowCount(); ++i)
+        list.rowAt(i);  // shown once
+    std::vector<std::vector<QString>> seen;
+    const auto read = [&] { seen.push_back(titles(list)); };
+    QObject::connect(&list, &QAbstractItemModel::rowsInserted, read);
+    QObject::connect(&list, &QAbstractItemModel::rowsRemoved, read);
+    QObject::connect(&list, &QAbstractItemModel::rowsMoved, read);
+
+    // One update that removes, moves and inserts: each announcement sees its own step done.
+    std::vector<Job> changed = {jobs[3], jobs[0], jobs[2]};
+    changed.insert(changed.begin() + 1, track(QStringLiteral("New")));
+    list.apply(inputs(changed));
+    EXPECT_EQ(seen, (std::vector<std::vector<QString>>{
+                        {u"Track 0"_s, u"Track 2"_s, u"Track 3"_s},
+                        {u"Track 3"_s, u"Track 0"_s, u"Track 2"_s},
+                        {u"Track 3"_s, u"New"_s, u"Track 0"_s, u"Track 2"_s},
+                    }));
+}
+
 TEST(TrackListView, RowMetricsFollowDensityAndCompact) {
     struct Case {
         TrackDensity::Value density;

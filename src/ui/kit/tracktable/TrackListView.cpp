@@ -188,7 +188,7 @@ void TrackListView::replaceEntries(std::vector<Entry> entries, bool textsChanged
     if (diff.reset) {
         beginResetModel();
         m_entries = std::move(entries);
-        m_indexStale = true;
+        forgetRows();
         endResetModel();
     } else {
         // Which kept rows changed, by their new index, read before the steps move the old rows
@@ -206,25 +206,24 @@ void TrackListView::replaceEntries(std::vector<Entry> entries, bool textsChanged
             case TrackListDiff::Kind::remove:
                 beginRemoveRows({}, step.first, step.last);
                 m_entries.erase(m_entries.begin() + step.first, m_entries.begin() + step.last + 1);
-                m_indexStale = true;
+                forgetRows();
                 endRemoveRows();
                 break;
             case TrackListDiff::Kind::move:
                 beginMoveRows({}, step.first, step.last, {}, step.destination);
                 std::rotate(m_entries.begin() + step.destination, m_entries.begin() + step.first,
                             m_entries.begin() + step.last + 1);
-                m_indexStale = true;
+                forgetRows();
                 endMoveRows();
                 break;
             case TrackListDiff::Kind::insert:
                 beginInsertRows({}, step.first, step.last);
                 m_entries.insert(m_entries.begin() + step.first, std::make_move_iterator(entries.begin() + step.first),
                                  std::make_move_iterator(entries.begin() + step.last + 1));
-                m_indexStale = true;
+                forgetRows();
                 endInsertRows();
                 break;
             }
-            m_shown.clear();
         }
         // The kept rows take their new contents.
         for (size_t i = 0; i < m_entries.size(); ++i)
@@ -252,6 +251,11 @@ void TrackListView::replaceEntries(std::vector<Entry> entries, bool textsChanged
         setSelected(now);
     else
         emit selectionChanged();
+}
+
+void TrackListView::forgetRows() {
+    m_shown.clear();
+    m_indexStale = true;
 }
 
 const QHash<QUuid, int>& TrackListView::rowIndex() const {

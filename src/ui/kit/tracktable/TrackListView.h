@@ -225,6 +225,9 @@ private:
     // that formats to the same row.
     bool showsTheSame(const Entry& a, const Entry& b) const;
     void replaceEntries(std::vector<Entry> entries, bool textsChanged);
+    // The rows moved: formatted rows and the id index are made anew when next read. Called
+    // before the model announces the move, since its views read at once.
+    void forgetRows();
     // Id to first row, rebuilt on the first lookup after the rows changed.
     const QHash<QUuid, int>& rowIndex() const;
     void rebuildIndex() const;
