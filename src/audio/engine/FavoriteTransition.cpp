@@ -2,8 +2,8 @@
 
 #include "audio/engine/TransitionStyle.h"
 #include "audio/engine/companions/MusicalKey.h"
-#include "audio/sets/SetChapter.h"
 #include "audio/sets/SetLog.h"
+#include "audio/sets/TrackLine.h"
 #include "text/TextLookup.h"
 
 #include <QJsonArray>
@@ -93,7 +93,7 @@ std::optional<FavoriteTransition::Track> trackFromJson(const QJsonValue& v) {
 
 } // namespace
 
-QString FavoriteTransition::Track::line() const { return artistTitleLine(artist, title); }
+QString FavoriteTransition::Track::line() const { return trackLine(artist, title); }
 
 std::optional<double> FavoriteTransition::position(std::optional<double> seconds) {
     if (!seconds || !std::isfinite(*seconds) || !(*seconds >= 0) || !(*seconds < 86400))

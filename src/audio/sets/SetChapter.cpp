@@ -1,5 +1,7 @@
 #include "audio/sets/SetChapter.h"
 
+#include "audio/sets/TrackLine.h"
+
 #include <QFileInfo>
 #include <QStringList>
 
@@ -60,15 +62,6 @@ std::optional<SetChapter> SetChapter::current(double position, const std::vector
     return std::nullopt;
 }
 
-QString artistTitleLine(const std::optional<QString>& artist, const QString& title) {
-    QStringList parts;
-    if (artist && !artist->isEmpty())
-        parts << *artist;
-    if (!title.isEmpty())
-        parts << title;
-    return parts.join(QStringLiteral(" \u2013 "));
-}
-
-QString SetChapter::displayText() const { return artistTitleLine(artist, title); }
+QString SetChapter::displayText() const { return trackLine(artist, title); }
 
 }  // namespace marovelle

@@ -42,7 +42,4 @@ struct SetChapter {
     bool operator==(const SetChapter&) const = default;
 };
 
-// Artist and title joined by an en dash, leaving out what is missing or empty.
-QString artistTitleLine(const std::optional<QString>& artist, const QString& title);
-
 }  // namespace marovelle
