@@ -35,6 +35,7 @@
 #include "audio/deck/AnalysisUpgrades.h"
 #include "audio/deck/DJDeck.h"
 #include "audio/deck/DeckAnalysis.h"
+#include "audio/engine/AutoDJ.h"
 #include "audio/engine/DJEngine.h"
 #include "audio/engine/FavoriteTransitionStore.h"
 #include "audio/engine/Feedback.h"
@@ -287,6 +288,7 @@ void MarovelleApp::buildAudio() {
     };
     m_djEngine = std::make_unique<DJEngine>(*m_work, *m_clock, options);
     DJEngine::setCurrent(m_djEngine.get());
+    m_djEngine->autoDJ()->creditCrossfade = [stats] { stats->recordCrossfade(3); };
     m_resume = std::make_unique<SessionResumeCenter>(SessionSnapshotStore(AppSettings::dataFolder()), *m_clock, *m_work);
 }
 
