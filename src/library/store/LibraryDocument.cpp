@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -13,6 +15,13 @@
 namespace marovelle {
 
 namespace {
+
+// The format a document says it has, read from its whole tree: only for a document our decode
+// refused, which may be a newer one with members we do not know. 0 when it says none.
+qint64 versionOf(const QByteArray& bytes) {
+    const QJsonValue version = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("version"));
+    return version.isDouble() ? qint64(version.toDouble()) : 0;
+}
 
 // Why a file could not be read, in words for the notice.
 QString readFailure(const QFile& file) {
@@ -74,6 +83,13 @@ LibraryDocument::Read LibraryDocument::read() {
     file.close();
 
     auto snapshot = LibrarySnapshot::fromDocument(bytes);
+    // A library of a newer program is left as it is: our save would drop what we don't know.
+    if (const qint64 version = snapshot ? snapshot->version : versionOf(bytes); version > LibrarySnapshot::currentVersion) {
+        return {std::nullopt,
+                localizedText(QStringLiteral("Die Bibliothek stammt aus einer neueren Version von Marovelle (Format {0}). "
+                                             "Sie bleibt unverändert, und es wird nichts überschrieben."),
+                              {QString::number(version)})};
+    }
     if (!snapshot) {
         const QString copyName = QStringLiteral("library-unlesbar-") +
                                  QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss")) +

@@ -45,7 +45,7 @@ void LibraryManager::saveLibrary(bool synchronously) {
     if (!holdsDJMemory())
         flushPendingMemory();
     LibrarySnapshot snapshot;
-    snapshot.version = 1;
+    snapshot.version = LibrarySnapshot::currentVersion;
     snapshot.jobs = holdsDJMemory() ? m_memory.withPending(jobs()) : jobs();
     snapshot.playlists = playlists();
     snapshot.queuePaused = queuePaused();

@@ -136,6 +136,32 @@ TEST_F(LibraryDocumentTest, ADocumentThatCannotBeReadIsLeftAloneWithoutACopy) {
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
+TEST_F(LibraryDocumentTest, ALibraryOfANewerVersionIsRefusedAndLeftAsItIs) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int version;
+    } cases[] = {
+        {"readable by us", R"({"version":2,"jobs":[],"playlists":[]})", 2},
+        {"in a shape we do not know", R"({"version":7,"jobs":{"neu":true}})", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path, c.bytes);
+        LibraryManager& s = open();
+        EXPECT_FALSE(s.libraryReadable());
+        ASSERT_TRUE(s.lastMessage());
+        EXPECT_EQ(*s.lastMessage(), QStringLiteral("Die Bibliothek stammt aus einer neueren Version von Marovelle (Format %1). "
+                                                    "Sie bleibt unverändert, und es wird nichts überschrieben.")
+                                        .arg(c.version));
+        EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("library-unlesbar-*")}).isEmpty());
+        s.createPlaylist(QStringLiteral("Neu"), {});
+        s.saveLibrary(true);
+        clock.advance(1000);
+        EXPECT_EQ(readFile(path), c.bytes);
+    }
+}
+
 TEST_F(LibraryDocumentTest, LenientPartsAndAbsentKeysLoad) {
     writeDocument(R"({"jobs":[],"playlists":[],"folders":5,
                       "smartPlaylists":[{"id":"00000000-0000-0000-0000-000000000001","query":"a"},{"broken":true}]})");
