@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QSaveFile>
 
+#include <atomic>
+#include <memory>
+
 #include "library/model/Coding.h"
 #include "text/TextLookup.h"
 
@@ -143,19 +146,23 @@ void LibraryDocument::cancelSoon() {
     m_saveWork.stop();
 }
 
-void LibraryDocument::write(LibrarySnapshot snapshot, bool synchronously) {
+bool LibraryDocument::write(LibrarySnapshot snapshot, bool synchronously) {
     m_saveWork.stop();
     QPointer<LibraryDocument> self(this);
-    m_saveQueue.start([snapshot = std::move(snapshot), path = m_path, backups = m_backups, self]() mutable {
+    const auto written = std::make_shared<std::atomic<bool>>(false);
+    m_saveQueue.start([snapshot = std::move(snapshot), path = m_path, backups = m_backups, self, written]() mutable {
         const bool ok = writeSnapshot(snapshot, path, backups);
+        written->store(ok);
         // Let go of the tracks here, before the store hears of it: its next change then
         // finds them held by nobody else and need not copy the list.
         snapshot = {};
         if (self)
             QMetaObject::invokeMethod(self, [self, ok] { if (self) emit self->saved(ok); }, Qt::QueuedConnection);
     });
-    if (synchronously)
-        drain();
+    if (!synchronously)
+        return true;
+    drain();
+    return written->load();
 }
 
 bool LibraryDocument::writeSnapshot(const LibrarySnapshot& snapshot, const QString& path, const Backups& backups) {

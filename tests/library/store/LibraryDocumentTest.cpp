@@ -219,6 +219,31 @@ TEST_F(LibraryDocumentTest, TerminationWritesAtOnceAndStopsSaving) {
     EXPECT_EQ(clock.scheduled(), 0) << "no save is waiting";
 }
 
+TEST_F(LibraryDocumentTest, AFailedFinalSaveIsNoticedBeforeTheApplicationGoes) {
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "a folder where the file goes" : "written");
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        QStringList notices;
+        LibraryManager::Hooks hooks;
+        hooks.postNotice = [&](const QString& title, const QString& body) { notices << title << body; };
+        LibraryManager& s = open(std::move(hooks));
+        s.createPlaylist(QStringLiteral("Set"), {});
+        if (blocked)
+            QDir().mkpath(path);
+        s.prepareForTermination();
+        if (blocked) {
+            EXPECT_EQ(notices, (QStringList{QStringLiteral("Bibliothek nicht gesichert"),
+                                            QStringLiteral("Beim Beenden ließ sich „library.json“ nicht schreiben. Die "
+                                                           "Änderungen seit der letzten Sicherung fehlen darin.")}));
+        } else {
+            EXPECT_TRUE(notices.isEmpty());
+            EXPECT_EQ(document().value(QStringLiteral("playlists")).toArray().size(), 1);
+        }
+        store.reset();
+    }
+}
+
 // --- applying a loaded snapshot
 
 TEST_F(LibraryDocumentTest, LoadingRepairsUnfinishedJobsMissingFilesAndPlaylists) {
