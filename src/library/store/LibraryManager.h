@@ -190,7 +190,9 @@ public:
     // False after an unreadable or undecodable library: nothing is saved in this run.
     bool libraryReadable() const { return m_document.readable(); }
     void saveSoon();
-    void saveLibrary(bool synchronously);
+    // False only when a save waited for failed.
+    bool saveLibrary(bool synchronously);
+    // The final save; when it fails, a notice says so before the application goes.
     void prepareForTermination();
     RestoreOutcome restoreLibrary(const QString& path);
     // Writes the library, then a backup of it; none while the library is unreadable.
