@@ -16,6 +16,8 @@ class QQuickWindow;
 
 class QCoreApplication;
 
+class QSettings;
+
 namespace marovelle {
 
 class AccountManager;
@@ -61,6 +63,7 @@ class MIDIController;
 class MusicImport;
 class MixcloudStore;
 class Player;
+class PerformanceGovernor;
 class PlaylistSheetHost;
 class RekordboxExportPanel;
 class RekordboxImportPanel;
@@ -71,6 +74,7 @@ class SessionResumeCenter;
 class SetLogStore;
 class SetMarkerStore;
 class RecordedSetStore;
+class StemService;
 class SpotifyPreviewSession;
 class StarterPackStore;
 class Stats;
@@ -135,6 +139,8 @@ public:
     SetMarkerStore& setMarkers() const { return *m_setMarkers; }
     // The recordings of sets in the "Mixe" folders, with their tags.
     RecordedSetStore& recordedSets() const { return *m_recordedSets; }
+    // Stem separation through the outside stem engine, for the decks and batch preparation.
+    StemService& stems() const { return *m_stems; }
     SystemMediaControls& mediaControls() const { return *m_mediaControls; }
     MediaSession& mediaSession() const { return *m_mediaSession; }
     SpotifyPreviewSession& spotifyPreview() const { return *m_spotifyPreview; }
@@ -149,6 +155,7 @@ public:
     const PlaylistActions::Environment& playlistActions() const { return m_playlistActions; }
     PlaylistShareLedger& shareLedger() const { return *m_shareLedger; }
     PlaylistShareStyleChoices& shareStyles() const { return *m_shareStyles; }
+    PerformanceGovernor& governor() const { return *m_governor; }
     AppUpdater& updater() const { return *m_updater; }
     AppPulse& pulse() const { return *m_pulse; }
     CatalogPulseStore& catalogPulse() const { return *m_catalogPulse; }
@@ -233,6 +240,7 @@ private:
     std::unique_ptr<PlaylistShareLedger> m_shareLedger;
     std::unique_ptr<PlaylistShareStyleChoices> m_shareStyles;
     PlaylistActions::Environment m_playlistActions;
+    std::unique_ptr<PerformanceGovernor> m_governor;
     // Audio: the devices, the DJ settings and controllers, then the engine that follows them.
     std::unique_ptr<AudioDeviceWatcher> m_deviceWatcher;
     std::unique_ptr<DJSettings> m_djSettings;
@@ -245,6 +253,8 @@ private:
     std::unique_ptr<SetLogStore> m_setLogs;
     std::unique_ptr<SetMarkerStore> m_setMarkers;
     std::unique_ptr<RecordedSetStore> m_recordedSets;
+    std::unique_ptr<QSettings> m_stemDefaults;
+    std::unique_ptr<StemService> m_stems;
     // What the decks reach above the audio layer beside the player's services: the cover
     // backdrops and the analysis files to upgrade when DJ mode ends.
     std::unique_ptr<ArtworkBlur> m_artworkBlur;
