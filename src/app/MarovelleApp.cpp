@@ -58,6 +58,7 @@
 #include "audio/sets/SetLogStore.h"
 #include "audio/sets/SetMarkerStore.h"
 #include "audio/core/TrackAudio.h"
+#include "audio/stems/Corvalind.h"
 #include "audio/stems/StemService.h"
 #include "platform/process/ToolDiscovery.h"
 #include "platform/work/MachineMemory.h"
@@ -140,6 +141,13 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     wireDecks();
     buildPlayer();
     m_djMode = std::make_unique<DJModeSwitch>(*m_ui, *m_player, *m_djEngine, *m_djSettings);
+    attachResume();
+    Corvalind::Services batch{*m_work, *m_clock, *m_stemDefaults, *m_stems, AppSettings::dataFolder()};
+    batch.libraryDuration = [manager = QPointer<LibraryManager>(m_manager.get())](const QUuid& id) {
+        const Job* job = manager ? manager->find(id) : nullptr;
+        return job && job->duration ? *job->duration : 0.0;
+    };
+    m_corvalind = std::make_unique<Corvalind>(std::move(batch));
 
     m_updater = std::make_unique<AppUpdater>();
     m_pulse = std::make_unique<AppPulse>(*m_clock);
@@ -283,7 +291,7 @@ void MarovelleApp::buildAudio() {
     };
     m_djEngine = std::make_unique<DJEngine>(*m_work, *m_clock, options);
     DJEngine::setCurrent(m_djEngine.get());
-    m_resume = std::make_unique<SessionResumeCenter>();
+    m_resume = std::make_unique<SessionResumeCenter>(SessionSnapshotStore(AppSettings::dataFolder()), *m_clock, *m_work);
 }
 
 void MarovelleApp::wireDecks() {
@@ -545,6 +553,45 @@ int MarovelleApp::run(int argc, char* argv[]) {
     }
     application.openURLs(links);
     return QGuiApplication::exec();
+}
+
+}  // namespace marovelle
+
+namespace marovelle {
+
+void MarovelleApp::attachResume() {
+    SessionResumeCenter::Services services;
+    services.player = m_player.get();
+    services.engine = m_djEngine.get();
+    UIState* ui = m_ui.get();
+    services.mode = [ui] {
+        return ui->partyMode() ? SessionSnapshot::Mode::party
+               : ui->djMode()  ? SessionSnapshot::Mode::dj
+                               : SessionSnapshot::Mode::player;
+    };
+    services.showMode = [ui](SessionSnapshot::Mode mode) {
+        ui->setPartyMode(mode == SessionSnapshot::Mode::party);
+        ui->setDjMode(mode == SessionSnapshot::Mode::dj);
+    };
+    // The library's tracks, and the recorded sets as tracks of their own.
+    services.lookup = [manager = QPointer<LibraryManager>(m_manager.get()), sets = m_recordedSets.get()] {
+        std::vector<Player::Track> extra;
+        QHash<QUuid, QString> missing;
+        for (const RecordedSet& set : sets->recordings()) {
+            if (set.missing) {
+                missing.insert(set.id, set.tags.title);
+                continue;
+            }
+            Player::Track track{set.id, set.tags.title, std::nullopt, QUrl::fromLocalFile(set.path)};
+            track.subtitle = set.tags.artist;
+            extra.push_back(std::move(track));
+        }
+        return SessionTrackLookup(manager ? manager->jobs() : JobList(), extra, std::move(missing));
+    };
+    m_resume->attach(std::move(services));
+    // The switches into and out of DJ and party mode count as changes of the session.
+    connect(ui, &UIState::djModeChanged, m_resume.get(), &SessionResumeCenter::sessionChanged);
+    connect(ui, &UIState::partyModeChanged, m_resume.get(), &SessionResumeCenter::sessionChanged);
 }
 
 }  // namespace marovelle

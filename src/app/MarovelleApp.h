@@ -75,6 +75,7 @@ class SetLogStore;
 class SetMarkerStore;
 class RecordedSetStore;
 class StemService;
+class Corvalind;
 class SpotifyPreviewSession;
 class StarterPackStore;
 class Stats;
@@ -141,6 +142,8 @@ public:
     RecordedSetStore& recordedSets() const { return *m_recordedSets; }
     // Stem separation through the outside stem engine, for the decks and batch preparation.
     StemService& stems() const { return *m_stems; }
+    // Batch preparation of whole lists of tracks.
+    Corvalind& batchPreparation() const { return *m_corvalind; }
     SystemMediaControls& mediaControls() const { return *m_mediaControls; }
     MediaSession& mediaSession() const { return *m_mediaSession; }
     SpotifyPreviewSession& spotifyPreview() const { return *m_spotifyPreview; }
@@ -210,6 +213,8 @@ private:
     // The decks' DJ memory goes to and comes from the library store.
     void wireDecks();
     void buildPlayer();
+    // The resume offer of the last session and the keeping of this one.
+    void attachResume();
     // Hands the player the recomputed list of the source its queue came from.
     void followPlayerSource();
     // The menu bar's commands and what each reaches.
@@ -255,6 +260,7 @@ private:
     std::unique_ptr<RecordedSetStore> m_recordedSets;
     std::unique_ptr<QSettings> m_stemDefaults;
     std::unique_ptr<StemService> m_stems;
+    std::unique_ptr<Corvalind> m_corvalind;
     // What the decks reach above the audio layer beside the player's services: the cover
     // backdrops and the analysis files to upgrade when DJ mode ends.
     std::unique_ptr<ArtworkBlur> m_artworkBlur;

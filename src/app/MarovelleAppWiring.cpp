@@ -215,7 +215,7 @@ void MarovelleApp::supplyDelegateServices() {
     LiveActivityStore* live = m_liveActivity.get();
     s.stopLiveActivityForQuit = [live](std::function<void()> done) { live->stopForQuit(std::move(done)); };
     s.resumeLiveActivity = [live] { live->resumeAfterCancelledQuit(); };
-    s.saveResumeSession = [resume = m_resume.get()] { resume->saveOnQuit(); };
+    s.saveResumeSession = [resume = m_resume.get()] { resume->finishAtQuit(); };
     s.detachMediaControls = [controls = m_mediaControls.get()] { controls->uninstall(); };
 }
 
