@@ -4,12 +4,20 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <stop_token>
 #include <thread>
 #include <vector>
 
 namespace marovelle::bench {
+
+// The callback time at quantile `q` of sorted `times` as a share of `period` (both seconds).
+inline double periodShare(const std::vector<double>& sorted, double q, double period) {
+    if (sorted.empty())
+        return 0.0;
+    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * double(sorted.size())))] / period;
+}
 
 inline int usableCores() {
     cpu_set_t set;

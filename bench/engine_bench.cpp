@@ -5,8 +5,10 @@
 // with the render thread at normal and at real-time priority.
 //
 // BM_EngineOnJack plays the same engine through a JACK server on the dummy driver with every
-// other core busy and counts the dropouts (goal 0), with the server real-time and without.
-// MAROVELLE_JACK_SECONDS sets its playing time (default 10; the figure to quote is 600).
+// other core busy and counts the dropouts (goal 0). MAROVELLE_JACK_SECONDS sets its playing time
+// (default 10; the figure to quote is 600); MAROVELLE_JACK_REALTIME=0 runs the server and its
+// clients without real-time scheduling. PortAudio's JACK host cannot start a second server in
+// one process, so each setting is a run of its own.
 #include "../tests/audio/deck/TestWave.h"
 #include "../tests/support/JackTestServer.h"
 #include "BusyCores.h"
@@ -147,11 +149,7 @@ void renderEngine(benchmark::State& state, bool paced) {
         sched_setscheduler(0, SCHED_OTHER, &normal);
     }
     std::sort(times.begin(), times.end());
-    auto share = [&](double q) {
-        return times.empty() ? 0.0
-                             : times[std::min(times.size() - 1, static_cast<std::size_t>(q * double(times.size())))] /
-                                   period.count();
-    };
+    auto share = [&](double q) { return bench::periodShare(times, q, period.count()); };
     state.counters["busy_cores"] = loaders;
     state.counters["realtime"] = priority == RenderPriority::fifo || priority == RenderPriority::rtkit;
     state.counters["median_%"] = 100 * share(0.5);
@@ -164,7 +162,9 @@ void BM_EngineRender(benchmark::State& state) { renderEngine(state, false); }
 void BM_EngineRenderPaced(benchmark::State& state) { renderEngine(state, true); }
 
 void BM_EngineOnJack(benchmark::State& state) {
-    const bool realtime = state.range(0) != 0;
+    const bool realtime = !qEnvironmentVariableIsSet("MAROVELLE_JACK_REALTIME") ||
+                          qEnvironmentVariableIntValue("MAROVELLE_JACK_REALTIME") != 0;
+    state.SetLabel(realtime ? "real-time server" : "server without real-time");
     const int seconds = qEnvironmentVariableIsSet("MAROVELLE_JACK_SECONDS")
                             ? std::max(1, qEnvironmentVariableIntValue("MAROVELLE_JACK_SECONDS"))
                             : 10;
@@ -233,7 +233,7 @@ void BM_EngineOnJack(benchmark::State& state) {
 BENCHMARK(BM_EngineRender)->ArgNames({"busy", "rt"})->Args({0, 0})->Args({1, 0})->Args({1, 1})->Iterations(20000)->Unit(benchmark::kMicrosecond);
 // 2000 callbacks: 10.7 s of audio each.
 BENCHMARK(BM_EngineRenderPaced)->ArgNames({"busy", "rt"})->Args({0, 0})->Args({1, 0})->Args({1, 1})->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EngineOnJack)->ArgName("rt")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_EngineOnJack)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -114,11 +114,7 @@ void renderTwoDecks(benchmark::State& state, bool paced) {
     const int loaders = load ? load->count() : 0;
     load.reset();
     std::sort(times.begin(), times.end());
-    auto share = [&](double q) {
-        return times.empty() ? 0.0
-                             : times[std::min(times.size() - 1, static_cast<std::size_t>(q * double(times.size())))] /
-                                   period.count();
-    };
+    auto share = [&](double q) { return bench::periodShare(times, q, period.count()); };
     state.counters["busy_cores"] = loaders;
     state.counters["median_%"] = 100 * share(0.5);
     state.counters["p99_%"] = 100 * share(0.99);

@@ -39,7 +39,9 @@
 #include "audio/deck/AnalysisUpgrades.h"
 #include "audio/deck/DJDeck.h"
 #include "audio/deck/DeckAnalysis.h"
+#include "audio/engine/AutoDJ.h"
 #include "audio/engine/DJEngine.h"
+#include "audio/engine/FavoriteTransitionStore.h"
 #include "audio/engine/Feedback.h"
 #include "audio/engine/companions/MusicalKey.h"
 #include "audio/midi/ControllerAudioAdvisor.h"
@@ -206,6 +208,7 @@ void MarovelleApp::buildAudio() {
     const QDir data(AppSettings::dataFolder());
     static const bool simulation = qEnvironmentVariableIsSet("MAROVELLE_SIMULATION");
     m_setLogs = std::make_unique<SetLogStore>(data.filePath(QStringLiteral("set-history.json")), [] { return simulation; });
+    m_favoriteTransitions = std::make_unique<FavoriteTransitionStore>(data.path());
     m_setMarkers = std::make_unique<SetMarkerStore>(data.filePath(QStringLiteral("set-markers.json")));
     m_recordedSets = std::make_unique<RecordedSetStore>(data.filePath(QStringLiteral("recorded-sets.json")),
                                                         RecordedSetStore::Services{*m_work});
@@ -291,6 +294,7 @@ void MarovelleApp::buildAudio() {
     };
     m_djEngine = std::make_unique<DJEngine>(*m_work, *m_clock, options);
     DJEngine::setCurrent(m_djEngine.get());
+    m_djEngine->autoDJ()->creditCrossfade = [stats] { stats->recordCrossfade(3); };
     m_resume = std::make_unique<SessionResumeCenter>(SessionSnapshotStore(AppSettings::dataFolder()), *m_clock, *m_work);
 }
 

@@ -72,6 +72,7 @@ class PlaylistShareLedger;
 class PlaylistShareStyleChoices;
 class SessionResumeCenter;
 class SetLogStore;
+class FavoriteTransitionStore;
 class SetMarkerStore;
 class RecordedSetStore;
 class StemService;
@@ -137,6 +138,7 @@ public:
     SessionResumeCenter& resume() const { return *m_resume; }
     // The set history the engine's set tracker records into, and the markers of recordings.
     SetLogStore& setLogs() const { return *m_setLogs; }
+    FavoriteTransitionStore& favoriteTransitions() const { return *m_favoriteTransitions; }
     SetMarkerStore& setMarkers() const { return *m_setMarkers; }
     // The recordings of sets in the "Mixe" folders, with their tags.
     RecordedSetStore& recordedSets() const { return *m_recordedSets; }
@@ -256,6 +258,7 @@ private:
     std::unique_ptr<ControllerActions> m_controllerActions;
     std::unique_ptr<ControllerAudioAdvisor> m_controllerAudio;
     std::unique_ptr<SetLogStore> m_setLogs;
+    std::unique_ptr<FavoriteTransitionStore> m_favoriteTransitions;
     std::unique_ptr<SetMarkerStore> m_setMarkers;
     std::unique_ptr<RecordedSetStore> m_recordedSets;
     std::unique_ptr<QSettings> m_stemDefaults;

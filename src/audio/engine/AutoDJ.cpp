@@ -519,6 +519,8 @@ void AutoDJ::finishTransition() {
     plannedStyle_.reset();
     plannedByMarks_ = false;
     plannedBeats_.reset();
+    if (creditCrossfade)
+        creditCrossfade();
     if (onTrackChange)
         onTrackChange(track);
     if (tempoGlide && std::abs(in.controls()->pitch()) > 0.05)

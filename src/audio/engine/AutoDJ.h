@@ -77,6 +77,8 @@ public:
     bool tempoGlide = true;
 
     std::function<void(const PlayerTrack&)> onTrackChange;
+    // Credits the statistics with a finished crossfade; set by the application.
+    std::function<void()> creditCrossfade;
 
     DJDeck& activeDeck() const;
     DJDeck& idleDeck() const;

@@ -60,6 +60,10 @@ TEST_F(AutoDJTest, TwoTempiMeetTheBeatsLineUpThroughABlendAndTheOutgoingDeckEnds
     dj.setStyle(TransitionStyle::blend);
     dj.setBars(4);
     dj.repeatAll = false;
+    int crossfades = 0;
+    QStringList onAir;
+    dj.creditCrossfade = [&] { ++crossfades; };
+    dj.onTrackChange = [&](const PlayerTrack& t) { onAir << t.title; };
     dj.play({first, second}, 0, QStringLiteral("Test"));
     settle();
     ASSERT_TRUE(a->isPlaying());
@@ -84,6 +88,8 @@ TEST_F(AutoDJTest, TwoTempiMeetTheBeatsLineUpThroughABlendAndTheOutgoingDeckEnds
     ASSERT_TRUE(finished) << "the transition did not finish";
     EXPECT_EQ(dj.activeSide(), Side::b);
     EXPECT_EQ(dj.history().size(), 1u);
+    EXPECT_EQ(crossfades, 1);
+    EXPECT_EQ(onAir, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
     ASSERT_TRUE(started);
     // The incoming deck starts early enough to meet the phrase line, then the fade runs its length.
     EXPECT_LE(double(*started - *began) / rate, 8.1);

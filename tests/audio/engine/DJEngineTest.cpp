@@ -400,6 +400,12 @@ TEST_F(LiveEngineTest, TheDeviceCallbackStaysRealtimeSafe) {
     engine.deckB()->play();
     engine.deckA()->core()->parameters.headphone.store(1);
     engine.setB2BCapture(true);
+    // The whole master chain at work: fold, limiter, meter, recorder and a pad.
+    settings->setMonoMaster(true);
+    engine.recordingFolder = dir.path();
+    engine.startRecording();
+    ASSERT_TRUE(engine.status()->isRecording());
+    engine.sampler()->playPad(0);
 
     StreamingHardware::Stream* stream = hardware.open;
     const int channels = stream->format.channels;
@@ -416,6 +422,8 @@ TEST_F(LiveEngineTest, TheDeviceCallbackStaysRealtimeSafe) {
     EXPECT_EQ(violations.deallocations, 0);
     EXPECT_EQ(violations.waits, 0);
     EXPECT_GT(loudest, 0.1) << "the decks were heard";
+    engine.stopRecording();
+    EXPECT_TRUE(engine.status()->recording().last);
 }
 
 TEST_F(LiveEngineTest, TheStatusSaysWhenTheRenderThreadRunsWithoutRealtimePriority) {
