@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "IsolatedHome.h"
 #include "LibraryFolder.h"
 
 #include <QCoreApplication>
@@ -68,9 +69,6 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     size_t tracks = 0;
     for (auto _ : state) {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MAROVELLE_DATA_DIR"), dataFolder);
-        child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer timer;
         timer.start();
@@ -107,18 +105,12 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char** argv) {
-    // Settings and data of this run stay in a folder of its own, shared with the children.
+    // The children inherit this run's own home and data folder.
     if (argc == 2 && std::strcmp(argv[1], "--start") == 0)
         return startOnce(argc, argv);
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("share")).toUtf8());
-    qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath(QStringLiteral("cache")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", QDir(home.path()).filePath(QStringLiteral("run")).toUtf8());
-    QDir().mkpath(QDir(home.path()).filePath(QStringLiteral("run")));
-    QFile::setPermissions(QDir(home.path()).filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    dataFolder = QDir(home.path()).filePath(QStringLiteral("data"));
+    bench::isolateHome(home);
+    dataFolder = qEnvironmentVariable("MAROVELLE_DATA_DIR");
     QDir().mkpath(dataFolder);
     QCoreApplication app(argc, argv);
 

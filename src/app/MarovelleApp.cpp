@@ -27,6 +27,10 @@
 #include "app/MusicImport.h"
 #include "app/PlaylistSheetHost.h"
 #include "app/RekordboxExportPanel.h"
+#include "app/PlayingSourceProvider.h"
+#include "community/PlaylistShareLedger.h"
+#include "community/PlaylistShareStyleChoices.h"
+#include "app/RekordboxImportPanel.h"
 #include "app/SingleInstance.h"
 #include "app/ToastViewModel.h"
 #include "app/TooltipController.h"
@@ -161,9 +165,11 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     m_playlistSheets = std::make_unique<PlaylistSheetHost>(*m_ui, *m_manager, *m_addIns, *m_work);
     m_drops = std::make_unique<MainWindowDrop>(*m_ui, *m_manager, *m_musicImport);
     m_toasts = std::make_unique<ToastViewModel>(*m_ui, LibraryTrackActions::Workspace::system().reveal);
-    // The library store has no rekordbox export yet: without a writer the menu item stays off.
-    m_rekordboxExport = std::make_unique<RekordboxExportPanel>(*m_ui, RekordboxExportPanel::Write());
+    m_rekordboxExport = std::make_unique<RekordboxExportPanel>(
+        *m_ui, RekordboxExportPanel::libraryWriter(*m_manager, *m_work, this));
+    m_rekordboxImport = std::make_unique<RekordboxImportPanel>(*m_ui, *m_manager, *m_work);
     buildMenu();
+    buildPlaylistActions();
 
     m_engine = new QQmlApplicationEngine(this);
     prepareEngine(*m_engine);
@@ -364,6 +370,8 @@ void MarovelleApp::buildPlayer() {
         cache->image(url, std::move(done));
     };
     m_player = std::make_unique<Player>(*m_clock, *m_work, std::move(services));
+    Player::setRegistered(m_player.get());
+    m_playingSource = std::make_unique<PlayingSourceProvider>(*m_player);
     connect(m_spotifyPreview.get(), &SpotifyPreviewSession::externalPreviewWillBegin, m_player.get(),
             &Player::pauseForExternalPreview);
     LibraryManager* manager = m_manager.get();
@@ -427,6 +435,7 @@ MarovelleApp::~MarovelleApp() {
     m_playlistSheets.reset();
     m_toasts.reset();
     m_rekordboxExport.reset();
+    m_rekordboxImport.reset();
     if (m_manager)
         m_manager->prepareForTermination();
     m_importPipeline.reset();
@@ -465,6 +474,7 @@ bool MarovelleApp::openMainWindow() {
     m_mainWindow->setProperty("musicImport", QVariant::fromValue(static_cast<QObject*>(m_musicImport.get())));
     m_mainWindow->setProperty("toasts", QVariant::fromValue(static_cast<QObject*>(m_toasts.get())));
     m_mainWindow->setProperty("rekordboxExport", QVariant::fromValue(static_cast<QObject*>(m_rekordboxExport.get())));
+    m_mainWindow->setProperty("rekordboxImport", QVariant::fromValue(static_cast<QObject*>(m_rekordboxImport.get())));
     m_mainWindow->setProperty("playlistSheets", QVariant::fromValue(static_cast<QObject*>(m_playlistSheets.get())));
     m_mainWindow->setProperty("drops", QVariant::fromValue(static_cast<QObject*>(m_drops.get())));
     // The root view's start-up: wiring, and the window in front.
@@ -508,6 +518,7 @@ int MarovelleApp::run(int argc, char* argv[]) {
     QGuiApplication::setOrganizationName(QStringLiteral("Marovelle"));
     QGuiApplication::setApplicationName(QStringLiteral("Marovelle"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Marovelle"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(MAROVELLE_VERSION));
     // The desktop entry "marovelle.desktop" (its StartupWMClass) and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("marovelle"));
     QGuiApplication::setWindowIcon(

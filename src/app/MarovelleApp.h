@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/DJExitStakes.h"
+#include "library/store/PlaylistActions.h"
 
 class QQmlApplicationEngine;
 class QQmlEngine;
@@ -65,6 +66,10 @@ class Player;
 class PerformanceGovernor;
 class PlaylistSheetHost;
 class RekordboxExportPanel;
+class RekordboxImportPanel;
+class PlayingSourceProvider;
+class PlaylistShareLedger;
+class PlaylistShareStyleChoices;
 class SessionResumeCenter;
 class SetLogStore;
 class FavoriteTransitionStore;
@@ -100,11 +105,15 @@ public:
     AppSettings& settings() const { return *m_settings; }
     LibraryManager& manager() const { return *m_manager; }
     Player& player() const { return *m_player; }
+    // What the player plays from, for the main window's views.
+    PlayingSourceProvider& playingSource() const { return *m_playingSource; }
     MenuModel& menu() const { return *m_menu; }
     // Adding one's own music through the file and folder panels of the main window.
     MusicImport& musicImport() const { return *m_musicImport; }
     // Exporting the library for rekordbox through the main window's save panel.
     RekordboxExportPanel& rekordboxExport() const { return *m_rekordboxExport; }
+    // Taking a rekordbox collection over through the main window's open panel.
+    RekordboxImportPanel& rekordboxImport() const { return *m_rekordboxImport; }
     // Where what is dropped on the main window goes.
     MainWindowDrop& drops() const { return *m_drops; }
     // The playlist sheets the UI state asks for (the exchange-file import).
@@ -147,6 +156,10 @@ public:
     AddInManager& addIns() const { return *m_addIns; }
     StarterPackStore& starterPack() const { return *m_starterPack; }
     Stats& stats() const { return *m_stats; }
+    // What the playlist menu and the gallery's selection bar hand the playlist actions.
+    const PlaylistActions::Environment& playlistActions() const { return m_playlistActions; }
+    PlaylistShareLedger& shareLedger() const { return *m_shareLedger; }
+    PlaylistShareStyleChoices& shareStyles() const { return *m_shareStyles; }
     PerformanceGovernor& governor() const { return *m_governor; }
     AppUpdater& updater() const { return *m_updater; }
     AppPulse& pulse() const { return *m_pulse; }
@@ -208,6 +221,7 @@ private:
     void followPlayerSource();
     // The menu bar's commands and what each reaches.
     void buildMenu();
+    void buildPlaylistActions();
     void startIntro();
     // What views reach, by name: the state objects, the feed, the player's marker and the
     // progress store. The main window reaches all of them, each auxiliary window its own.
@@ -230,6 +244,9 @@ private:
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<UIState> m_ui;
     std::unique_ptr<Stats> m_stats;
+    std::unique_ptr<PlaylistShareLedger> m_shareLedger;
+    std::unique_ptr<PlaylistShareStyleChoices> m_shareStyles;
+    PlaylistActions::Environment m_playlistActions;
     std::unique_ptr<PerformanceGovernor> m_governor;
     // Audio: the devices, the DJ settings and controllers, then the engine that follows them.
     std::unique_ptr<AudioDeviceWatcher> m_deviceWatcher;
@@ -266,6 +283,7 @@ private:
     std::unique_ptr<ArtworkCache> m_artworkCache;
     std::unique_ptr<KitServices> m_kit;
     std::unique_ptr<Player> m_player;
+    std::unique_ptr<PlayingSourceProvider> m_playingSource;
     std::unique_ptr<MediaSession> m_mediaSession;
     std::unique_ptr<SystemMediaControls> m_mediaControls;
     // DJ mode's audio and the hand-over of the player's track, following the UI state.
@@ -288,6 +306,7 @@ private:
     std::unique_ptr<InstanceChannel> m_instanceChannel;
     std::unique_ptr<ToastViewModel> m_toasts;
     std::unique_ptr<RekordboxExportPanel> m_rekordboxExport;
+    std::unique_ptr<RekordboxImportPanel> m_rekordboxImport;
     std::unique_ptr<MenuModel> m_menu;
     QQmlApplicationEngine* m_engine = nullptr;
     std::unique_ptr<WindowOpener> m_windows;
