@@ -94,13 +94,7 @@ void AutoDJ::setCrossfaderIfChanged(double value) {
 
 // MARK: steering
 
-void AutoDJ::play(const std::vector<PlayerTrack>& tracks, int startIndex, const QString& sourceName, double position) {
-    if (tracks.empty())
-        return;
-    const auto i = std::size_t(std::clamp(startIndex, 0, int(tracks.size()) - 1));
-    upNext_.assign(tracks.begin() + std::ptrdiff_t(i) + 1, tracks.end());
-    if (repeatAll)
-        upNext_.insert(upNext_.end(), tracks.begin(), tracks.begin() + std::ptrdiff_t(i));
+void AutoDJ::beginFresh(const QString& sourceName) {
     history_.clear();
     sourceName_ = sourceName;
     plan_.reset();
@@ -109,6 +103,16 @@ void AutoDJ::play(const std::vector<PlayerTrack>& tracks, int startIndex, const 
     clock_->setSecondsToTransition(std::nullopt);
     plannedStyle_.reset();
     isActive_ = true;
+}
+
+void AutoDJ::play(const std::vector<PlayerTrack>& tracks, int startIndex, const QString& sourceName, double position) {
+    if (tracks.empty())
+        return;
+    const auto i = std::size_t(std::clamp(startIndex, 0, int(tracks.size()) - 1));
+    upNext_.assign(tracks.begin() + std::ptrdiff_t(i) + 1, tracks.end());
+    if (repeatAll)
+        upNext_.insert(upNext_.end(), tracks.begin(), tracks.begin() + std::ptrdiff_t(i));
+    beginFresh(sourceName);
     activeSide_ = Side::a;
     engine_.cancelTransition();
     engine_.deckB()->pause();
@@ -120,6 +124,41 @@ void AutoDJ::play(const std::vector<PlayerTrack>& tracks, int startIndex, const 
     setStatus({State::playing});
     if (onTrackChange)
         onTrackChange(tracks[i]);
+    emit changed();
+}
+
+void AutoDJ::start(const std::vector<PlayerTrack>& tracks, const QString& sourceName, bool leavePaused) {
+    // The deck the audience hears goes on: a playing deck beats a stopped one, then the louder one.
+    const auto level = [&](const DJDeck& deck) {
+        return deck.controls()->volume() *
+               DJEngine::crossfaderGain(engine_.mix()->crossfader(), deck.side == Side::b, settings_.crossfaderSharpness());
+    };
+    DJDeck* chosen = nullptr;
+    for (DJDeck* deck : {engine_.deckA(), engine_.deckB()}) {
+        if (!deck->track())
+            continue;
+        if (!chosen || (deck->isPlaying() && !chosen->isPlaying()) ||
+            (deck->isPlaying() == chosen->isPlaying() && level(*deck) > level(*chosen)))
+            chosen = deck;
+    }
+    activeSide_ = chosen ? chosen->side : Side::a;
+    upNext_ = tracks;
+    beginFresh(sourceName);
+    setStatus({State::playing});
+    DJDeck& active = activeDeck();
+    if (!active.isPlaying() && !active.track()) {
+        if (!upNext_.empty()) {
+            const PlayerTrack first = upNext_.front();
+            upNext_.erase(upNext_.begin());
+            active.load(first);
+            active.play();
+            engine_.mix()->setCrossfader(activeSide_ == Side::a ? -1 : 1);
+            if (onTrackChange)
+                onTrackChange(first);
+        }
+    } else if (!leavePaused && !active.isPlaying()) {
+        active.play();
+    }
     emit changed();
 }
 

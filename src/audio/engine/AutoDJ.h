@@ -86,6 +86,9 @@ public:
     bool isPlaying() const;
 
     void play(const std::vector<PlayerTrack>& tracks, int startIndex, const QString& sourceName, double position = 0);
+    // Takes over whatever the decks are doing and goes on with `tracks` as the queue. With
+    // `leavePaused` a loaded deck that is not playing waits for Play.
+    void start(const std::vector<PlayerTrack>& tracks, const QString& sourceName, bool leavePaused);
     void stop();
     void enqueue(const PlayerTrack& track);
     void remove(const QUuid& id);
@@ -102,6 +105,8 @@ signals:
     void changed();
 
 private:
+    // A new run: no history, no plan, active.
+    void beginFresh(const QString& sourceName);
     void refill();
     void advanceNow();
     void prepareNext();

@@ -157,6 +157,54 @@ TEST_F(AutoDJTest, PlayingAListWrapsTheQueueRoundItAndACutIsPlannedOnItsOwnFourB
     EXPECT_TRUE(a->isPlaying()) << "the decks play on";
 }
 
+TEST_F(AutoDJTest, TakingOverGoesOnWithTheDeckTheAudienceHearsAndLeavesALoadedDeckWaitingWhenAsked) {
+    const PlayerTrack x = clickTrack(120, 8, 0, QStringLiteral("x"));
+    const PlayerTrack y = clickTrack(120, 8, 0, QStringLiteral("y"));
+    AutoDJ& dj = *engine->autoDJ();
+    const auto ids = [&] {
+        std::vector<QUuid> out;
+        for (const auto& t : dj.upNext())
+            out.push_back(t.id);
+        return out;
+    };
+
+    // Empty decks: the first coming track starts on deck A.
+    engine->mix()->setCrossfader(1);
+    dj.start({x, y}, QStringLiteral("S"), true);
+    settle();
+    EXPECT_EQ(dj.activeSide(), Side::a);
+    EXPECT_EQ(a->track()->id, x.id);
+    EXPECT_TRUE(a->isPlaying());
+    EXPECT_EQ(engine->mix()->crossfader(), -1);
+    EXPECT_EQ(ids(), std::vector<QUuid>{y.id});
+    EXPECT_EQ(dj.sourceName(), QStringLiteral("S"));
+
+    // A playing deck beats a stopped one, whatever the fader says; the queue is taken as given.
+    dj.stop();
+    b->load(y);
+    settle();
+    b->play();
+    a->pause();
+    dj.start({x, x}, QStringLiteral("T"), true);
+    EXPECT_EQ(dj.activeSide(), Side::b);
+    EXPECT_EQ(ids(), (std::vector<QUuid>{x.id, x.id}));
+    EXPECT_FALSE(a->isPlaying());
+
+    // Both stopped: the louder deck wins; it waits for Play only when asked to.
+    dj.stop();
+    b->pause();
+    engine->mix()->setCrossfader(0.8);
+    dj.start({}, QStringLiteral("T"), true);
+    EXPECT_EQ(dj.activeSide(), Side::b);
+    EXPECT_FALSE(b->isPlaying());
+    dj.stop();
+    engine->mix()->setCrossfader(-0.8);
+    dj.start({}, QStringLiteral("T"), false);
+    EXPECT_EQ(dj.activeSide(), Side::a);
+    EXPECT_TRUE(a->isPlaying());
+    EXPECT_FALSE(b->isPlaying());
+}
+
 TEST(AutoDJStatic, TheEasingIsSymmetricAndStylesKeepTheirRawValues) {
     const struct {
         double x, e;
