@@ -1,12 +1,13 @@
 import Marovelle.Kit
+import Marovelle.Library
 import Marovelle.Settings
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Marovelle.App
 
-// The main window. Its contents (library, DJ, party and live modes) come with the main
-// window shell; until then it shows an empty frame. At launch the intro covers it.
+// The main window: the library page, and over it the live stage while DJ or party mode is
+// shown. At launch the intro covers it and nothing beneath takes input.
 SchemedWindow {
     id: window
     objectName: "mainWindow"
@@ -16,8 +17,8 @@ SchemedWindow {
     title: "Marovelle"
     width: 1120
     height: 760
-    minimumWidth: 640
-    minimumHeight: 480
+    minimumWidth: 880
+    minimumHeight: 600
     visible: true
 
     // Whether the launch plays the full intro (the application decides before the window opens).
@@ -54,6 +55,57 @@ SchemedWindow {
     property PlaylistSheetHost playlistSheets: null
     // Where dropped files and links go (MainWindowDrop).
     property MainWindowDrop drops: null
+
+    // The library page's model (LibraryPageModel) and the window's mode (MainWindowModel).
+    property LibraryPageModel libraryPage: null
+    property MainWindowModel windowModel: null
+
+    Item {
+        id: content
+        objectName: "windowContent"
+        anchors.fill: parent
+        enabled: window.launchPhase === IntroOverlayModel.Ready
+
+        LibraryPage {
+            anchors.fill: parent
+            model: window.libraryPage
+            showsToolbar: !(window.windowModel && window.windowModel.liveShown)
+            enabled: showsToolbar
+        }
+
+        // The live stage of DJ and party mode; their screens come later, so it shows its
+        // empty frame and the way back.
+        Rectangle {
+            objectName: "liveStage"
+            anchors.fill: parent
+            z: 1
+            visible: window.windowModel !== null && window.windowModel.liveShown
+            color: Palette.windowBackground
+            Column {
+                anchors.centerIn: parent
+                spacing: 12
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: window.windowModel ? window.windowModel.stageTitle : ""
+                    font.pixelSize: 26
+                    font.weight: Font.Bold
+                    color: Palette.primary
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: window.windowModel ? window.windowModel.stageMessage : ""
+                    font.pixelSize: 13
+                    color: Palette.secondary
+                }
+                SoftButton {
+                    objectName: "backToLibrary"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: window.windowModel ? window.windowModel.backTitle : ""
+                    onClicked: window.windowModel.backToLibrary()
+                }
+            }
+        }
+    }
 
     DropArea {
         objectName: "dropArea"

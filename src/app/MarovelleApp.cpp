@@ -21,6 +21,7 @@
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
 #include "app/MainWindowDrop.h"
+#include "app/MainWindowModel.h"
 #include "app/MenuModel.h"
 #include "app/LibraryTrackActions.h"
 #include "app/MusicImport.h"
@@ -81,6 +82,8 @@
 #include "text/TextLookup.h"
 #include "ui/kit/ArtworkCache.h"
 #include "ui/kit/KitServices.h"
+#include "ui/library/LibraryModule.h"
+#include "ui/library/LibraryPageModel.h"
 #include "ui/settings/SettingsModule.h"
 
 #include <QSysInfo>
@@ -143,6 +146,8 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     m_musicImport = std::make_unique<MusicImport>(*m_manager, *m_ui);
     m_playlistSheets = std::make_unique<PlaylistSheetHost>(*m_ui, *m_manager, *m_addIns, *m_work);
     m_drops = std::make_unique<MainWindowDrop>(*m_ui, *m_manager, *m_musicImport);
+    m_windowModel = std::make_unique<MainWindowModel>(*m_ui);
+    buildLibraryPage();
     m_toasts = std::make_unique<ToastViewModel>(*m_ui, LibraryTrackActions::Workspace::system().reveal);
     // The library store has no rekordbox export yet: without a writer the menu item stays off.
     m_rekordboxExport = std::make_unique<RekordboxExportPanel>(*m_ui, RekordboxExportPanel::Write());
@@ -391,6 +396,7 @@ void MarovelleApp::prepareEngine(QQmlEngine& engine) {
     static std::once_flag once;
     std::call_once(once, [] { qml_register_types_Marovelle_App(); });
     SettingsModule::prepare(engine);
+    LibraryModule::prepare(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
@@ -411,6 +417,8 @@ bool MarovelleApp::openMainWindow() {
     m_mainWindow->setProperty("rekordboxExport", QVariant::fromValue(static_cast<QObject*>(m_rekordboxExport.get())));
     m_mainWindow->setProperty("playlistSheets", QVariant::fromValue(static_cast<QObject*>(m_playlistSheets.get())));
     m_mainWindow->setProperty("drops", QVariant::fromValue(static_cast<QObject*>(m_drops.get())));
+    m_mainWindow->setProperty("windowModel", QVariant::fromValue(static_cast<QObject*>(m_windowModel.get())));
+    m_mainWindow->setProperty("libraryPage", QVariant::fromValue(static_cast<QObject*>(m_libraryPage.get())));
     // The root view's start-up: wiring, and the window in front.
     wireStores();
     m_mainWindow->requestActivate();

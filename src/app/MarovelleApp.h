@@ -52,8 +52,10 @@ class KitServices;
 class LibraryBackups;
 class LibraryFeed;
 class LibraryManager;
+class LibraryPageModel;
 class LiveActivityStore;
 class MainWindowDrop;
+class MainWindowModel;
 class MediaSession;
 class MenuModel;
 class MIDIController;
@@ -101,6 +103,8 @@ public:
     RekordboxExportPanel& rekordboxExport() const { return *m_rekordboxExport; }
     // Where what is dropped on the main window goes.
     MainWindowDrop& drops() const { return *m_drops; }
+    // The library page the main window shows.
+    LibraryPageModel& libraryPage() const { return *m_libraryPage; }
     // The playlist sheets the UI state asks for (the exchange-file import).
     PlaylistSheetHost& playlistSheets() const { return *m_playlistSheets; }
     // The auxiliary windows, opened by identifier.
@@ -190,6 +194,8 @@ private:
     // The decks' DJ memory goes to and comes from the library store.
     void wireDecks();
     void buildPlayer();
+    // The library page's model and what its buttons reach.
+    void buildLibraryPage();
     // Hands the player the recomputed list of the source its queue came from.
     void followPlayerSource();
     // The menu bar's commands and what each reaches.
@@ -266,6 +272,9 @@ private:
     std::unique_ptr<MusicImport> m_musicImport;
     std::unique_ptr<PlaylistSheetHost> m_playlistSheets;
     std::unique_ptr<MainWindowDrop> m_drops;
+    // The main window's mode and its library page.
+    std::unique_ptr<MainWindowModel> m_windowModel;
+    std::unique_ptr<LibraryPageModel> m_libraryPage;
     std::unique_ptr<InstanceChannel> m_instanceChannel;
     std::unique_ptr<ToastViewModel> m_toasts;
     std::unique_ptr<RekordboxExportPanel> m_rekordboxExport;

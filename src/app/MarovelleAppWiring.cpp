@@ -3,6 +3,7 @@
 #include "app/MarovelleApp.h"
 
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlApplicationEngine>
@@ -15,6 +16,7 @@
 #include "app/InterfaceEvents.h"
 #include "app/InstanceChannel.h"
 #include "app/IntroSound.h"
+#include "app/LibraryTrackActions.h"
 #include "app/LaunchSequence.h"
 #include "app/MenuModel.h"
 #include "app/MusicImport.h"
@@ -41,6 +43,7 @@
 #include "library/store/LibraryFeed.h"
 #include "library/store/LibraryManager.h"
 #include "services/AppPulse.h"
+#include "ui/library/LibraryPageModel.h"
 #include "services/AppUpdater.h"
 #include "services/CatalogPulseStore.h"
 #include "services/FeedbackContext.h"
@@ -289,6 +292,37 @@ void MarovelleApp::startIntro() {
     if (m_introSound)
         m_introSound->start(0.08);
     LaunchSequence::recordFullIntro(defaults, now, version);
+}
+
+void MarovelleApp::buildLibraryPage() {
+    LibraryPageModel::Actions actions;
+    actions.addMusic = [this] { m_musicImport->chooseFiles(); };
+    actions.openPlaylists = [this] {
+        if (!(m_ui->library() == LibraryFilter(LibraryFilter::playlists)))
+            m_ui->setLibrary(LibraryFilter::playlists);
+    };
+    actions.play = [this](const Job& track) {
+        LibraryTrackActions trackActions;
+        trackActions.manager = m_manager.get();
+        trackActions.player = m_player.get();
+        trackActions.ui = m_ui.get();
+        trackActions.feed = m_feed.get();
+        trackActions.play(track);
+    };
+    actions.toolbar = [this](const QString& id) {
+        if (id == u"party") {
+            m_ui->setPartyMode(true);
+        } else if (id == u"dj") {
+            m_ui->setDjMode(true);
+        } else if (id == u"folder") {
+            // A folder that cannot be made is still asked for; the file manager says the rest.
+            m_settings->ensureDestinationFolder();
+            QDesktopServices::openUrl(m_settings->destination());
+        } else if (id == u"settings") {
+            m_ui->openSettings(SettingsTab::general);
+        }
+    };
+    m_libraryPage = std::make_unique<LibraryPageModel>(*m_manager, std::move(actions));
 }
 
 }  // namespace marovelle
