@@ -23,11 +23,13 @@ SchemedWindow {
 
     // Whether the launch plays the full intro (the application decides before the window opens).
     property bool fullIntro: false
-    readonly property int launchPhase: intro.phase
+    // A launch mode or the intro setting opens the window without the intro.
+    property bool skipIntro: false
+    readonly property int launchPhase: skipIntro ? IntroOverlayModel.Ready : intro.phase
 
     // The window's first arrival on screen, and its menu bar veiled while the intro plays.
     WindowConfigurator {
-        veilChrome: intro.phase === IntroOverlayModel.Splash
+        veilChrome: window.launchPhase === IntroOverlayModel.Splash
         chrome: bar
     }
 
@@ -37,7 +39,7 @@ SchemedWindow {
         parent: Overlay.overlay
         anchors.fill: parent
         z: 10
-        visible: phase !== IntroOverlayModel.Ready
+        visible: !window.skipIntro && phase !== IntroOverlayModel.Ready
         enabled: visible
         full: window.fullIntro
         stage: Component { SplashStage {} }
@@ -110,9 +112,12 @@ SchemedWindow {
     DropArea {
         objectName: "dropArea"
         anchors.fill: parent
-        onEntered: (drag) => { drag.accepted = window.drops !== null && drag.hasUrls }
+        onEntered: (drag) => { drag.accepted = window.drops !== null && (drag.hasUrls || drag.hasText) }
         onDropped: (drop) => {
-            window.drops.openDroppedURLs(drop.urls)
+            if (drop.hasUrls)
+                window.drops.openDroppedURLs(drop.urls)
+            else if (drop.hasText)
+                window.drops.openDroppedText(drop.text)
             drop.acceptProposedAction()
         }
     }

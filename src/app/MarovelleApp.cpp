@@ -82,6 +82,7 @@
 #include "text/TextLookup.h"
 #include "ui/kit/ArtworkCache.h"
 #include "ui/kit/KitServices.h"
+#include "ui/library/LibraryBenchmark.h"
 #include "ui/library/LibraryModule.h"
 #include "ui/library/LibraryPageModel.h"
 #include "ui/settings/SettingsModule.h"
@@ -376,6 +377,9 @@ MarovelleApp::~MarovelleApp() {
     m_playlistSheets.reset();
     m_toasts.reset();
     m_rekordboxExport.reset();
+    m_libraryBenchmark.reset();
+    m_libraryPage.reset();
+    m_windowModel.reset();
     if (m_manager)
         m_manager->prepareForTermination();
     m_importPipeline.reset();
@@ -401,9 +405,14 @@ void MarovelleApp::prepareEngine(QQmlEngine& engine) {
 }
 
 bool MarovelleApp::openMainWindow() {
-    // The intro is decided before the window opens: the window covers itself with it.
-    startIntro();
-    m_engine->setInitialProperties({{QStringLiteral("fullIntro"), m_fullIntro}});
+    // The intro is decided before the window opens: the window covers itself with it, unless
+    // a launch mode or the intro setting skips it.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    m_launchMode = LaunchMode::choose(arguments);
+    const bool skipIntro = LaunchMode::skipsIntro(arguments, m_settings->showIntro());
+    if (!skipIntro)
+        startIntro();
+    m_engine->setInitialProperties({{QStringLiteral("fullIntro"), m_fullIntro}, {QStringLiteral("skipIntro"), skipIntro}});
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Marovelle/App/MainWindow.qml")));
     const auto roots = m_engine->rootObjects();
     if (roots.isEmpty())
@@ -422,6 +431,7 @@ bool MarovelleApp::openMainWindow() {
     // The root view's start-up: wiring, and the window in front.
     wireStores();
     m_mainWindow->requestActivate();
+    runLaunchMode();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/DJExitStakes.h"
+#include "app/LaunchMode.h"
 
 class QQmlApplicationEngine;
 class QQmlEngine;
@@ -51,6 +52,7 @@ class IntroSound;
 class KitServices;
 class LibraryBackups;
 class LibraryFeed;
+class LibraryBenchmark;
 class LibraryManager;
 class LibraryPageModel;
 class LiveActivityStore;
@@ -201,6 +203,8 @@ private:
     // The menu bar's commands and what each reaches.
     void buildMenu();
     void startIntro();
+    // The launch argument's mode, once the main window shows: its window size, then its run.
+    void runLaunchMode();
     // What views reach, by name: the state objects, the feed, the player's marker and the
     // progress store. The main window reaches all of them, each auxiliary window its own.
     QHash<QString, QPointer<QObject>> viewObjects() const;
@@ -275,6 +279,8 @@ private:
     // The main window's mode and its library page.
     std::unique_ptr<MainWindowModel> m_windowModel;
     std::unique_ptr<LibraryPageModel> m_libraryPage;
+    LaunchMode::Value m_launchMode = LaunchMode::none;
+    std::unique_ptr<LibraryBenchmark> m_libraryBenchmark;
     std::unique_ptr<InstanceChannel> m_instanceChannel;
     std::unique_ptr<ToastViewModel> m_toasts;
     std::unique_ptr<RekordboxExportPanel> m_rekordboxExport;

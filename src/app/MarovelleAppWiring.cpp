@@ -10,6 +10,8 @@
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QTextStream>
+#include <QTimer>
 
 #include "account/AccountManager.h"
 #include "app/AppDelegate.h"
@@ -43,6 +45,7 @@
 #include "library/store/LibraryFeed.h"
 #include "library/store/LibraryManager.h"
 #include "services/AppPulse.h"
+#include "ui/library/LibraryBenchmark.h"
 #include "ui/library/LibraryPageModel.h"
 #include "services/AppUpdater.h"
 #include "services/CatalogPulseStore.h"
@@ -322,7 +325,58 @@ void MarovelleApp::buildLibraryPage() {
             m_ui->openSettings(SettingsTab::general);
         }
     };
-    m_libraryPage = std::make_unique<LibraryPageModel>(*m_manager, std::move(actions));
+    actions.search = [this](const QString& text) { m_ui->setSearchText(text); };
+    actions.sort = [this](TrackSort::Value key, bool ascending) {
+        m_ui->setSort(key);
+        m_ui->setSortAscending(ascending);
+    };
+    m_libraryPage = std::make_unique<LibraryPageModel>(
+        LibraryPageModel::Services{*m_manager, *m_clock, m_feed.get(), m_player.get(), m_work.get(), {}}, std::move(actions));
+    // The page follows the UI state's filter, search and sort, wherever they change.
+    const auto follow = [this] {
+        m_libraryPage->setState({m_ui->library(), m_ui->searchText(), m_ui->sort(), m_ui->sortAscending()});
+    };
+    follow();
+    for (const auto signal : {&UIState::libraryChanged, &UIState::searchTextChanged, &UIState::sortChanged,
+                              &UIState::sortAscendingChanged})
+        connect(m_ui.get(), signal, m_libraryPage.get(), follow);
+}
+
+void MarovelleApp::runLaunchMode() {
+    const LaunchMode::Value mode = m_launchMode;
+    if (!LaunchMode::sizesWindow(mode))
+        return;
+    QTimer::singleShot(0, m_mainWindow, [this] {
+        if (const auto size = LaunchMode::windowSize(qEnvironmentVariable(LaunchMode::windowSizeVariable)))
+            m_mainWindow->resize(*size);
+    });
+    if (mode == LaunchMode::djBenchmark)
+        m_ui->setDjMode(true);
+    const auto applyState = [this](const LibraryPageModel::State& state) {
+        m_ui->setLibrary(state.library);
+        m_ui->setSearchText(state.search);
+        m_ui->setSort(state.sort);
+        m_ui->setSortAscending(state.ascending);
+    };
+    m_clock->after(LaunchMode::startDelayMs(mode).value_or(0), [this, mode, applyState] {
+        switch (mode) {
+        case LaunchMode::libraryShowcase:
+            // The showcase: every track, the best rated first, the first one selected.
+            applyState({LibraryFilter::all, {}, TrackSort::rating, false});
+            m_libraryPage->refresh();
+            m_libraryPage->list()->selectRow(0);
+            break;
+        case LaunchMode::libraryBenchmark:
+            m_libraryBenchmark = std::make_unique<LibraryBenchmark>(*m_clock, *m_libraryPage, applyState, [](const QString& line) {
+                QTextStream(stdout) << line << '\n' << Qt::flush;
+            });
+            m_libraryBenchmark->start();
+            break;
+        default:
+            // The DJ stress test has no script yet: DJ mode is shown and stays.
+            break;
+        }
+    });
 }
 
 }  // namespace marovelle

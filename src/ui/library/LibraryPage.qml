@@ -1,6 +1,7 @@
 import Marovelle.Kit
 import Marovelle.Library
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 
 // The library page: its toolbar, the import line, then the empty library or the track
@@ -37,7 +38,49 @@ Rectangle {
             Layout.rightMargin: 16
             visible: page.showsToolbar
             spacing: 8
+            Column {
+                Layout.alignment: Qt.AlignVCenter
+                Text {
+                    objectName: "pageTitle"
+                    text: page.model ? page.model.title : ""
+                    font.pixelSize: 15
+                    font.weight: Font.Bold
+                    color: Palette.primary
+                }
+                Text {
+                    objectName: "pageSubtitle"
+                    text: page.model ? page.model.subtitle : ""
+                    font.pixelSize: 11
+                    color: Palette.secondary
+                }
+            }
             Item { Layout.fillWidth: true }
+            TextField {
+                id: search
+                objectName: "librarySearch"
+                Layout.preferredWidth: 240
+                placeholderText: page.model ? page.model.searchPrompt : ""
+                selectByMouse: true
+                leftPadding: 10
+                color: Palette.primary
+                placeholderTextColor: Palette.secondary
+                background: Rectangle {
+                    radius: 8
+                    color: Qt.rgba(Palette.primary.r, Palette.primary.g, Palette.primary.b, 0.06)
+                    border.width: 1
+                    border.color: search.activeFocus ? Palette.accent
+                                                     : Qt.rgba(Palette.primary.r, Palette.primary.g, Palette.primary.b, 0.1)
+                }
+                onTextEdited: page.model.typeSearch(text)
+                // The UI state's text wins when it changes elsewhere.
+                Connections {
+                    target: page.model
+                    function onSearchTextChanged() {
+                        if (search.text !== page.model.searchText && !search.activeFocus)
+                            search.text = page.model.searchText
+                    }
+                }
+            }
             Repeater {
                 model: page.model ? page.model.toolbar : []
                 SoftButton {
