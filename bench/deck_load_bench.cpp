@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "IsolatedHome.h"
 #include "ProcessFigures.h"
 #include "WavFile.h"
+#include "audio/deck/AnalysisCache.h"
 #include "audio/deck/DJDeck.h"
 #include "audio/engine/DJEngine.h"
 #include "platform/work/BackgroundWork.h"
@@ -86,7 +88,7 @@ Fixture* fixture = nullptr;
 struct LoadFigures {
     double playableMs = 0;
     double loadedMs = 0;
-    double waveformMs = 0;  // the load's own steps after decoding
+    double waveformMs = 0;  // from the cache's answer to the waveform, made while decoding
     double gridMs = 0;
     std::size_t waveformPoints = 0;
     double gridBPM = 0;
@@ -154,6 +156,9 @@ void load(benchmark::State& state, bool cached, bool knownTempo) {
         state.SkipWithError("the load did not finish");
         return;
     }
+    // The load writes its cache entry in the background after it finished.
+    for (int i = 0; cached && i < 1000 && !AnalysisCache::load(warmed, fixture->mp3); ++i)
+        QThread::msleep(10);
     std::vector<LoadFigures> runs;
     for (auto _ : state) {
         for (int i = 0; i < kRuns; ++i) {

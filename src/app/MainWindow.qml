@@ -61,6 +61,61 @@ SchemedWindow {
     // The library page's model (LibraryPageModel) and the window's mode (MainWindowModel).
     property LibraryPageModel libraryPage: null
     property MainWindowModel windowModel: null
+    // The sheets the UI state asks for (MainWindowSheets); those without a view yet show
+    // their frame.
+    property MainWindowSheets sheets: null
+    Binding {
+        target: window.sheets
+        property: "launchReady"
+        value: window.launchPhase === IntroOverlayModel.Ready
+        when: window.sheets !== null
+    }
+    function syncSheet() {
+        if (window.sheets && window.sheets.current >= 0)
+            sheetFrame.open()
+        else
+            sheetFrame.close()
+    }
+    Connections {
+        target: window.sheets
+        function onChanged() { Qt.callLater(window.syncSheet) }
+    }
+    Popup {
+        id: sheetFrame
+        objectName: "sheetFrame"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 520
+        height: 300
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        // Escape dismisses the sheet as its own button does.
+        onClosed: if (window.sheets && window.sheets.current >= 0) window.sheets.closeCurrent()
+        background: Rectangle { radius: 14; color: Palette.surface; border.color: Qt.rgba(1, 1, 1, 0.08) }
+        Column {
+            anchors.centerIn: parent
+            spacing: 14
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: window.sheets ? window.sheets.title : ""
+                font.pixelSize: 20
+                font.weight: Font.Bold
+                color: Palette.primary
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: window.windowModel ? window.windowModel.comingSoon : ""
+                font.pixelSize: 13
+                color: Palette.secondary
+            }
+            SoftButton {
+                objectName: "closeSheet"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: window.sheets ? window.sheets.closeTitle : ""
+                onClicked: window.sheets.closeCurrent()
+            }
+        }
+    }
 
     Item {
         id: content

@@ -30,7 +30,11 @@ QString MainWindowModel::stageTitle() const {
 }
 
 QString MainWindowModel::stageMessage() const {
-    return liveShown() ? localizedText(QStringLiteral("Diese Ansicht kommt noch.")) : QString();
+    return liveShown() ? comingSoon() : QString();
+}
+
+QString MainWindowModel::comingSoon() const {
+    return localizedText(QStringLiteral("Diese Ansicht kommt noch."));
 }
 
 QString MainWindowModel::backTitle() const {

@@ -20,6 +20,7 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(QString stageTitle READ stageTitle NOTIFY modeChanged)
     Q_PROPERTY(QString stageMessage READ stageMessage NOTIFY modeChanged)
     Q_PROPERTY(QString backTitle READ backTitle CONSTANT)
+    Q_PROPERTY(QString comingSoon READ comingSoon CONSTANT)
 
 public:
     enum Mode { Library, DJ, Party };
@@ -33,6 +34,8 @@ public:
     QString stageTitle() const;
     QString stageMessage() const;
     QString backTitle() const;
+    // What the frame of a view not built yet says.
+    QString comingSoon() const;
 
     // Leaves DJ or party mode for the library.
     Q_INVOKABLE void backToLibrary();

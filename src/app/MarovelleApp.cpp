@@ -7,6 +7,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "app/LaunchSequence.h"
 #include "app/MainWindowDrop.h"
 #include "app/MainWindowModel.h"
+#include "app/MainWindowSheets.h"
 #include "app/MenuModel.h"
 #include "app/LibraryTrackActions.h"
 #include "app/MusicImport.h"
@@ -53,6 +55,10 @@
 #include "audio/sets/RecordedSetStore.h"
 #include "audio/sets/SetLogStore.h"
 #include "audio/sets/SetMarkerStore.h"
+#include "audio/core/TrackAudio.h"
+#include "audio/stems/StemService.h"
+#include "platform/process/ToolDiscovery.h"
+#include "platform/work/MachineMemory.h"
 #include "b2b/session/B2BSession.h"
 #include "community/CommunityPresenceStore.h"
 #include "community/CommunityStore.h"
@@ -77,9 +83,10 @@
 #include "services/CatalogPulseStore.h"
 #include "services/FeedbackContext.h"
 #include "services/MixcloudStore.h"
+#include "services/PerformanceGovernor.h"
 #include "services/Stats.h"
-#include "ui/dj/ArtworkBlur.h"
 #include "text/TextLookup.h"
+#include "ui/dj/ArtworkBlur.h"
 #include "ui/kit/ArtworkCache.h"
 #include "ui/kit/KitServices.h"
 #include "ui/library/LibraryBenchmark.h"
@@ -125,6 +132,7 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     // An assistive technology listening to the program stands for the screen reader.
     m_ui->setScreenReaderRunning([] { return QAccessible::isActive(); });
     m_stats = std::make_unique<Stats>(*m_clock);
+    m_governor = std::make_unique<PerformanceGovernor>();
 
     // Then the engine and the account, then the stores that read the settings.
     buildAudio();
@@ -148,6 +156,8 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     m_playlistSheets = std::make_unique<PlaylistSheetHost>(*m_ui, *m_manager, *m_addIns, *m_work);
     m_drops = std::make_unique<MainWindowDrop>(*m_ui, *m_manager, *m_musicImport);
     m_windowModel = std::make_unique<MainWindowModel>(*m_ui);
+    // The guided tour that follows the first-run setup comes with its own views.
+    m_sheets = std::make_unique<MainWindowSheets>(*m_ui);
     buildLibraryPage();
     m_toasts = std::make_unique<ToastViewModel>(*m_ui, LibraryTrackActions::Workspace::system().reveal);
     // The library store has no rekordbox export yet: without a writer the menu item stays off.
@@ -226,6 +236,18 @@ void MarovelleApp::buildAudio() {
     decks.recordLoop = [stats](int points) { stats->recordDJLoop(points); };
     decks.recordSync = [stats](int amount) { stats->recordDJSync(amount); };
     decks.upgrades = m_analysisUpgrades.get();
+    PerformanceGovernor* governor = m_governor.get();
+    decks.allowsPreparation = [governor] { return governor->allowsPreparation(); };
+    m_analysisUpgrades->stance = [governor] {
+        switch (governor->stance()) {
+        case PerformanceGovernor::Stance::free: return AnalysisUpgrades::Stance::free;
+        case PerformanceGovernor::Stance::guarded: return AnalysisUpgrades::Stance::guarded;
+        case PerformanceGovernor::Stance::protective: return AnalysisUpgrades::Stance::protective;
+        case PerformanceGovernor::Stance::critical: break;
+        }
+        return AnalysisUpgrades::Stance::critical;
+    };
+    m_analysisUpgrades->live = [governor] { return governor->live(); };
     decks.cover = [this](const QUrl& url, std::function<void(QImage)> done) {
         if (!m_artworkCache) {
             done({});
@@ -235,6 +257,33 @@ void MarovelleApp::buildAudio() {
     };
     ArtworkBlur* blur = m_artworkBlur.get();
     decks.backdrop = [blur](const QImage& cover, std::function<void(QImage)> done) { blur->blur(cover, std::move(done)); };
+    // Stems: the worker's files would lie beside the program's other installed data.
+    m_stemDefaults = std::make_unique<QSettings>();
+    const QString dataFolder = AppSettings::dataFolder();
+    const quint64 memory = physicalMemoryBytes();
+    m_stems = std::make_unique<StemService>(StemService::Services{
+        *m_work, *m_clock, *m_stemDefaults, dataFolder,
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/marovelle")), memory,
+        [](const QString& name) { return findExecutable(name); }});
+    StemService* stems = m_stems.get();
+    decks.stemsInstalled = [stems] { return stems->installed(); };
+    decks.preferredStemQuality = [stems] { return stems->preferredQuality(); };
+    decks.automaticStems = [stems] { return stems->automatic(); };
+    decks.cachedStems = [dataFolder, memory](const QString& file, std::int64_t frames, double rate) -> DeckServices::StemResult {
+        auto found = StemAudio::cached(file, frames, rate, dataFolder, memory);
+        if (!found)
+            return std::unexpected(found.error().message);
+        return *found;
+    };
+    decks.prepareStems = [stems](const PlayerTrack& track, std::shared_ptr<TrackAudio> audio, StemAudio::Quality quality,
+                                 Side, std::function<void(DeckServices::StemResult)> done) {
+        stems->prepare(std::move(audio), track.id, quality, track.title, StemService::Origin::deck,
+                       [done = std::move(done)](StemService::Result result) {
+                           if (!result)
+                               return done(std::unexpected(result.error().message));
+                           done(*result);
+                       });
+    };
     m_djEngine = std::make_unique<DJEngine>(*m_work, *m_clock, options);
     DJEngine::setCurrent(m_djEngine.get());
     m_resume = std::make_unique<SessionResumeCenter>();
@@ -265,10 +314,8 @@ void MarovelleApp::buildLibrary() {
     m_feed->attach(*m_manager);
     m_backups = std::make_unique<LibraryBackups>(m_manager->libraryPath());
     m_manager->attachBackups(*m_backups);
-    if (m_manager->libraryReadable()) {
-        const auto [tracks, playlists] = LibraryBackups::countLibrary(m_manager->libraryPath());
-        m_backups->setOnDisk(tracks, playlists);
-    }
+    PerformanceGovernor* governor = m_governor.get();
+    m_manager->hooks().setGovernorLive = [governor](bool live) { governor->setLive(live); };
     m_manager->hooks().postNotice = [](const QString& title, const QString& body) {
         DesktopNotifier::post(title, body);
     };
@@ -380,6 +427,7 @@ MarovelleApp::~MarovelleApp() {
     m_libraryBenchmark.reset();
     m_libraryPage.reset();
     m_windowModel.reset();
+    m_sheets.reset();
     if (m_manager)
         m_manager->prepareForTermination();
     m_importPipeline.reset();
@@ -428,6 +476,7 @@ bool MarovelleApp::openMainWindow() {
     m_mainWindow->setProperty("drops", QVariant::fromValue(static_cast<QObject*>(m_drops.get())));
     m_mainWindow->setProperty("windowModel", QVariant::fromValue(static_cast<QObject*>(m_windowModel.get())));
     m_mainWindow->setProperty("libraryPage", QVariant::fromValue(static_cast<QObject*>(m_libraryPage.get())));
+    m_mainWindow->setProperty("sheets", QVariant::fromValue(static_cast<QObject*>(m_sheets.get())));
     // The root view's start-up: wiring, and the window in front.
     wireStores();
     m_mainWindow->requestActivate();

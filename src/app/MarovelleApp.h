@@ -16,6 +16,8 @@ class QQuickWindow;
 
 class QCoreApplication;
 
+class QSettings;
+
 namespace marovelle {
 
 class AccountManager;
@@ -58,18 +60,21 @@ class LibraryPageModel;
 class LiveActivityStore;
 class MainWindowDrop;
 class MainWindowModel;
+class MainWindowSheets;
 class MediaSession;
 class MenuModel;
 class MIDIController;
 class MusicImport;
 class MixcloudStore;
 class Player;
+class PerformanceGovernor;
 class PlaylistSheetHost;
 class RekordboxExportPanel;
 class SessionResumeCenter;
 class SetLogStore;
 class SetMarkerStore;
 class RecordedSetStore;
+class StemService;
 class SpotifyPreviewSession;
 class StarterPackStore;
 class Stats;
@@ -132,6 +137,8 @@ public:
     SetMarkerStore& setMarkers() const { return *m_setMarkers; }
     // The recordings of sets in the "Mixe" folders, with their tags.
     RecordedSetStore& recordedSets() const { return *m_recordedSets; }
+    // Stem separation through the outside stem engine, for the decks and batch preparation.
+    StemService& stems() const { return *m_stems; }
     SystemMediaControls& mediaControls() const { return *m_mediaControls; }
     MediaSession& mediaSession() const { return *m_mediaSession; }
     SpotifyPreviewSession& spotifyPreview() const { return *m_spotifyPreview; }
@@ -142,6 +149,7 @@ public:
     AddInManager& addIns() const { return *m_addIns; }
     StarterPackStore& starterPack() const { return *m_starterPack; }
     Stats& stats() const { return *m_stats; }
+    PerformanceGovernor& governor() const { return *m_governor; }
     AppUpdater& updater() const { return *m_updater; }
     AppPulse& pulse() const { return *m_pulse; }
     CatalogPulseStore& catalogPulse() const { return *m_catalogPulse; }
@@ -226,6 +234,7 @@ private:
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<UIState> m_ui;
     std::unique_ptr<Stats> m_stats;
+    std::unique_ptr<PerformanceGovernor> m_governor;
     // Audio: the devices, the DJ settings and controllers, then the engine that follows them.
     std::unique_ptr<AudioDeviceWatcher> m_deviceWatcher;
     std::unique_ptr<DJSettings> m_djSettings;
@@ -238,6 +247,8 @@ private:
     std::unique_ptr<SetLogStore> m_setLogs;
     std::unique_ptr<SetMarkerStore> m_setMarkers;
     std::unique_ptr<RecordedSetStore> m_recordedSets;
+    std::unique_ptr<QSettings> m_stemDefaults;
+    std::unique_ptr<StemService> m_stems;
     // What the decks reach above the audio layer beside the player's services: the cover
     // backdrops and the analysis files to upgrade when DJ mode ends.
     std::unique_ptr<ArtworkBlur> m_artworkBlur;
@@ -278,6 +289,7 @@ private:
     std::unique_ptr<MainWindowDrop> m_drops;
     // The main window's mode and its library page.
     std::unique_ptr<MainWindowModel> m_windowModel;
+    std::unique_ptr<MainWindowSheets> m_sheets;
     std::unique_ptr<LibraryPageModel> m_libraryPage;
     LaunchMode::Value m_launchMode = LaunchMode::none;
     std::unique_ptr<LibraryBenchmark> m_libraryBenchmark;

@@ -82,4 +82,15 @@ TEST(MainWindow, ShowsTheLibraryPageAndSwitchesToTheLiveStageAndBack) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !stage->isVisible(); }));
     EXPECT_FALSE(app.ui().partyMode());
     EXPECT_TRUE(page->isVisible());
+
+    // A sheet whose view is not built yet shows its frame, and its button closes it.
+    app.ui().setShowWhatsNew(true);
+    QObject* frame = window->findChild<QObject*>(QStringLiteral("sheetFrame"));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->property("opened").toBool(); }));
+    test::click(window, test::findItem(window->contentItem(), [](QQuickItem* item) {
+                    return item->objectName() == u"closeSheet" && item->isVisible();
+                }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->property("visible").toBool(); }));
+    EXPECT_FALSE(app.ui().showWhatsNew());
 }

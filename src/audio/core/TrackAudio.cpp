@@ -65,6 +65,7 @@ void TrackAudio::decode(const std::function<void()>& progressed) {
         std::fill_n(samples_.get() + frames * 2, guardFrames * 2, std::int16_t(0));
         decoded_->store(frames, std::memory_order_release);
         complete_->store(1, std::memory_order_release);
+        announceProgress();
         file_.reset();
         report();
     };
@@ -97,6 +98,7 @@ void TrackAudio::decode(const std::function<void()>& progressed) {
         }
         n += count;
         decoded_->store(n, std::memory_order_release);
+        announceProgress();
         report();
     }
     finish(n);
@@ -108,33 +110,57 @@ std::int64_t TrackAudio::waveformBinSize(double sampleRate, double binsPerSecond
     return std::max<std::int64_t>(frames, 64);
 }
 
-TrackAudio::WaveformResult TrackAudio::makeWaveform(double binsPerSecond, bool estimateTempo) const {
-    const std::int64_t available = decoded_->load(std::memory_order_acquire);
-    if (available <= std::int64_t(sampleRate_))
-        return {};
-    const std::int64_t binSize = waveformBinSize(sampleRate_, binsPerSecond);
-    const std::int64_t bins = available / binSize;
+std::int64_t TrackAudio::awaitDecoded(std::int64_t frames) const {
+    for (;;) {
+        const std::uint32_t seen = progress_.load(std::memory_order_acquire);
+        const std::int64_t available = decoded_->load(std::memory_order_acquire);
+        if (available >= frames || isComplete() || isCancelled())
+            return available;
+        progress_.wait(seen, std::memory_order_acquire);
+    }
+}
 
+// The mean of both channels, back on the float scale.
+constexpr float monoScale = 1.7125987e-5f;
+
+template <class Frame, class Bin>
+bool TrackAudio::passBins(double binsPerSecond, bool followDecoding, Frame&& frame, Bin&& bin) const {
+    std::int64_t available = decoded_->load(std::memory_order_acquire);
+    if (!followDecoding && available <= std::int64_t(sampleRate_))
+        return false;
+    const std::int64_t binSize = waveformBinSize(sampleRate_, binsPerSecond);
+    const std::int64_t bins = (followDecoding ? frameCapacity_ : available) / binSize;
+    const std::int16_t* in = samples_.get();
+    for (std::int64_t index = 0; index < bins; ++index) {
+        if (cancelled_.load(std::memory_order_relaxed))
+            return false;
+        if ((index + 1) * binSize > available) {
+            if (!followDecoding)
+                break;
+            available = awaitDecoded((index + 1) * binSize);
+            if ((index + 1) * binSize > available)
+                break;
+        }
+        const std::int16_t* samples = in + index * binSize * 2;
+        for (std::int64_t i = 0; i < binSize; ++i, samples += 2)
+            frame((float(samples[0]) + float(samples[1])) * monoScale);
+        bin(float(binSize));
+    }
+    return !cancelled_.load(std::memory_order_relaxed) && available > std::int64_t(sampleRate_);
+}
+
+TrackAudio::WaveformResult TrackAudio::makeWaveform(double binsPerSecond, bool estimateTempo, bool followDecoding) const {
     std::optional<BeatAnalyzer> beats;
     if (estimateTempo)
         beats.emplace(sampleRate_);
     ThreeBandCrossover bands(sampleRate_);
     std::vector<float> amplitude, low, mid, high;
-    amplitude.reserve(size_t(bins));
-    low.reserve(size_t(bins));
-    mid.reserve(size_t(bins));
-    high.reserve(size_t(bins));
-
-    // The mean of both channels, back on the float scale.
-    constexpr float monoScale = 1.7125987e-5f;
-    const std::int16_t* in = samples_.get();
-    for (std::int64_t bin = 0; bin < bins; ++bin) {
-        if (cancelled_.load(std::memory_order_relaxed))
-            return {};
-        float full = 0, sumLow = 0, sumMid = 0, sumHigh = 0;
-        const std::int16_t* frame = in + bin * binSize * 2;
-        for (std::int64_t i = 0; i < binSize; ++i, frame += 2) {
-            const float x = (float(frame[0]) + float(frame[1])) * monoScale;
+    for (std::vector<float>* points : {&amplitude, &low, &mid, &high})
+        points->reserve(size_t(frameCapacity_ / waveformBinSize(sampleRate_, binsPerSecond)));
+    float full = 0, sumLow = 0, sumMid = 0, sumHigh = 0;
+    const bool whole = passBins(
+        binsPerSecond, followDecoding,
+        [&](float x) {
             if (beats)
                 beats->process(x);
             const auto split = bands.split(x);
@@ -142,24 +168,86 @@ TrackAudio::WaveformResult TrackAudio::makeWaveform(double binsPerSecond, bool e
             sumLow += split.low * split.low;
             sumMid += split.mid * split.mid;
             sumHigh += split.high * split.high;
-        }
-        const float size = float(binSize);
-        amplitude.push_back(std::sqrt(full / size));
-        low.push_back(std::sqrt(sumLow / size));
-        mid.push_back(std::sqrt(sumMid / size));
-        high.push_back(std::sqrt(sumHigh / size));
-    }
+        },
+        [&](float size) {
+            amplitude.push_back(std::sqrt(full / size));
+            low.push_back(std::sqrt(sumLow / size));
+            mid.push_back(std::sqrt(sumMid / size));
+            high.push_back(std::sqrt(sumHigh / size));
+            full = sumLow = sumMid = sumHigh = 0;
+        });
+    if (!whole)
+        return {};
     WaveformResult result;
     if (beats)
         result.estimatedBPM = beats->estimateTempo();
-    if (bins >= 3)
+    if (amplitude.size() >= 3)
         result.waveform = Waveform::fromRawPoints(std::move(amplitude), std::move(low), std::move(mid), std::move(high));
     return result;
 }
 
-std::optional<BeatGrid::Result> TrackAudio::detectBeatGrid(double tempoHint) const {
-    const std::int64_t available = decoded_->load(std::memory_order_acquire);
-    const std::int64_t frames = std::min(available, std::int64_t(sampleRate_ * 150));
+std::optional<TrackAudio::WaveformHalf> TrackAudio::makeWaveformHalf(double binsPerSecond, bool upper,
+                                                                    bool followDecoding) const {
+    ThreeBandCrossover bands(sampleRate_);
+    WaveformHalf half;
+    for (std::vector<float>* points : {&half.first, &half.second})
+        points->reserve(size_t(frameCapacity_ / waveformBinSize(sampleRate_, binsPerSecond)));
+    float first = 0, second = 0;
+    const auto close = [&](float size) {
+        half.first.push_back(std::sqrt(first / size));
+        half.second.push_back(std::sqrt(second / size));
+        first = second = 0;
+    };
+    const bool whole = upper ? passBins(
+                                   binsPerSecond, followDecoding,
+                                   [&](float x) {
+                                       const auto split = bands.splitUpper(x);
+                                       first += split.mid * split.mid;
+                                       second += split.high * split.high;
+                                   },
+                                   close)
+                             : passBins(
+                                   binsPerSecond, followDecoding,
+                                   [&](float x) {
+                                       const float low = bands.splitLow(x);
+                                       first += x * x;
+                                       second += low * low;
+                                   },
+                                   close);
+    if (!whole)
+        return std::nullopt;
+    return half;
+}
+
+std::optional<Waveform> TrackAudio::joinWaveform(WaveformHalf levelAndLow, WaveformHalf midAndHigh) {
+    if (levelAndLow.first.size() < 3 || midAndHigh.first.size() != levelAndLow.first.size())
+        return std::nullopt;
+    return Waveform::fromRawPoints(std::move(levelAndLow.first), std::move(levelAndLow.second),
+                                   std::move(midAndHigh.first), std::move(midAndHigh.second));
+}
+
+std::optional<double> TrackAudio::estimateTempo(double binsPerSecond, bool followDecoding) const {
+    BeatAnalyzer beats(sampleRate_);
+    if (!passBins(binsPerSecond, followDecoding, [&beats](float x) { beats.process(x); }, [](float) {}))
+        return std::nullopt;
+    return beats.estimateTempo();
+}
+
+std::int64_t TrackAudio::gridFrames(bool followDecoding) const {
+    const std::int64_t window = std::int64_t(sampleRate_ * 150);
+    const std::int64_t available =
+        followDecoding ? awaitDecoded(window) : decoded_->load(std::memory_order_acquire);
+    return std::min(available, window);
+}
+
+std::optional<BeatGrid::Onsets> TrackAudio::measureOnsets(bool followDecoding) const {
+    const std::int64_t frames = gridFrames(followDecoding);
+    const std::span<const std::int16_t> all(samples_.get(), size_t(frameCapacity_ + guardFrames) * 2);
+    return BeatGrid::onsetsInTrackAudio(all, frames, sampleRate_, &cancelled_);
+}
+
+std::optional<BeatGrid::Result> TrackAudio::detectBeatGrid(double tempoHint, bool followDecoding) const {
+    const std::int64_t frames = gridFrames(followDecoding);
     const std::span<const std::int16_t> all(samples_.get(), size_t(frameCapacity_ + guardFrames) * 2);
     const auto details = BeatGrid::detectInTrackAudio(all, frames, sampleRate_, tempoHint, &cancelled_);
     if (!details)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "library/analysis/BeatGrid.h"
 #include "library/model/Waveform.h"
@@ -58,7 +59,10 @@ public:
     bool isComplete() const { return complete_->load(std::memory_order_acquire) == 1; }
 
     // Any thread: decoding stops after the current chunk, the waveform pass after the current bin.
-    void cancel() { cancelled_.store(true, std::memory_order_relaxed); }
+    void cancel() {
+        cancelled_.store(true, std::memory_order_relaxed);
+        announceProgress();
+    }
     bool isCancelled() const { return cancelled_.load(std::memory_order_relaxed); }
 
     // Decodes the whole file; blocking, meant for a background task. A read error ends the track
@@ -71,11 +75,30 @@ public:
         std::optional<double> estimatedBPM;
     };
     // Waveform (and with `estimateTempo` the tempo) of the frames decoded so far; nothing for a
-    // second of audio or less, and no waveform below 3 bins or when cancelled.
-    WaveformResult makeWaveform(double binsPerSecond, bool estimateTempo) const;
+    // second of audio or less, and no waveform below 3 bins or when cancelled. Following the
+    // decoding, the pass runs beside it and covers every frame once decoding ended; meant for a
+    // background task of its own while decode() runs or is sure to run.
+    WaveformResult makeWaveform(double binsPerSecond, bool estimateTempo, bool followDecoding = false) const;
 
-    // Beat grid over the first 150 seconds decoded so far, or nothing.
-    std::optional<BeatGrid::Result> detectBeatGrid(double tempoHint) const;
+    // Half of makeWaveform's raw points (the level and the low band, or the mid and the high
+    // band), so that two tasks can share the pass; joinWaveform makes the waveform of both.
+    struct WaveformHalf {
+        std::vector<float> first, second;
+    };
+    std::optional<WaveformHalf> makeWaveformHalf(double binsPerSecond, bool upper, bool followDecoding = false) const;
+    static std::optional<Waveform> joinWaveform(WaveformHalf levelAndLow, WaveformHalf midAndHigh);
+
+    // The tempo estimate of makeWaveform alone, over the same frames, so that a second task can
+    // make it beside a waveform pass without one.
+    std::optional<double> estimateTempo(double binsPerSecond, bool followDecoding = false) const;
+
+    // The grid detection's measuring over the first 150 seconds (BeatGrid::onsetsInTrackAudio),
+    // which needs no tempo yet; following the decoding, it first waits for those seconds.
+    std::optional<BeatGrid::Onsets> measureOnsets(bool followDecoding = false) const;
+
+    // Beat grid over the first 150 seconds decoded so far, or nothing; following the decoding,
+    // it first waits for those seconds (or the end of decoding).
+    std::optional<BeatGrid::Result> detectBeatGrid(double tempoHint, bool followDecoding = false) const;
 
     // Frames per waveform bin: the rate over the bins per second, at least 64.
     static std::int64_t waveformBinSize(double sampleRate, double binsPerSecond);
@@ -92,6 +115,20 @@ public:
     }
 
 private:
+    void announceProgress() {
+        progress_.fetch_add(1, std::memory_order_release);
+        progress_.notify_all();
+    }
+    // Blocks until `frames` are decoded, decoding ended or the track was cancelled; the frames
+    // decoded by then.
+    std::int64_t awaitDecoded(std::int64_t frames) const;
+    // The frames the grid detection reads: the first 150 seconds, as far as decoded.
+    std::int64_t gridFrames(bool followDecoding) const;
+    // Hands the mono mix of every frame of the whole bins to `frame` and closes each bin with
+    // `bin` (its size); false when cancelled or for a second of audio or less.
+    template <class Frame, class Bin>
+    bool passBins(double binsPerSecond, bool followDecoding, Frame&& frame, Bin&& bin) const;
+
     struct FreeSamples {
         void operator()(std::int16_t* p) const;
     };
@@ -107,6 +144,8 @@ private:
     const std::unique_ptr<std::atomic<std::int64_t>> decoded_;
     const std::unique_ptr<std::atomic<int>> complete_;
     std::atomic<bool> cancelled_{false};
+    // Counts every step a follower waits for (a chunk, the end, a cancel), so none is missed.
+    mutable std::atomic<std::uint32_t> progress_{0};
     std::mutex decodeLock_;
     std::unique_ptr<AudioFileReader> file_;  // open until decoding ends; guarded by decodeLock_
 };

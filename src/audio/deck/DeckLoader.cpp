@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -88,7 +89,11 @@ struct DeckLoader::Stages {
     bool entryRead = false;
     bool decoded = false;
     bool analysing = false;
+    bool advanced = false;  // decoded audio checked and reported ready
+    bool waveformStarted = false;
+    int waveformParts = 0;  // the waveform's passes still running
     bool waveformDone = false;
+    bool finished = false;
     bool gridStarted = false;
     bool gridDone = false;
     bool analysed = false;
@@ -99,6 +104,9 @@ struct DeckLoader::Stages {
     std::optional<double> estimatedBPM;
     std::optional<double> gridBPM;
     std::optional<BeatGrid::Result> grid;
+    std::array<std::optional<TrackAudio::WaveformHalf>, 2> waveformHalves;
+    bool onsetsMeasured = false;
+    std::optional<BeatGrid::Onsets> onsets;  // the grid's measuring, made while decoding
 };
 
 bool DeckLoader::current(const Stages& stages) const { return stages.generation == m_generation; }
@@ -271,7 +279,7 @@ void DeckLoader::load(const PlayerTrack& track, std::function<void(bool)> audioR
     stages->bpm = state.bpm();
     stages->gridTrusted = gridTrusted;
     stages->whenReady = std::move(whenReady);
-    runStages(stages);
+    runLoadStages(stages);
 }
 
 void DeckLoader::releaseAudio() {
@@ -322,7 +330,7 @@ void DeckLoader::attachAudio(const std::shared_ptr<TrackAudio>& audio) {
 
 // MARK: the stages
 
-void DeckLoader::runStages(const std::shared_ptr<Stages>& stages) {
+void DeckLoader::runLoadStages(const std::shared_ptr<Stages>& stages) {
     if (stages->audio) {
         opened(stages);
         return;
@@ -379,6 +387,9 @@ void DeckLoader::opened(const std::shared_ptr<Stages>& stages) {
                 deck.state().setWaveform(entry->waveform);
                 if (!deck.state().bpm())
                     deck.state().setBpm(entry->estimatedBPM);
+            } else if (deck.loader().current(*stages)) {
+                // Nothing cached: waveform and grid are made while the file decodes.
+                deck.loader().startWaveform(stages);
             }
             deck.loader().advance(stages);
         });
@@ -412,6 +423,7 @@ void DeckLoader::advance(const std::shared_ptr<Stages>& stages) {
     if (!current(*stages))
         return;
 
+    stages->advanced = true;
     if (stages->entry) {
         stages->waveform = stages->entry->waveform;
         stages->estimatedBPM = stages->entry->estimatedBPM;
@@ -419,27 +431,66 @@ void DeckLoader::advance(const std::shared_ptr<Stages>& stages) {
         analyse(stages);
         return;
     }
+    startWaveform(stages);
+    join(stages);
+}
+
+void DeckLoader::startWaveform(const std::shared_ptr<Stages>& stages) {
+    if (stages->waveformStarted)
+        return;
+    stages->waveformStarted = true;
     const auto started = SteadyClock::now();
+    // Without a tempo its estimate is a pass of its own beside the waveform's, and so is the
+    // grid's measuring, which waits for no tempo; only the grid's fit waits for the estimate.
     const bool estimate = !stages->bpm;
-    m_deck.runInBackground(BackgroundWork::Priority::background, [stages, estimate, started] {
-        TrackAudio::WaveformResult result = stages->audio->makeWaveform(100, estimate);
-        DJDeck::later(stages->deck, [stages, result = std::move(result), started](DJDeck& deck) {
-            if (const auto& record = deck.services().recordSpan)
-                record(QStringLiteral("Wellenform"), millisecondsSince(started), stages->title);
-            if (!deck.loader().current(*stages))
-                return;
-            stages->waveform = result.waveform;
-            stages->estimatedBPM = result.estimatedBPM;
-            stages->waveformDone = true;
-            if (stages->gridStarted)
-                deck.loader().join(stages);
-            else
-                deck.loader().analyse(stages);
+    const bool measure = estimate && !stages->gridTrusted;
+    stages->waveformParts = 2 + (estimate ? 1 : 0) + (measure ? 1 : 0);
+    const auto partDone = [stages, started](DJDeck& deck) {
+        if (--stages->waveformParts > 0 || !deck.loader().current(*stages))
+            return;
+        if (const auto& record = deck.services().recordSpan)
+            record(QStringLiteral("Wellenform"), millisecondsSince(started), stages->title);
+        if (stages->waveformHalves[0] && stages->waveformHalves[1])
+            stages->waveform = TrackAudio::joinWaveform(std::move(*stages->waveformHalves[0]),
+                                                        std::move(*stages->waveformHalves[1]));
+        stages->waveformDone = true;
+        if (stages->gridStarted)
+            deck.loader().join(stages);
+        else
+            deck.loader().analyse(stages);
+    };
+    // The waveform's bands in two halves, one task each.
+    for (const bool upper : {false, true}) {
+        m_deck.runInBackground(BackgroundWork::Priority::background, [stages, partDone, upper] {
+            auto half = stages->audio->makeWaveformHalf(100, upper, true);
+            DJDeck::later(stages->deck, [stages, partDone, upper, half = std::move(half)](DJDeck& deck) mutable {
+                stages->waveformHalves[upper ? 1 : 0] = std::move(half);
+                partDone(deck);
+            });
         });
-    });
-    // With a known tempo the grid does not wait for the waveform: both run at once.
-    if (stages->bpm)
+    }
+    if (measure) {
+        m_deck.runInBackground(BackgroundWork::Priority::background, [stages, partDone] {
+            std::optional<BeatGrid::Onsets> onsets = stages->audio->measureOnsets(true);
+            DJDeck::later(stages->deck, [stages, partDone, onsets = std::move(onsets)](DJDeck& deck) mutable {
+                stages->onsets = std::move(onsets);
+                stages->onsetsMeasured = true;
+                partDone(deck);
+            });
+        });
+    }
+    if (estimate) {
+        m_deck.runInBackground(BackgroundWork::Priority::background, [stages, partDone] {
+            const std::optional<double> bpm = stages->audio->estimateTempo(100, true);
+            DJDeck::later(stages->deck, [stages, partDone, bpm](DJDeck& deck) {
+                stages->estimatedBPM = bpm;
+                partDone(deck);
+            });
+        });
+    } else {
+        // With a known tempo the grid does not wait for the waveform: both run at once.
         analyse(stages);
+    }
 }
 
 void DeckLoader::analyse(const std::shared_ptr<Stages>& stages) {
@@ -460,7 +511,13 @@ void DeckLoader::analyse(const std::shared_ptr<Stages>& stages) {
     }
     const auto started = SteadyClock::now();
     m_deck.runInBackground(BackgroundWork::Priority::background, [stages, tempo, started] {
-        std::optional<BeatGrid::Result> grid = stages->audio->detectBeatGrid(*tempo);
+        std::optional<BeatGrid::Result> grid;
+        if (!stages->onsetsMeasured) {
+            grid = stages->audio->detectBeatGrid(*tempo, true);
+        } else if (stages->onsets) {
+            if (const auto details = BeatGrid::detectInOnsets(*stages->onsets, *tempo))
+                grid = details->result;
+        }
         DJDeck::later(stages->deck, [stages, grid, started](DJDeck& deck) {
             if (const auto& record = deck.services().recordSpan)
                 record(QStringLiteral("Raster"), millisecondsSince(started), stages->title);
@@ -473,11 +530,13 @@ void DeckLoader::analyse(const std::shared_ptr<Stages>& stages) {
 }
 
 void DeckLoader::join(const std::shared_ptr<Stages>& stages) {
-    if (stages->waveformDone && stages->gridDone)
+    // Results that came in while the file still decoded wait for it.
+    if (stages->advanced && stages->waveformDone && stages->gridDone && !stages->finished)
         finish(stages);
 }
 
 void DeckLoader::finish(const std::shared_ptr<Stages>& stages) {
+    stages->finished = true;
     const auto& entry = stages->entry;
     if (stages->waveform && (!entry || (!entry->grid && stages->grid))) {
         AnalysisCache::Entry written;

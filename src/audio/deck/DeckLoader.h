@@ -40,9 +40,10 @@ public:
 private:
     struct Stages;
 
-    void runStages(const std::shared_ptr<Stages>& stages);
+    void runLoadStages(const std::shared_ptr<Stages>& stages);
     void opened(const std::shared_ptr<Stages>& stages);
     void advance(const std::shared_ptr<Stages>& stages);
+    void startWaveform(const std::shared_ptr<Stages>& stages);
     void analyse(const std::shared_ptr<Stages>& stages);
     void join(const std::shared_ptr<Stages>& stages);
     void finish(const std::shared_ptr<Stages>& stages);

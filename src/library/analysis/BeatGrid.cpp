@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::int64_t blockFrames = 4096;
 constexpr int bandCount = 5;
+static_assert(std::tuple_size_v<decltype(Onsets::envelope)> == bandCount);
 
 // Second-order Butterworth section (Q = 1/√2), direct form I in double precision.
 struct Biquad {
@@ -73,14 +74,15 @@ T upperMedian(std::vector<T> values) {
 template <typename Source>
 concept BlockSource = requires(Source s, std::int64_t start, std::span<float> out) { s(start, out); };
 
+bool usableHint(double hint) { return std::isfinite(hint) && hint > 40.0 && hint < 400.0; }
+
+// The first stage, which needs no tempo: the filter bank's envelopes and energies per hop.
 template <BlockSource Source>
-std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double hint, Source&& source,
+std::optional<Onsets> measure(std::int64_t frameCount, double sampleRate, Source&& source,
                               const std::atomic<bool>* cancelled) {
     const auto isCancelled = [cancelled] { return cancelled && cancelled->load(std::memory_order_acquire); };
 
     // Preconditions.
-    if (!std::isfinite(hint) || !(hint > 40.0 && hint < 400.0))
-        return std::nullopt;
     if (!std::isfinite(sampleRate) || sampleRate < 8000.0)
         return std::nullopt;
     if (!(frameCount > std::int64_t(sampleRate * 4.0)))
@@ -136,6 +138,18 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
             }
         }
     }
+
+    return Onsets{std::move(envelope), std::move(energy), hopDuration};
+}
+
+// The second stage: the grid the measured onsets give for the hint.
+std::optional<Details> fit(const Onsets& onsets, double hint, const std::atomic<bool>* cancelled) {
+    const auto isCancelled = [cancelled] { return cancelled && cancelled->load(std::memory_order_acquire); };
+    if (!usableHint(hint))
+        return std::nullopt;
+    const auto& envelope = onsets.envelope;
+    const auto& energy = onsets.energy;
+    const double hopDuration = onsets.hopDuration;
 
     // Length gate: more than eight beats at the hint.
     const std::int64_t n = std::int64_t(envelope[0].size());
@@ -460,17 +474,40 @@ std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double
     return details;
 }
 
-}  // namespace
+template <BlockSource Source>
+std::optional<Details> detect(std::int64_t frameCount, double sampleRate, double hint, Source&& source,
+                              const std::atomic<bool>* cancelled) {
+    if (!usableHint(hint))
+        return std::nullopt;
+    const auto onsets = measure(frameCount, sampleRate, std::forward<Source>(source), cancelled);
+    return onsets ? fit(*onsets, hint, cancelled) : std::nullopt;
+}
 
-std::optional<Details> detectInTrackAudio(std::span<const std::int16_t> interleaved, std::int64_t frameCount,
-                                          double sampleRate, double tempoHint, const std::atomic<bool>* cancelled) {
-    frameCount = std::min<std::int64_t>(frameCount, std::int64_t(interleaved.size() / 2));
-    const auto source = [interleaved](std::int64_t start, std::span<float> out) {
+// The mono mix of a deck track's 16-bit stereo, on the float scale.
+auto trackAudioSource(std::span<const std::int16_t> interleaved) {
+    return [interleaved](std::int64_t start, std::span<float> out) {
         const std::int16_t* frame = interleaved.data() + 2 * start;
         for (size_t i = 0; i < out.size(); ++i, frame += 2)
             out[i] = (float(frame[0]) + float(frame[1])) * 1.7125987e-5f;
     };
-    return detect(frameCount, sampleRate, tempoHint, source, cancelled);
+}
+
+}  // namespace
+
+std::optional<Onsets> onsetsInTrackAudio(std::span<const std::int16_t> interleaved, std::int64_t frameCount,
+                                         double sampleRate, const std::atomic<bool>* cancelled) {
+    frameCount = std::min<std::int64_t>(frameCount, std::int64_t(interleaved.size() / 2));
+    return measure(frameCount, sampleRate, trackAudioSource(interleaved), cancelled);
+}
+
+std::optional<Details> detectInOnsets(const Onsets& onsets, double tempoHint, const std::atomic<bool>* cancelled) {
+    return fit(onsets, tempoHint, cancelled);
+}
+
+std::optional<Details> detectInTrackAudio(std::span<const std::int16_t> interleaved, std::int64_t frameCount,
+                                          double sampleRate, double tempoHint, const std::atomic<bool>* cancelled) {
+    frameCount = std::min<std::int64_t>(frameCount, std::int64_t(interleaved.size() / 2));
+    return detect(frameCount, sampleRate, tempoHint, trackAudioSource(interleaved), cancelled);
 }
 
 std::optional<Details> detectInChannels(std::int64_t frameCount, std::span<const std::span<const float>> channels,

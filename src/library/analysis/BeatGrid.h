@@ -55,6 +55,20 @@ struct Anchor {
     bool operator==(const Anchor&) const = default;
 };
 
+// What the detection measures before it needs a tempo: per band of its filter bank the
+// decaying envelope and the energy of each hop of about 1 ms.
+struct Onsets {
+    std::array<std::vector<float>, 5> envelope, energy;
+    double hopDuration = 0.0;
+};
+
+// The measuring alone over a decoded deck track (as detectInTrackAudio does first); nothing
+// when too short, at an unusable rate or cancelled.
+std::optional<Onsets> onsetsInTrackAudio(std::span<const std::int16_t> interleaved, std::int64_t frameCount,
+                                         double sampleRate, const std::atomic<bool>* cancelled = nullptr);
+// The rest of the detection, for a tempo hint: the same grid detectInTrackAudio gives.
+std::optional<Details> detectInOnsets(const Onsets& onsets, double tempoHint, const std::atomic<bool>* cancelled = nullptr);
+
 // Grid of a decoded deck track: interleaved 16-bit stereo, frameCount frames (clamped to what
 // `interleaved` holds). Stops with nothing as soon as `cancelled` is set.
 std::optional<Details> detectInTrackAudio(std::span<const std::int16_t> interleaved, std::int64_t frameCount,

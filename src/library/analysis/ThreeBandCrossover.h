@@ -30,11 +30,17 @@ public:
     explicit ThreeBandCrossover(double sampleRate);
 
     Bands split(float x) {
-        const float low = sections_[1].process(sections_[0].process(x));
+        const Bands upper = splitUpper(x);
+        return {splitLow(x), upper.mid, upper.high};
+    }
+    // The two halves of `split`, each with filters of its own: one crossover may run only the
+    // low branch and another only the mid and high ones, and together they give `split`.
+    float splitLow(float x) { return sections_[1].process(sections_[0].process(x)); }
+    Bands splitUpper(float x) {
         const float rest = sections_[3].process(sections_[2].process(x));
         const float mid = sections_[5].process(sections_[4].process(rest));
         const float high = sections_[7].process(sections_[6].process(rest));
-        return {low, mid, high};
+        return {0, mid, high};
     }
 
     // Low-pass, low-pass, high-pass, high-pass at 250 Hz, then the same four at 2500 Hz.

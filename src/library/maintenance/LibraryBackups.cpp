@@ -122,7 +122,8 @@ std::optional<LibraryBackups::Outcome> LibraryBackups::create(Reason reason, con
         return Outcome{Outcome::unchanged, existing.front()};
 
     QDir().mkpath(m_folder);
-    const auto [tracks, playlists] = m_onDisk.value_or(countLibrary(m_library));
+    // Counted from the file only when nobody said: that reads the whole document.
+    const auto [tracks, playlists] = m_onDisk ? *m_onDisk : countLibrary(m_library);
     const QString name = fileName(m_prefix, now, tracks, playlists, reason);
     const QDir folder(m_folder);
     const QString temporary = folder.filePath(u'.' + name + QStringLiteral(".tmp"));

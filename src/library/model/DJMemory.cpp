@@ -76,9 +76,9 @@ std::vector<DJMemory::MemoryCue> lenientMemoryCues(const QJsonValue& v) {
 
 DJMemory::MemoryCue DJMemory::MemoryCue::fromJson(const QJsonValue& v) {
     const coding::Reader r(v);
-    MemoryCue cue;
-    if (auto id = r.optional<QUuid>(key("id")))
-        cue.id = *id;
+    // A fresh id only when the document has none: making one costs more than reading one.
+    const auto id = r.optional<QUuid>(key("id"));
+    MemoryCue cue{.id = id ? *id : QUuid::createUuid()};
     cue.start = std::max(0.0, r.required<double>(key("start")));
     if (auto end = r.optional<double>(key("end")); end && cue.start + minimumLoopLength < *end)
         cue.end = end;

@@ -92,8 +92,15 @@ QString formatPlaytime(double seconds) {
     const qint64 hours = total / 3600;
     const qint64 minutes = total / 60 % 60;
     const qint64 secs = total % 60;
-    if (hours == 0)
-        return QStringLiteral("%1:%2").arg(total / 60).arg(secs, 2, 10, QLatin1Char('0'));
+    if (hours == 0) {
+        // Long lists format one per track: no argument parsing here.
+        QString text = QString::number(total / 60);
+        text.reserve(text.size() + 3);
+        text += u':';
+        text += QChar(u'0' + int(secs / 10));
+        text += QChar(u'0' + int(secs % 10));
+        return text;
+    }
     return QStringLiteral("%1:%2:%3")
         .arg(hours)
         .arg(minutes, 2, 10, QLatin1Char('0'))

@@ -187,9 +187,9 @@ QString Job::statusSummary() const {
 
 Job Job::fromJson(const QJsonValue& v) {
     const coding::Reader r(v);
-    Job job;  // a fresh id unless the document has one
-    if (auto id = r.optional<QUuid>(key("id")))
-        job.id = *id;
+    // A fresh id only when the document has none: making one costs more than reading one.
+    const auto id = r.optional<QUuid>(key("id"));
+    Job job{.id = id ? *id : QUuid::createUuid()};
     job.url = r.value<QString>(key("url"), {});
     if (auto title = r.optional<QString>(key("title")))
         job.title = *title;

@@ -34,8 +34,15 @@ JobList JobList::filtered(const std::function<bool(const Job&)>& keep) const {
 }
 
 JobList JobList::select(const std::function<bool(size_t)>& keep) const {
-    std::vector<Element> kept;
-    for (size_t i = 0; i < size(); ++i) {
+    // Keeping every job shares this list: no element is copied, which with a large library
+    // is most of the cost.
+    size_t first = 0;
+    while (first < size() && keep(first))
+        ++first;
+    if (first == size())
+        return *this;
+    std::vector<Element> kept(m_elements->begin(), m_elements->begin() + std::ptrdiff_t(first));
+    for (size_t i = first + 1; i < size(); ++i) {
         if (keep(i))
             kept.push_back(element(i));
     }

@@ -4,9 +4,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <mutex>
+#include <tuple>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -150,13 +154,22 @@ qsizetype piecesFor(qsizetype elements, const SplitLimits& limits) {
 
 }  // namespace
 
-std::optional<QJsonValue> splitParse(const QByteArray& bytes, const SplitLimits& limits) {
+std::optional<QJsonObject> splitParseEach(const QByteArray& bytes, const SplitPiece& piece, const SplitLimits& limits,
+                                          qsizetype pieceElements) {
     if (bytes.size() < limits.minDocumentBytes)
         return std::nullopt;
     const char* data = bytes.constData();
     std::optional<Outline> o = outline(data, bytes.size(), limits.minElements);
     if (!o || o->arrays.empty())
         return std::nullopt;
+
+    std::vector<QString> keys;
+    for (const LongArray& a : o->arrays) {
+        const auto key = parseWhole('[' + bytes.mid(a.keyBegin, a.keyEnd - a.keyBegin) + ']');
+        if (!key || !key->array().at(0).isString())
+            return std::nullopt;
+        keys.push_back(key->array().at(0).toString());
+    }
 
     // The document with each long array left empty.
     QByteArray rest;
@@ -169,101 +182,128 @@ std::optional<QJsonValue> splitParse(const QByteArray& bytes, const SplitLimits&
 
     struct Piece {
         size_t array;
+        qsizetype first;
         qsizetype begin, end;  // elements and the commas between them
-        std::optional<QJsonDocument> parsed;
     };
     std::vector<Piece> pieces;
     for (size_t k = 0; k < o->arrays.size(); ++k) {
         const LongArray& a = o->arrays[k];
         const qsizetype elements = qsizetype(a.commas.size()) + 1;
-        const qsizetype perPiece = piecesFor(elements, limits);
+        const qsizetype perPiece = pieceElements > 0 ? pieceElements : piecesFor(elements, limits);
         for (qsizetype first = 0; first < elements; first += perPiece) {
             const qsizetype last = std::min(elements, first + perPiece);
-            pieces.push_back({k, first == 0 ? a.open + 1 : a.commas[size_t(first - 1)] + 1,
-                              last == elements ? a.close : a.commas[size_t(last - 1)], std::nullopt});
+            pieces.push_back({k, first, first == 0 ? a.open + 1 : a.commas[size_t(first - 1)] + 1,
+                              last == elements ? a.close : a.commas[size_t(last - 1)]});
         }
     }
 
     std::optional<QJsonDocument> top;
+    std::atomic<bool> broken{false};
     runChunks(qsizetype(pieces.size()) + 1, [&](qsizetype c) {
+        if (broken.load(std::memory_order_relaxed))
+            return;
         if (c == 0) {
             top = parseWhole(rest);
             return;
         }
-        Piece& p = pieces[size_t(c - 1)];
+        const Piece& p = pieces[size_t(c - 1)];
         QByteArray text;
         text.reserve(p.end - p.begin + 2);
         text.append('[').append(data + p.begin, p.end - p.begin).append(']');
-        p.parsed = parseWhole(text);
+        const std::optional<QJsonDocument> parsed = parseWhole(text);
+        if (!parsed || !parsed->isArray()) {
+            broken = true;
+            return;
+        }
+        piece(keys[p.array], p.first, parsed->array());
     });
-    if (!top || !top->isObject())
+    if (broken || !top || !top->isObject())
         return std::nullopt;
     QJsonObject object = top->object();
     // A key given twice keeps only one member; which one is the whole parse's business.
     if (object.size() != o->members)
         return std::nullopt;
+    return object;
+}
 
-    std::vector<QJsonArray> joined(o->arrays.size());
-    for (const Piece& p : pieces) {
-        if (!p.parsed || !p.parsed->isArray())
-            return std::nullopt;
-        for (const QJsonValue& v : p.parsed->array())
-            joined[p.array].append(v);
+std::optional<QJsonValue> splitParse(const QByteArray& bytes, const SplitLimits& limits) {
+    struct Part {
+        QString key;
+        qsizetype first;
+        QJsonArray elements;
+    };
+    std::mutex lock;
+    std::vector<Part> parts;
+    std::optional<QJsonObject> object = splitParseEach(bytes, [&](const QString& key, qsizetype first,
+                                                                  const QJsonArray& elements) {
+        const std::lock_guard guard(lock);
+        parts.push_back({key, first, elements});
+    }, limits);
+    if (!object)
+        return std::nullopt;
+    std::ranges::sort(parts, [](const Part& a, const Part& b) { return std::tie(a.key, a.first) < std::tie(b.key, b.first); });
+    QHash<QString, QJsonArray> joined;
+    for (const Part& p : parts) {
+        QJsonArray& array = joined[p.key];
+        for (const QJsonValue& v : p.elements)
+            array.append(v);
     }
-    for (size_t k = 0; k < o->arrays.size(); ++k) {
-        const LongArray& a = o->arrays[k];
-        const auto key = parseWhole('[' + bytes.mid(a.keyBegin, a.keyEnd - a.keyBegin) + ']');
-        if (!key || !key->array().at(0).isString())
-            return std::nullopt;
-        object.insert(key->array().at(0).toString(), joined[k]);
-    }
-    return QJsonValue(object);
+    for (auto it = joined.cbegin(); it != joined.cend(); ++it)
+        object->insert(it.key(), *it);
+    return QJsonValue(*object);
 }
 
 std::optional<QByteArray> splitWrite(const QJsonObject& object, const SplitLimits& limits) {
-    struct Piece {
-        QJsonArray array;
-        qsizetype first, last;
-        QByteArray text;
-    };
-    std::vector<Piece> pieces;
+    QHash<QString, ArraySource> arrays;
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!it->isArray() || it->toArray().size() < limits.minElements)
             continue;
         const QJsonArray a = it->toArray();
-        const qsizetype perPiece = piecesFor(a.size(), limits);
-        for (qsizetype first = 0; first < a.size(); first += perPiece)
-            pieces.push_back({a, first, std::min(a.size(), first + perPiece), {}});
+        arrays.insert(it.key(), {a.size(), [a](qsizetype first, qsizetype last) {
+                                     QJsonArray part;
+                                     for (qsizetype i = first; i < last; ++i)
+                                         part.append(a.at(i));
+                                     return part;
+                                 }});
     }
-    if (pieces.empty())
+    if (arrays.isEmpty())
         return std::nullopt;
-    runChunks(qsizetype(pieces.size()), [&](qsizetype c) {
-        Piece& p = pieces[size_t(c)];
-        QJsonArray part;
-        for (qsizetype i = p.first; i < p.last; ++i)
-            part.append(p.array.at(i));
-        const QByteArray text = QJsonDocument(part).toJson(QJsonDocument::Compact);
-        p.text = text.mid(1, text.size() - 2);
-    });
+    return writeWithArrays(object, arrays, limits);
+}
 
-    // Members in the order the whole would write them, with the long arrays put together
-    // from their pieces.
+QByteArray writeWithArrays(QJsonObject object, const QHash<QString, ArraySource>& arrays, const SplitLimits& limits) {
+    for (auto it = arrays.cbegin(); it != arrays.cend(); ++it)
+        object.insert(it.key(), QJsonArray());
+    const qsizetype batch = threadCount() * 2;
+
+    // Members in the order the whole would write them.
     QByteArray out;
     out.append('{');
-    size_t next = 0;
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it != object.begin())
             out.append(',');
         out.append(compactText(it.key())).append(':');
-        if (!it->isArray() || it->toArray().size() < limits.minElements) {
+        const auto source = arrays.constFind(it.key());
+        if (source == arrays.cend()) {
             out.append(compactText(*it));
             continue;
         }
         out.append('[');
-        for (qsizetype done = 0; done < it->toArray().size(); done = pieces[next++].last) {
-            if (done)
-                out.append(',');
-            out.append(pieces[next].text);
+        const qsizetype perPiece = piecesFor(source->count, limits);
+        std::vector<QByteArray> texts(static_cast<size_t>(batch));
+        for (qsizetype start = 0; start < source->count; start += batch * perPiece) {
+            const qsizetype pieces = std::min(batch, (source->count - start + perPiece - 1) / perPiece);
+            runChunks(pieces, [&](qsizetype c) {
+                const qsizetype first = start + c * perPiece;
+                const QByteArray text =
+                    QJsonDocument(source->elements(first, std::min(source->count, first + perPiece))).toJson(QJsonDocument::Compact);
+                texts[size_t(c)] = text.mid(1, text.size() - 2);
+            });
+            for (qsizetype c = 0; c < pieces; ++c) {
+                if (start + c * perPiece > 0)
+                    out.append(',');
+                out.append(std::exchange(texts[size_t(c)], {}));
+            }
         }
         out.append(']');
     }

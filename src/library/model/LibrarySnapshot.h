@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonValue>
 #include <QString>
 
 #include <array>
+#include <expected>
 #include <map>
 #include <optional>
 #include <vector>
 
+#include "library/model/Coding.h"
 #include "library/model/Job.h"
 #include "library/model/JobList.h"
 #include "library/model/PersonalPreparation.h"
@@ -47,7 +50,15 @@ struct LibrarySnapshot {
     // Tracks are decoded and encoded on all cores: `Job`'s coders must stay safe to run
     // on several threads at once.
     static LibrarySnapshot fromJson(const QJsonValue& v);
+    // The same from the document's bytes, the same value or the same first error, without
+    // the whole document's tree: the tracks are decoded piece by piece as they are parsed.
+    static std::expected<LibrarySnapshot, CodingError> fromDocument(const QByteArray& bytes);
     QJsonValue toJson() const;
+    // The compact document, `compactJson(toJson())`, written without the tracks' whole tree.
+    QByteArray toDocument() const;
+
+private:
+    QJsonValue withJobs(const QJsonValue& encodedJobs) const;
 };
 
 }  // namespace marovelle

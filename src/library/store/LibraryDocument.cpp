@@ -73,7 +73,7 @@ LibraryDocument::Read LibraryDocument::read() {
     }
     file.close();
 
-    auto snapshot = decodeDocument<LibrarySnapshot>(bytes);
+    auto snapshot = LibrarySnapshot::fromDocument(bytes);
     if (!snapshot) {
         const QString copyName = QStringLiteral("library-unlesbar-") +
                                  QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss")) +
@@ -98,8 +98,9 @@ LibraryDocument::Read LibraryDocument::read() {
     }
     bytes.clear();
     setReadable(true);
+    m_countsAtRead = std::pair(doneTracks(snapshot->jobs), int(snapshot->playlists.size()));
     if (m_backups.onDisk)
-        m_backups.onDisk(doneTracks(snapshot->jobs), int(snapshot->playlists.size()));
+        m_backups.onDisk(m_countsAtRead->first, m_countsAtRead->second);
     return {std::move(*snapshot), std::nullopt};
 }
 
@@ -110,7 +111,7 @@ std::optional<std::pair<QByteArray, LibrarySnapshot>> LibraryDocument::readBacku
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    auto snapshot = decodeDocument<LibrarySnapshot>(bytes);
+    auto snapshot = LibrarySnapshot::fromDocument(bytes);
     if (!snapshot)
         return std::nullopt;
     return std::pair{std::move(bytes), std::move(*snapshot)};
@@ -144,7 +145,7 @@ void LibraryDocument::write(LibrarySnapshot snapshot, bool synchronously) {
 bool LibraryDocument::writeSnapshot(const LibrarySnapshot& snapshot, const QString& path, const Backups& backups) {
     QByteArray bytes;
     try {
-        bytes = compactJson(snapshot.toJson());
+        bytes = snapshot.toDocument();
     } catch (...) {
         return false;  // silent: the next change tries again
     }

@@ -57,6 +57,8 @@ public:
     // Reads and decodes the document. A missing one is readable and empty; an undecodable one
     // is copied aside as "library-unlesbar-<time>.json" first, never over an earlier copy.
     Read read();
+    // The done tracks and playlists the read at start found, for backups attached after it.
+    const std::optional<std::pair<int, int>>& countsAtRead() const { return m_countsAtRead; }
     // A backup to restore: the bytes as they are, and what they decode to.
     static std::optional<std::pair<QByteArray, LibrarySnapshot>> readBackup(const QString& path);
     // What `onDisk` counts as the document's tracks.
@@ -88,6 +90,7 @@ private:
     QString m_path;
     const Backups& m_backups;
     bool m_readable = false;
+    std::optional<std::pair<int, int>> m_countsAtRead;
     QThreadPool m_saveQueue;
     ClockTimer m_saveWork;
 };

@@ -133,7 +133,8 @@ public:
     Hooks& hooks() { return m_hooks; }
     BackgroundWork& work() const { return m_work; }
     AddInManager* addIns() const { return m_addIns; }
-    // Fills the backup hooks with `backups`, which must outlive the store's use of them.
+    // Fills the backup hooks with `backups`, which must outlive the store's use of them, and
+    // tells them what the load found on disk.
     void attachBackups(LibraryBackups& backups);
 
     // --- published state

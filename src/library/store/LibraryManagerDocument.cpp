@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "text/TextLookup.h"
+#include "library/model/Coding.h"
 #include "library/playlists/PlaylistTree.h"
 #include "library/store/LibraryDocument.h"
 #include "library/store/LibraryManager.h"
@@ -102,10 +103,20 @@ void LibraryManager::applySnapshot(const LibrarySnapshot& snapshot) {
     const QString oldSource =
         localizedText(QStringLiteral("Alte Quellen-Aufgabe beendet. Deine vorhandenen Audiodateien bleiben erhalten."));
     JobList::Draft jobs(snapshot.jobs);
+    // Which files are there, asked on all cores: one at a time, a large library waits on the disk.
+    std::vector<char> present(jobs.size());
+    constexpr qsizetype perChunk = 512;
+    coding::runChunks((qsizetype(jobs.size()) + perChunk - 1) / perChunk, [&](qsizetype c) {
+        const size_t last = std::min(jobs.size(), size_t((c + 1) * perChunk));
+        for (size_t i = size_t(c * perChunk); i < last; ++i) {
+            const Job& stored = jobs[i];
+            present[i] = stored.state.kind == Job::State::done && stored.outputPath && QFileInfo::exists(*stored.outputPath);
+        }
+    });
     for (size_t i = 0; i < jobs.size(); ++i) {
         const Job& stored = jobs[i];
         const auto kind = stored.state.kind;
-        const bool exists = kind == Job::State::done && stored.outputPath && QFileInfo::exists(*stored.outputPath);
+        const bool exists = present[i];
         // Most tracks come out as they were read.
         const bool unchanged = kind == Job::State::done
                                    ? (stored.isImport || !exists) && stored.fileMissing == !exists
@@ -145,10 +156,8 @@ void LibraryManager::applySnapshot(const LibrarySnapshot& snapshot) {
     }
     setJobs(std::move(jobs).finish());
 
-    QSet<QUuid> ids;
-    ids.reserve(qsizetype(this->jobs().size()));
-    for (const Job& j : this->jobs())
-        ids.insert(j.id);
+    // The id index, built here once, serves the lookups after the load too.
+    const QHash<QUuid, qsizetype>& ids = jobsByID();
     std::vector<UserPlaylist> playlists = snapshot.playlists;
     for (UserPlaylist& p : playlists)
         std::erase_if(p.trackIDs, [&](const QUuid& id) { return !ids.contains(id); });

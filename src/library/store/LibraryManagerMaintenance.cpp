@@ -97,6 +97,9 @@ void LibraryManager::attachBackups(LibraryBackups& backups) {
     m_hooks.onDisk = [&backups](int tracks, int playlists) { backups.setOnDisk(tracks, playlists); };
     m_hooks.backupBeforeRestore = [&backups] { backups.backupNow(LibraryBackups::Reason::restore); };
     m_hooks.backupNow = [&backups](LibraryBackups::Reason reason) { return backups.backupNow(reason); };
+    // What the load found on disk; the document is not read a second time for it.
+    if (const auto& counts = m_document.countsAtRead())
+        backups.setOnDisk(counts->first, counts->second);
 }
 
 std::optional<LibraryBackups::Outcome> LibraryManager::backupLibrary(LibraryBackups::Reason reason) {

@@ -129,7 +129,7 @@ void LibraryPageModel::refresh() {
     m_visible = visible;
     if (listChanged) {
         TrackListView::Inputs in;
-        in.jobs = m_visible.toVector();
+        in.jobs = m_visible;
         in.draggable = true;
         in.sort = m_state.sort;
         in.ascending = m_state.ascending;

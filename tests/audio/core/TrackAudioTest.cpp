@@ -311,6 +311,78 @@ TEST(TrackAudio, WaveformBinsFollowTheRate) {
     EXPECT_FALSE((*twoSeconds)->makeWaveform(100, true).waveform);
 }
 
+TEST(TrackAudio, AWaveformPassFollowingTheDecodingEqualsOneAfterIt) {
+    // Five chunks and a piece, let through one read at a time while the pass follows.
+    const std::int64_t frames = TrackAudio::chunkFrames * 5 + 1000;
+    auto gated = std::make_unique<ScriptedReader>(numberedFrames(frames), 2, frames);
+    const auto gate = std::make_shared<ScriptedReader::Gate>();
+    gated->gate = gate;
+    const auto following = openScripted(std::move(gated));
+    const auto after = openScripted(std::make_unique<ScriptedReader>(numberedFrames(frames), 2, frames));
+    ASSERT_TRUE(following && after);
+
+    TrackAudio::WaveformResult followed;
+    std::optional<double> tempo;
+    std::optional<BeatGrid::Result> grid;
+    std::optional<TrackAudio::WaveformHalf> lower, upper;
+    std::thread pass([&] { followed = following->makeWaveform(100, false, true); });
+    std::thread halves([&] {
+        lower = following->makeWaveformHalf(100, false, true);
+        upper = following->makeWaveformHalf(100, true, true);
+    });
+    std::optional<BeatGrid::Onsets> onsets;
+    std::thread tempoPass([&] {
+        tempo = following->estimateTempo(100, true);
+        grid = following->detectBeatGrid(120, true);
+        onsets = following->measureOnsets(true);
+    });
+    std::thread decoding([&] { following->decode(); });
+    for (int read = 1; read <= 6; ++read) {
+        ASSERT_TRUE(gate->waitEntered(read));
+        gate->allow();
+    }
+    decoding.join();
+    pass.join();
+    halves.join();
+    tempoPass.join();
+
+    after->decode();
+    const auto expected = after->makeWaveform(100, true);
+    ASSERT_TRUE(followed.waveform && expected.waveform);
+    EXPECT_EQ(followed.waveform->amplitude.size(), size_t(frames / 441));
+    Waveform same = *followed.waveform;
+    same.id = expected.waveform->id;  // every pass names its waveform anew
+    EXPECT_EQ(same, *expected.waveform);
+    ASSERT_TRUE(lower && upper);
+    auto joined = TrackAudio::joinWaveform(*lower, *upper);
+    ASSERT_TRUE(joined) << "two halves make the whole";
+    joined->id = expected.waveform->id;
+    EXPECT_EQ(*joined, *expected.waveform);
+    EXPECT_EQ(tempo, expected.estimatedBPM);
+    EXPECT_EQ(grid.has_value(), after->detectBeatGrid(120).has_value());
+    EXPECT_EQ(onsets.has_value(), after->measureOnsets().has_value());
+}
+
+TEST(TrackAudio, ACancelEndsAPassWaitingForTheDecoding) {
+    const std::int64_t frames = TrackAudio::chunkFrames * 4;
+    auto gated = std::make_unique<ScriptedReader>(numberedFrames(frames), 2, frames);
+    const auto gate = std::make_shared<ScriptedReader::Gate>();
+    gated->gate = gate;
+    const auto audio = openScripted(std::move(gated));
+    ASSERT_TRUE(audio);
+    std::thread decoding([&] { audio->decode(); });
+    gate->allow(2);
+    ASSERT_TRUE(gate->waitEntered(3));
+    std::optional<TrackAudio::WaveformResult> result;
+    std::thread pass([&] { result = audio->makeWaveform(100, true, true); });
+    audio->cancel();
+    pass.join();
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->waveform);
+    gate->allow(1);
+    decoding.join();
+}
+
 TEST(TrackAudio, FindsTempoAndGridOfAKickTrack) {
     // Half a minute of kicks at 120 BPM.
     const auto audio = TrackAudio::open(test::generateAudio(
@@ -324,9 +396,20 @@ TEST(TrackAudio, FindsTempoAndGridOfAKickTrack) {
     EXPECT_EQ(result.waveform->amplitude.size(), 3000u);
     ASSERT_TRUE(result.estimatedBPM);
     EXPECT_NEAR(*result.estimatedBPM, 120.0, 1.0);
+    EXPECT_EQ((*audio)->estimateTempo(100), result.estimatedBPM) << "the estimate alone is the same";
+    auto joined = TrackAudio::joinWaveform(*(*audio)->makeWaveformHalf(100, false), *(*audio)->makeWaveformHalf(100, true));
+    ASSERT_TRUE(joined);
+    joined->id = result.waveform->id;
+    EXPECT_EQ(*joined, *result.waveform) << "so is the waveform made in halves";
     const auto grid = (*audio)->detectBeatGrid(120);
     ASSERT_TRUE(grid);
     EXPECT_NEAR(grid->bpm, 120.0, 0.5);
+    // Measured first and fitted to the tempo later, the grid is the same.
+    const auto onsets = (*audio)->measureOnsets();
+    ASSERT_TRUE(onsets);
+    const auto fitted = BeatGrid::detectInOnsets(*onsets, 120);
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(fitted->result, *grid);
 }
 
 }  // namespace

@@ -363,5 +363,104 @@ TEST_F(DJDeckTest, AutomationsRampOnTheDecksClock) {
     EXPECT_TRUE(a->effects().automations().empty());
 }
 
+TEST_F(DJDeckTest, ATrackOfUnknownTempoGetsItsTempoAndGridFromTheLoad) {
+    const QString clicks = dir.filePath(QStringLiteral("unknown-tempo.wav"));
+    ASSERT_TRUE(test::writeClicks(clicks, rate, 20, 120, 0.25));
+    ASSERT_EQ(load(*a, test::waveTrack(clicks)), true);
+    ASSERT_TRUE(a->bpm());
+    EXPECT_NEAR(*a->bpm(), 120, 0.5);
+    EXPECT_TRUE(a->state().gridDetected());
+    EXPECT_NEAR(std::fmod(a->state().gridOffset(), 0.5), 0.25, 0.01);
+}
+
+// Covers answered when the test says, each request in its order; a URL ending in "broken"
+// answers no image. Backdrops come at once, the cover's size halved.
+class DeckRefreshTest : public test::DeckFixture {
+protected:
+    void configure(DeckServices& s) override {
+        s.cover = [this](const QUrl& url, std::function<void(QImage)> done) {
+            covers.push_back({url, std::move(done)});
+        };
+        s.backdrop = [](const QImage& cover, std::function<void(QImage)> done) { done(cover.scaled(cover.size() / 2)); };
+    }
+    void answer(std::size_t request) {
+        auto [url, done] = covers.at(request);
+        if (url.toString().endsWith(u"broken"))
+            return done({});
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(QColor(url.fileName().size() * 20, 0, 0));
+        done(image);
+    }
+    PlayerTrack edited(const PlayerTrack& loaded, const char* cover) {
+        PlayerTrack t;
+        t.id = loaded.id;
+        t.title = QStringLiteral("Neu");
+        t.subtitle = QStringLiteral("Remix");
+        if (cover)
+            t.artworkURL = QUrl::fromLocalFile(QString::fromUtf8(cover));
+        t.url = QUrl::fromLocalFile(QStringLiteral("/elsewhere.wav"));
+        return t;
+    }
+    std::vector<std::pair<QUrl, std::function<void(QImage)>>> covers;
+};
+
+TEST_F(DeckRefreshTest, TheLoadedTrackTakesNewTagsAndOnlyTheCurrentCover) {
+    const PlayerTrack song = clickTrack(120, 8);
+    ASSERT_EQ(load(*a, song), true);
+    ASSERT_EQ(load(*b, song), true);
+    a->seek(2);
+    a->play();
+    const auto waveform = a->state().waveform();
+    const double duration = a->duration();
+    covers.clear();
+
+    // Another track's edit changes nothing on either deck.
+    a->refreshLoadedTrack(edited(clickTrack(100, 8, 0, QStringLiteral("other")), "/x.jpg"));
+    EXPECT_EQ(a->track()->title, song.title);
+    EXPECT_TRUE(covers.empty());
+
+    // Both decks with the track take the tags; only the title, subtitle and cover change.
+    for (DJDeck* deck : {a, b})
+        deck->refreshLoadedTrack(edited(song, "/first.jpg"));
+    ASSERT_EQ(covers.size(), 2u);
+    answer(1);
+    EXPECT_EQ(a->track()->title, u"Neu");
+    EXPECT_EQ(a->track()->subtitle, u"Remix");
+    EXPECT_EQ(a->track()->url, song.url);
+    EXPECT_EQ(a->track()->memory, song.memory);
+    EXPECT_FALSE(b->state().artwork().isNull());
+    EXPECT_EQ(b->state().backdrop().size(), QSize(4, 4));
+    EXPECT_TRUE(a->state().artwork().isNull()) << "deck A's cover is still on its way";
+
+    // A second edit overtakes the first: the first cover, arriving late, is dropped.
+    a->refreshLoadedTrack(edited(song, "/second-cover.jpg"));
+    answer(2);
+    const QImage second = a->state().artwork();
+    EXPECT_FALSE(second.isNull());
+    answer(0);
+    EXPECT_EQ(a->state().artwork(), second);
+
+    // A cover that cannot be read, or none at all, clears cover and backdrop.
+    for (const char* cover : {"/broken", static_cast<const char*>(nullptr)}) {
+        a->refreshLoadedTrack(edited(song, cover));
+        if (cover)
+            answer(covers.size() - 1);
+        EXPECT_TRUE(a->state().artwork().isNull()) << (cover ? cover : "none");
+        EXPECT_TRUE(a->state().backdrop().isNull()) << (cover ? cover : "none");
+    }
+    EXPECT_TRUE(a->isPlaying());
+    EXPECT_EQ(a->state().waveform(), waveform);
+    EXPECT_EQ(a->duration(), duration);
+    EXPECT_EQ(a->bpm(), 120);
+
+    // A new track loaded before the cover comes: the cover is dropped.
+    b->refreshLoadedTrack(edited(song, "/late.jpg"));
+    const std::size_t late = covers.size() - 1;
+    ASSERT_EQ(load(*b, clickTrack(100, 8, 0, QStringLiteral("next"))), true);
+    b->state().setArtwork({});
+    answer(late);
+    EXPECT_TRUE(b->state().artwork().isNull());
+}
+
 }  // namespace
 }  // namespace marovelle

@@ -148,6 +148,74 @@ TEST_F(DeckCommandsTest, TransportSequences) {
     EXPECT_EQ(sent(), (std::vector<SentCommand>{{Kind::clearLoop}, {Kind::jump, 8}}));
 }
 
+TEST_F(DeckCommandsTest, TheJogScratchesAStoppedDeckAndBendsAPlayingOne) {
+    DeckParameters& cells = a->core()->parameters;
+    // One turn at the sensitivity; the scratch lets go 0.15 s after the last movement.
+    const struct {
+        double sensitivity, target;
+    } turns[] = {{1, 11.80018}, {0.5, 10.90009}};
+    for (const auto& c : turns) {
+        prefer([&](DeckSettings& s) { s.jogSensitivity = c.sensitivity; });
+        a->seek(10);
+        a->jog(720);
+        EXPECT_EQ(cells.scratching.load(), 1.0) << c.sensitivity;
+        EXPECT_NEAR(cells.scratchTarget.load(), c.target, 1e-5) << c.sensitivity;
+        clock.advance(100);
+        a->tick(0.1);
+        EXPECT_EQ(cells.scratching.load(), 1.0) << "still held";
+        clock.advance(100);
+        a->tick(0.1);
+        EXPECT_EQ(cells.scratching.load(), 0.0) << c.sensitivity;
+    }
+    prefer([](DeckSettings& s) { s.jogSensitivity = 1; });
+
+    // On a playing deck ten ticks in a frame bend it, and the bend dies away to exactly none.
+    a->play();
+    a->jog(10);
+    EXPECT_EQ(cells.scratching.load(), 0.0);
+    std::vector<double> bends;
+    for (int frame = 0; frame < 12; ++frame) {
+        a->tick(1.0 / 60);
+        bends.push_back(a->bendAmount);
+    }
+    EXPECT_NEAR(bends[0], 0.0108, 1e-9);
+    EXPECT_NEAR(bends[1], 0.00756, 1e-9);
+    EXPECT_NEAR(bends[2], 0.005292, 1e-9);
+    EXPECT_EQ(bends.back(), 0.0);
+
+    // A bend is limited; while a nudge runs it owns the bend.
+    a->bend(1.5);
+    EXPECT_EQ(a->bendAmount, 0.9);
+    a->bend(0);
+    a->nudge(0.05);
+    a->bend(0.5);
+    EXPECT_EQ(a->bendAmount, 0.0);
+    a->tick(1.0 / 60);
+    EXPECT_NEAR(a->bendAmount, 0.09, 1e-12) << "full step while far from the target";
+    for (int frame = 0; frame < 600 && a->bendAmount != 0; ++frame)
+        a->tick(1.0 / 60);
+    EXPECT_EQ(a->bendAmount, 0.0) << "the target reached";
+    a->endNudge();
+    a->bend(0.2);
+    EXPECT_EQ(a->bendAmount, 0.2);
+}
+
+TEST_F(DeckCommandsTest, AScratchInSlipModeLetsGoWhereTheSilentPlayheadIs) {
+    a->seek(10);
+    a->setSlip(true);
+    a->play();
+    sent();
+    a->beginScratch();
+    EXPECT_EQ(sent(), (std::vector<SentCommand>{{Kind::beginSlip}}));
+    a->scratch(4);
+    EXPECT_EQ(a->core()->parameters.scratchTarget.load(), 4);
+    clock.advance(2000);
+    a->endScratch();
+    EXPECT_EQ(sent(), (std::vector<SentCommand>{{Kind::endSlip, 0, 0, true}}));
+    EXPECT_NEAR(a->motion()->position(), 12, 1e-9) << "not where the hand left the record";
+    EXPECT_EQ(a->positionSerial, a->serial());
+}
+
 TEST_F(DeckCommandsTest, ARollRunsOverASilentPlayheadAndReturnsToIt) {
     a->seek(20.2);
     a->play();

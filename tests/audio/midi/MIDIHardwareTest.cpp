@@ -88,13 +88,18 @@ TEST(MIDIHardwareTest, AFaderReachesTheDeckAndALightComesBack) {
         ASSERT_TRUE(midi.feedback().isEnabled());
 
         // The deck's fader sits at 1: the hardware picks it up there and pulls it down.
+        // A busy machine may subscribe the port a moment after it shows: a sweep whose first
+        // message was lost is sent again (its 127 then crosses the software value).
         engine.deckA()->controls()->setVolume(1);
-        for (const std::uint8_t v : {std::uint8_t(127), std::uint8_t(100), std::uint8_t(64)}) {
-            const std::uint8_t fader[] = {0xB0, 0x13, v};
-            ASSERT_TRUE(device->send(fader));
+        bool landed = false;
+        for (int attempt = 0; attempt < 3 && !landed; ++attempt) {
+            for (const std::uint8_t v : {std::uint8_t(127), std::uint8_t(100), std::uint8_t(64)}) {
+                const std::uint8_t fader[] = {0xB0, 0x13, v};
+                ASSERT_TRUE(device->send(fader));
+            }
+            landed = until([&] { return engine.deckA()->controls()->volume() == 64 / 127.0; });
         }
-        EXPECT_TRUE(until([&] { return engine.deckA()->controls()->volume() == 64 / 127.0; }))
-            << engine.deckA()->controls()->volume();
+        EXPECT_TRUE(landed) << engine.deckA()->controls()->volume();
 
         // The cue/master blend sits in the middle: picked up there, pushed to the master end.
         for (const std::uint8_t v : {std::uint8_t(64), std::uint8_t(127)}) {

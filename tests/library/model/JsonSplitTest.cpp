@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
+
 #include "library/model/Coding.h"
 #include "library/model/JsonSplit.h"
 #include "library/model/LibrarySnapshot.h"
@@ -120,6 +122,80 @@ TEST(JsonSplitTest, ConcurrentListDecodeMatchesThePlainOne) {
     // The first broken track is the one named, as in a reading from front to back.
     EXPECT_EQ(s.error().codingPath, QStringLiteral("jobs.900.id"));
     EXPECT_EQ(s.error().kind, CodingError::Kind::dataCorrupted);
+}
+
+// Large enough to be read piece by piece: more than 4 MB.
+QJsonObject largeLibrary() {
+    QJsonArray list = jobs(3000);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        QJsonObject job = list.at(i).toObject();
+        job.insert(QStringLiteral("detail"), QString(1500, QChar(char16_t(u'a' + i % 26))));
+        list.replace(i, job);
+    }
+    return {{QStringLiteral("version"), 1}, {QStringLiteral("jobs"), list}, {QStringLiteral("playlists"), QJsonArray()}};
+}
+
+TEST(JsonSplitTest, ALibraryReadPieceByPieceIsTheLibraryReadWhole) {
+    using Change = std::function<void(QJsonObject&)>;
+    const auto breakJob = [](qsizetype index, const QJsonValue& id) {
+        return [=](QJsonObject& doc) {
+            QJsonArray list = doc.value(QStringLiteral("jobs")).toArray();
+            list.replace(index, QJsonObject{{QStringLiteral("id"), id}});
+            doc.insert(QStringLiteral("jobs"), list);
+        };
+    };
+    const struct {
+        const char* what;
+        Change change;
+    } cases[] = {
+        {"as written", [](QJsonObject&) {}},
+        {"two broken tracks: the first is named", [&](QJsonObject& doc) {
+             breakJob(2100, 1)(doc);
+             breakJob(900, QStringLiteral("nope"))(doc);
+         }},
+        {"a broken version comes before the tracks", [&](QJsonObject& doc) {
+             breakJob(5, 1)(doc);
+             doc.insert(QStringLiteral("version"), QStringLiteral("eins"));
+         }},
+        {"broken playlists after good tracks", [](QJsonObject& doc) { doc.insert(QStringLiteral("playlists"), 5); }},
+        {"playlists missing", [](QJsonObject& doc) { doc.remove(QStringLiteral("playlists")); }},
+        {"a short track list beside another long array", [](QJsonObject& doc) {
+             QJsonArray list = doc.value(QStringLiteral("jobs")).toArray();
+             doc.insert(QStringLiteral("unknown"), list);
+             while (list.size() > 10)
+                 list.removeLast();
+             doc.insert(QStringLiteral("jobs"), list);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QJsonObject doc = largeLibrary();
+        c.change(doc);
+        const QByteArray bytes = QJsonDocument(doc).toJson(QJsonDocument::Compact);
+        ASSERT_GT(bytes.size(), qsizetype(4) << 20);
+        const auto whole = decode<LibrarySnapshot>(wholeParse(bytes));
+        const auto pieces = LibrarySnapshot::fromDocument(bytes);
+        ASSERT_EQ(pieces.has_value(), whole.has_value());
+        if (whole) {
+            EXPECT_EQ(pieces->jobs, whole->jobs);
+            EXPECT_EQ(pieces->playlists, whole->playlists);
+        } else {
+            EXPECT_EQ(pieces.error(), whole.error());
+        }
+    }
+    const QByteArray cut = QJsonDocument(largeLibrary()).toJson(QJsonDocument::Compact).chopped(10);
+    EXPECT_EQ(LibrarySnapshot::fromDocument(cut).error(), decodeDocument<LibrarySnapshot>(cut).error());
+}
+
+TEST(JsonSplitTest, ALibraryWrittenPieceByPieceIsTheLibraryWrittenWhole) {
+    LibrarySnapshot large = *decode<LibrarySnapshot>(largeLibrary());
+    large.queuePaused = true;
+    large.legacyPreparationOwner = QStringLiteral("mara");
+    LibrarySnapshot small;
+    small.jobs = {Job::make(QStringLiteral("/a.mp3"), QStringLiteral("A"))};
+    const LibrarySnapshot empty;
+    for (const LibrarySnapshot* s : std::initializer_list<const LibrarySnapshot*>{&large, &small, &empty})
+        EXPECT_EQ(s->toDocument(), compactJson(s->toJson()));
 }
 
 TEST(JsonSplitTest, ConcurrentListEncodeMatchesThePlainOne) {

@@ -138,6 +138,30 @@ TEST(TrackList, AListHandedOutNeverChanges) {
     EXPECT_EQ(tracks.jobs().element(0), saved.element(0)) << "the job nobody changed is shared, not copied";
 }
 
+TEST(TrackList, ASelectionKeepsTheOrderAndSharesTheListWhenItKeepsEverything) {
+    TrackList tracks;
+    tracks.assign({named("a"), named("b"), named("c"), named("d")});
+    const JobList all = tracks.jobs();
+    const struct {
+        const char* what;
+        std::function<bool(size_t)> keep;
+        QStringList titles;
+        bool shared;
+    } cases[] = {
+        {"everything", [](size_t) { return true; }, {"a", "b", "c", "d"}, true},
+        {"all but the first", [](size_t i) { return i != 0; }, {"b", "c", "d"}, false},
+        {"all but one inside", [](size_t i) { return i != 2; }, {"a", "b", "d"}, false},
+        {"nothing", [](size_t) { return false; }, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const JobList kept = all.select(c.keep);
+        EXPECT_EQ(titles(kept), c.titles);
+        EXPECT_EQ(kept.isSameList(all), c.shared);
+    }
+    EXPECT_TRUE(JobList().select([](size_t) { return true; }).empty());
+}
+
 TEST(TrackList, AReferenceTakenBeforeAWriteStaysValidUntilTheEventLoopTurns) {
     TrackList tracks;
     tracks.assign({named("a"), named("b")});

@@ -2,35 +2,16 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 
 #include <cmath>
 
+#include "GeneratedCover.h"
 #include "LibraryGenerator.h"
 #include "audio/deck/AnalysisCache.h"
 
 namespace marovelle::test {
 
 namespace {
-
-QString cover(const QString& folder, int index) {
-    const QString file = QDir(folder).filePath(QStringLiteral("cover-%1.png").arg(index));
-    if (QFile::exists(file))
-        return file;
-    QImage image(120, 120, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, 120, 120);
-    g.setColorAt(0, QColor::fromHsv((index * 47) % 360, 160, 230));
-    g.setColorAt(1, QColor::fromHsv((index * 47 + 120) % 360, 200, 90));
-    p.fillRect(image.rect(), g);
-    p.setBrush(QColor(0, 0, 0, 90));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(60, 60), 34, 34);
-    p.end();
-    image.save(file);
-    return file;
-}
 
 // A waveform with a groove: louder bars on the beat, a break in the middle.
 Waveform waveform(int index) {
@@ -78,7 +59,7 @@ std::vector<Job> generatedTracks(int count, unsigned seed, const QString& coverF
         Job job = generator.track(i);
         job.thumbnailURL.reset();  // nothing comes from the network in tests
         if (!coverFolder.isEmpty() && i % 3 != 2)
-            job.thumbnailURL = QUrl::fromLocalFile(cover(coverFolder, i % 12));
+            job.thumbnailURL = QUrl::fromLocalFile(bench::generatedCover(coverFolder, i % 12));
         jobs.push_back(std::move(job));
     }
     return jobs;

@@ -16,6 +16,7 @@
 #include "ui/kit/tracktable/TrackListView.h"
 
 using namespace marovelle;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -59,8 +60,8 @@ struct Announcements {
 
 std::vector<QString> titles(const TrackListView& list) {
     std::vector<QString> out;
-    for (const auto& row : list.rows())
-        out.push_back(row.title);
+    for (int i = 0; i < list.rowCount(); ++i)
+        out.push_back(list.rowAt(i)->title);
     return out;
 }
 
@@ -92,6 +93,50 @@ TEST(TrackListView, AChangedRatingAnnouncesOnlyItsRowAndKeepsTheSelection) {
     EXPECT_EQ(spy.total(), 1);
     EXPECT_EQ(list.selectedRow(), 7);
     EXPECT_EQ(list.rowAt(20)->rating, 4);
+}
+
+// The library hands out one shared list: a job it did not change is the same element, and
+// its row is not announced, while match and note, which depend on more than the job, are
+// asked anew on every pass.
+TEST(TrackListView, ASharedListKeepsTheRowsOfUnchangedJobsAndAsksForTheirMatchAgain) {
+    TrackListView list;
+    const JobList library(tracks(6));
+    double tempo = 0;
+    const auto withMatch = [&](JobList jobs) {
+        TrackListView::Inputs in = inputs({});
+        in.jobs = std::move(jobs);
+        in.match = [&](const Job& job) {
+            return job.title == u"Track 2" && tempo > 0 ? TrackBrowserMatch::tempo : TrackBrowserMatch::none;
+        };
+        return in;
+    };
+    list.apply(withMatch(library));
+
+    {  // The deck's tempo changes: only the row whose match changed is announced.
+        tempo = 124;
+        Announcements spy(list);
+        list.apply(withMatch(library));
+        ASSERT_EQ(spy.total(), 1);
+        EXPECT_EQ(spy.changed[0][0].toModelIndex().row(), 2);
+        EXPECT_EQ(list.rowAt(2)->match, TrackBrowserMatch::tempo);
+    }
+    {  // One job rated in the library, and the list reversed: every row shows its own job.
+        JobList::Draft draft(library);
+        draft.edit(4).rating = 5;
+        const JobList rated = std::move(draft).finish();
+        std::vector<JobList::Element> reversed;
+        for (size_t i = rated.size(); i-- > 0;)
+            reversed.push_back(rated.element(i));
+        list.apply(withMatch(JobList::fromElements(reversed)));
+        std::vector<QString> shown;
+        for (int i = 0; i < list.rowCount(); ++i) {
+            const TrackListRow& row = *list.rowAt(i);
+            shown.push_back(row.title + (row.rating ? QStringLiteral(" *%1").arg(*row.rating) : QString()));
+        }
+        EXPECT_EQ(shown, (std::vector<QString>{u"Track 5"_s, u"Track 4 *5"_s, u"Track 3"_s, u"Track 2"_s, u"Track 1"_s,
+                                               u"Track 0"_s}));
+        EXPECT_EQ(list.rowAt(3)->match, TrackBrowserMatch::tempo);
+    }
 }
 
 TEST(TrackListView, StructuralUpdatesAreRangesAndTheSelectedTrackStaysSelected) {
@@ -144,6 +189,30 @@ TEST(TrackListView, StructuralUpdatesAreRangesAndTheSelectedTrackStaysSelected) 
         EXPECT_EQ(list.selectedRow(), 15);
         EXPECT_EQ(list.selectedJob()->title, u"Track 4");
     }
+}
+
+// Views read rows while the model announces a change: they must see the rows as they now are.
+TEST(TrackListView, RowsReadDuringAnAnnouncementAreTheNewOnes) {
+    TrackListView list;
+    const std::vector<Job> jobs = tracks(4);
+    list.apply(inputs(jobs));
+    for (int i = 0; i < list.rowCount(); ++i)
+        list.rowAt(i);  // shown once
+    std::vector<std::vector<QString>> seen;
+    const auto read = [&] { seen.push_back(titles(list)); };
+    QObject::connect(&list, &QAbstractItemModel::rowsInserted, read);
+    QObject::connect(&list, &QAbstractItemModel::rowsRemoved, read);
+    QObject::connect(&list, &QAbstractItemModel::rowsMoved, read);
+
+    // One update that removes, moves and inserts: each announcement sees its own step done.
+    std::vector<Job> changed = {jobs[3], jobs[0], jobs[2]};
+    changed.insert(changed.begin() + 1, track(QStringLiteral("New")));
+    list.apply(inputs(changed));
+    EXPECT_EQ(seen, (std::vector<std::vector<QString>>{
+                        {u"Track 0"_s, u"Track 2"_s, u"Track 3"_s},
+                        {u"Track 3"_s, u"Track 0"_s, u"Track 2"_s},
+                        {u"Track 3"_s, u"New"_s, u"Track 0"_s, u"Track 2"_s},
+                    }));
 }
 
 TEST(TrackListView, RowMetricsFollowDensityAndCompact) {

@@ -142,7 +142,8 @@ TEST(TrackTable, KeyboardSelectionAndAHeaderClickThroughTheWindow) {
     EXPECT_EQ(browser.list.sort(), TrackSort::bpm);
     EXPECT_TRUE(browser.list.ascending());
     double previous = 0;
-    for (const auto& row : browser.list.rows()) {
+    for (int i = 0; i < browser.list.rowCount(); ++i) {
+        const TrackListRow& row = *browser.list.rowAt(i);
         const double value = row.bpm ? row.bpm->toDouble() : 0;
         ASSERT_GE(value, previous);
         previous = value;

@@ -25,6 +25,12 @@ TrackListDiff TrackListDiff::between(const std::vector<QUuid>& before, const std
     TrackListDiff diff;
     if (before == after)
         return diff;
+    // All new or all gone: one range, whatever repeats.
+    if (before.empty() || after.empty()) {
+        const bool insert = before.empty();
+        diff.steps.push_back({insert ? Kind::insert : Kind::remove, 0, int((insert ? after : before).size()) - 1, 0});
+        return diff;
+    }
     QSet<QUuid> oldSet, newSet;
     if (!unique(before, oldSet) || !unique(after, newSet)) {
         diff.reset = true;

@@ -8,7 +8,7 @@ namespace marovelle {
 
 // The smallest change of a list's rows, by id, as ranges a model can announce in order:
 // removals (from the end), block moves, then insertions. A list with repeated ids, or
-// whose new order needs many moves, is reset instead.
+// whose new order needs many moves, is reset instead, unless it was or becomes empty.
 struct TrackListDiff {
     enum class Kind { remove, move, insert };
     struct Step {

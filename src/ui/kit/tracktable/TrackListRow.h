@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "library/model/Job.h"
 #include "ui/kit/tracktable/TrackBrowserMatch.h"
@@ -37,9 +38,15 @@ struct TrackListRow {
     using Match = std::function<TrackBrowserMatch(const Job&)>;
     using Note = std::function<std::optional<QString>(const Job&)>;
 
-    // Calls `match` once and `note` (when given) once for the track.
+    // Calls `match` once and `note` (when given) once for the track; `detailColumns` are the
+    // requested ones (`requested` puts a set in their order, once per list).
     static TrackListRow make(const Job& job, const Match& match, const Note& note,
-                             const QSet<TrackDetailColumn::Value>& detailColumns);
+                             const std::vector<TrackDetailColumn::Value>& detailColumns);
+    static std::vector<TrackDetailColumn::Value> requested(const QSet<TrackDetailColumn::Value>& detailColumns);
+
+    // Whether the job's row shows a rating, a key.
+    static bool rated(const Job& job) { return job.rating && *job.rating >= 1 && *job.rating <= 6; }
+    static bool keyed(const Job& job) { return job.analysis && job.analysis->key && *job.analysis->key >= 0 && *job.analysis->key <= 23; }
 
     const std::optional<QString>& detail(TrackDetailColumn::Value v) const { return details[size_t(v)]; }
 

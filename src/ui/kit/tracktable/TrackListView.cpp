@@ -34,11 +34,12 @@ QColor alpha(QColor c, double a) {
     return c;
 }
 
-std::vector<QUuid> idsOf(const std::vector<TrackListRow>& rows) {
+template <typename Entries>
+std::vector<QUuid> idsOf(const Entries& entries) {
     std::vector<QUuid> ids;
-    ids.reserve(rows.size());
-    for (const auto& row : rows)
-        ids.push_back(row.id);
+    ids.reserve(entries.size());
+    for (const auto& entry : entries)
+        ids.push_back(entry.id);
     return ids;
 }
 
@@ -79,10 +80,20 @@ void TrackListView::apply(Inputs in) {
     if (in.controller)
         in.controller->setList(this);
 
-    std::vector<Row> rows;
-    rows.reserve(in.jobs.size());
-    for (const Job& job : in.jobs)
-        rows.push_back(Row::make(job, in.match, in.note, in.detailColumns));
+    // What each row needs at once: its job, shared with the library, and what the screen says
+    // about it now. The texts are formatted when a row is first shown.
+    std::vector<Entry> entries;
+    entries.reserve(in.jobs.size());
+    for (size_t i = 0; i < in.jobs.size(); ++i) {
+        const Job& job = in.jobs[i];
+        Entry& entry = entries.emplace_back();
+        entry.id = job.id;
+        entry.job = in.jobs.element(i);
+        entry.match = in.match ? in.match(job) : TrackBrowserMatch::none;
+        if (in.note)
+            entry.note = in.note(job);
+    }
+    const bool textsChanged = in.detailColumns != m_detailColumns;
 
     const bool actionsChanged = actionIDs(in.actions) != actionIDs(m_actions);
     // The other layout inputs (shares, detail columns) reach the cells as new columns.
@@ -96,10 +107,10 @@ void TrackListView::apply(Inputs in) {
     m_rate = std::move(in.rate);
     m_density = in.density;
     m_detailColumns = in.detailColumns;
+    m_details = Row::requested(m_detailColumns);
     m_textShare = in.textShare;
     m_artistShare = in.artistShare;
     m_onShare = std::move(in.onShare);
-    m_jobs = std::move(in.jobs);
 
     setEngine(in.engine);
     setPreview(in.preview);
@@ -129,97 +140,102 @@ void TrackListView::apply(Inputs in) {
         emit layoutInputsChanged();
     m_applied = true;
 
-    if (rows == m_rows) {
-        recomputeColumns();
-        return;
-    }
-    replaceRows(std::move(rows));
+    replaceEntries(std::move(entries), textsChanged);
     recomputeColumns();
 }
 
-void TrackListView::replaceRows(std::vector<Row> rows) {
-    const std::vector<QUuid> before = idsOf(m_rows);
-    const std::vector<QUuid> after = idsOf(rows);
+bool TrackListView::showsTheSame(const Entry& a, const Entry& b) const {
+    if (a.match != b.match || a.note != b.note)
+        return false;
+    // Another element may still show the same: a change the row does not show.
+    return a.job == b.job || Row::make(*a.job, {}, {}, m_details) == Row::make(*b.job, {}, {}, m_details);
+}
+
+void TrackListView::replaceEntries(std::vector<Entry> entries, bool textsChanged) {
+    const std::vector<QUuid> before = idsOf(m_entries);
+    const std::vector<QUuid> after = idsOf(entries);
     const std::optional<QUuid> selectedID =
-        m_selected >= 0 && m_selected < int(m_rows.size()) ? std::optional(m_rows[size_t(m_selected)].id)
-                                                           : std::nullopt;
-
-    if (before == after) {
-        // Same tracks in the same order: only changed contents, as ranges.
-        std::vector<Row> old = std::exchange(m_rows, std::move(rows));
-        for (int i = 0; i < int(m_rows.size());) {
-            if (m_rows[size_t(i)] == old[size_t(i)]) {
-                ++i;
-                continue;
-            }
-            const int first = i;
-            while (i < int(m_rows.size()) && !(m_rows[size_t(i)] == old[size_t(i)]))
-                ++i;
-            emit dataChanged(index(first, 0), index(i - 1, 0), {ContentRole});
-        }
-        return;
-    }
-
-    const TrackListDiff diff = TrackListDiff::between(before, after);
-    QHash<QUuid, const Row*> oldByID;
-    std::vector<Row> old = m_rows;
-    if (!diff.reset) {
-        oldByID.reserve(qsizetype(old.size()));
-        for (const Row& row : old)
-            oldByID.insert(row.id, &row);
-    }
-    const int hovered = m_hovered;
-    const int selected = m_selected;
-    m_hovered = -1;
-
-    if (diff.reset) {
-        beginResetModel();
-        m_rows = std::move(rows);
-        rebuildIndex();
-        endResetModel();
-    } else {
-        for (const TrackListDiff::Step& step : diff.steps) {
-            switch (step.kind) {
-            case TrackListDiff::Kind::remove:
-                beginRemoveRows({}, step.first, step.last);
-                m_rows.erase(m_rows.begin() + step.first, m_rows.begin() + step.last + 1);
-                endRemoveRows();
-                break;
-            case TrackListDiff::Kind::move:
-                beginMoveRows({}, step.first, step.last, {}, step.destination);
-                std::rotate(m_rows.begin() + step.destination, m_rows.begin() + step.first,
-                            m_rows.begin() + step.last + 1);
-                endMoveRows();
-                break;
-            case TrackListDiff::Kind::insert:
-                beginInsertRows({}, step.first, step.last);
-                m_rows.insert(m_rows.begin() + step.first, rows.begin() + step.first, rows.begin() + step.last + 1);
-                endInsertRows();
-                break;
-            }
-        }
-        m_rows = std::move(rows);
-        rebuildIndex();
-        // Rows that stayed but changed.
-        for (int i = 0; i < int(m_rows.size());) {
-            const auto changed = [&](int at) {
-                const Row* was = oldByID.value(m_rows[size_t(at)].id);
-                return was && !(*was == m_rows[size_t(at)]);
-            };
+        m_selected >= 0 && m_selected < int(m_entries.size()) ? std::optional(m_entries[size_t(m_selected)].id)
+                                                              : std::nullopt;
+    // Runs of rows for which `changed(i)` holds, announced as ranges.
+    const auto announceRuns = [this](const auto& changed) {
+        for (int i = 0; i < int(m_entries.size());) {
             if (!changed(i)) {
                 ++i;
                 continue;
             }
             const int first = i;
-            while (i < int(m_rows.size()) && changed(i))
+            while (i < int(m_entries.size()) && changed(i))
                 ++i;
             emit dataChanged(index(first, 0), index(i - 1, 0), {ContentRole});
         }
+    };
+
+    if (before == after) {
+        // Same tracks in the same order: only changed contents, as ranges.
+        std::vector<Entry> old = std::exchange(m_entries, std::move(entries));
+        m_shown.clear();
+        announceRuns([&](int i) { return textsChanged || !showsTheSame(m_entries[size_t(i)], old[size_t(i)]); });
+        return;
+    }
+
+    const TrackListDiff diff = TrackListDiff::between(before, after);
+    const int hovered = m_hovered;
+    const int selected = m_selected;
+    m_hovered = -1;
+    m_shown.clear();
+
+    if (diff.reset) {
+        beginResetModel();
+        m_entries = std::move(entries);
+        forgetRows();
+        endResetModel();
+    } else {
+        // Which kept rows changed, by their new index, read before the steps move the old rows
+        // (ids are unique here, or the diff would reset).
+        std::vector<char> changed(entries.size(), 0);
+        if (!m_entries.empty()) {
+            const QHash<QUuid, int>& was = rowIndex();
+            for (size_t i = 0; i < entries.size(); ++i) {
+                const auto it = was.constFind(entries[i].id);
+                changed[i] = it != was.constEnd() && (textsChanged || !showsTheSame(m_entries[size_t(*it)], entries[i]));
+            }
+        }
+        for (const TrackListDiff::Step& step : diff.steps) {
+            switch (step.kind) {
+            case TrackListDiff::Kind::remove:
+                beginRemoveRows({}, step.first, step.last);
+                m_entries.erase(m_entries.begin() + step.first, m_entries.begin() + step.last + 1);
+                forgetRows();
+                endRemoveRows();
+                break;
+            case TrackListDiff::Kind::move:
+                beginMoveRows({}, step.first, step.last, {}, step.destination);
+                std::rotate(m_entries.begin() + step.destination, m_entries.begin() + step.first,
+                            m_entries.begin() + step.last + 1);
+                forgetRows();
+                endMoveRows();
+                break;
+            case TrackListDiff::Kind::insert:
+                beginInsertRows({}, step.first, step.last);
+                m_entries.insert(m_entries.begin() + step.first, std::make_move_iterator(entries.begin() + step.first),
+                                 std::make_move_iterator(entries.begin() + step.last + 1));
+                forgetRows();
+                endInsertRows();
+                break;
+            }
+        }
+        // The kept rows take their new contents.
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (changed[i])
+                m_entries[i] = std::move(entries[i]);
+        m_shown.clear();
+        announceRuns([&](int i) { return changed[size_t(i)] != 0; });
     }
     if (hovered != -1)
         emit hoverChanged();
     // The selected track stays selected at its new place, without scrolling.
-    const int now = selectedID ? m_index.value(*selectedID, -1) : -1;
+    const int now = selectedID ? rowIndex().value(*selectedID, -1) : -1;
     if (diff.reset) {
         // The reset has every row read afresh.
         m_selected = now;
@@ -237,14 +253,26 @@ void TrackListView::replaceRows(std::vector<Row> rows) {
         emit selectionChanged();
 }
 
-void TrackListView::rebuildIndex() {
+void TrackListView::forgetRows() {
+    m_shown.clear();
+    m_indexStale = true;
+}
+
+const QHash<QUuid, int>& TrackListView::rowIndex() const {
+    if (m_indexStale)
+        rebuildIndex();
+    return m_index;
+}
+
+void TrackListView::rebuildIndex() const {
+    m_indexStale = false;
     m_index.clear();
-    m_index.reserve(qsizetype(m_rows.size()));
+    m_index.reserve(qsizetype(m_entries.size()));
     m_duplicates = false;
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        const auto it = m_index.constFind(m_rows[size_t(i)].id);
+    for (int i = 0; i < int(m_entries.size()); ++i) {
+        const auto it = m_index.constFind(m_entries[size_t(i)].id);
         if (it == m_index.constEnd())
-            m_index.insert(m_rows[size_t(i)].id, i);
+            m_index.insert(m_entries[size_t(i)].id, i);
         else
             m_duplicates = true;
     }
@@ -260,10 +288,10 @@ void TrackListView::recomputeColumns() {
     in.textShare = m_textShare;
     in.artistShare = m_artistShare;
     in.detailColumns = m_detailColumns;
-    for (const Row& row : m_rows) {
-        in.anyNote = in.anyNote || row.note.has_value();
-        in.anyRating = in.anyRating || row.rating.has_value();
-        in.anyKey = in.anyKey || row.key.has_value();
+    for (const Entry& entry : m_entries) {
+        in.anyNote = in.anyNote || entry.note.has_value();
+        in.anyRating = in.anyRating || Row::rated(*entry.job);
+        in.anyKey = in.anyKey || Row::keyed(*entry.job);
         if (in.anyNote && in.anyRating && in.anyKey)
             break;
     }
@@ -284,7 +312,7 @@ void TrackListView::setWidth(double width) {
 
 // --- model
 
-int TrackListView::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int TrackListView::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_entries.size()); }
 
 int TrackListView::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
 
@@ -316,7 +344,18 @@ QHash<int, QByteArray> TrackListView::roleNames() const {
 }
 
 const TrackListView::Row* TrackListView::rowAt(int i) const {
-    return i >= 0 && i < int(m_rows.size()) ? &m_rows[size_t(i)] : nullptr;
+    if (i < 0 || i >= int(m_entries.size()))
+        return nullptr;
+    if (const auto it = m_shown.find(i); it != m_shown.end())
+        return &it->second;
+    // Rows read while scrolling through a long list are formatted anew once many piled up.
+    if (m_shown.size() >= 2048)
+        m_shown.clear();
+    const Entry& entry = m_entries[size_t(i)];
+    Row row = Row::make(*entry.job, {}, {}, m_details);
+    row.match = entry.match;
+    row.note = entry.note;
+    return &m_shown.emplace(i, std::move(row)).first->second;
 }
 
 TrackListView::Marks TrackListView::rowMarks(const QUuid& id) const {
@@ -325,26 +364,26 @@ TrackListView::Marks TrackListView::rowMarks(const QUuid& id) const {
 
 const Job* TrackListView::job(const QUuid& id) const {
     // Jobs and rows share their order: the first row of an id is its first job.
-    const int i = m_index.value(id, -1);
-    return i >= 0 && i < int(m_jobs.size()) ? &m_jobs[size_t(i)] : nullptr;
+    const int i = rowIndex().value(id, -1);
+    return i >= 0 ? m_entries[size_t(i)].job.get() : nullptr;
 }
 
 void TrackListView::announce(int row, const QList<int>& roles) {
-    if (row >= 0 && row < int(m_rows.size()))
+    if (row >= 0 && row < int(m_entries.size()))
         emit dataChanged(index(row, 0), index(row, 0), roles);
 }
 
 void TrackListView::announce(const QUuid& id, const QList<int>& roles) {
-    const auto it = m_index.constFind(id);
-    if (it == m_index.constEnd())
+    const auto it = rowIndex().constFind(id);
+    if (it == rowIndex().constEnd())
         return;
     if (!m_duplicates) {
         announce(*it, roles);
         return;
     }
     // Every row of the id: repeated tracks show the same state.
-    for (int i = *it; i < int(m_rows.size()); ++i)
-        if (m_rows[size_t(i)].id == id)
+    for (int i = *it; i < int(m_entries.size()); ++i)
+        if (m_entries[size_t(i)].id == id)
             announce(i, roles);
 }
 
@@ -436,8 +475,8 @@ void TrackListView::startPreview(const QUuid& id, std::optional<double> fraction
     if (!track)
         return;
     if (remotePreviewing()) {
-        if (m_index.contains(id))
-            setSelected(m_index.value(id));
+        if (rowIndex().contains(id))
+            setSelected(rowIndex().value(id));
         m_controller->remotePreview(*track, fraction);
         return;
     }
@@ -461,7 +500,7 @@ void TrackListView::performAction(const QString& actionID, const QUuid& id) {
     const auto action = std::ranges::find(m_actions, actionID, &TrackRowAction::id);
     if (!track || action == m_actions.end())
         return;
-    setSelected(m_index.value(id));
+    setSelected(rowIndex().value(id));
     if (action->perform)
         action->perform(*track);
 }
@@ -469,7 +508,7 @@ void TrackListView::performAction(const QString& actionID, const QUuid& id) {
 // --- selection, focus and keys
 
 void TrackListView::setSelected(int row) {
-    if (row < -1 || row >= int(m_rows.size()))
+    if (row < -1 || row >= int(m_entries.size()))
         row = -1;
     if (row == m_selected) {
         return;
@@ -572,7 +611,7 @@ void TrackListView::selectRow(int row) {
 }
 
 void TrackListView::move(int delta) {
-    const int count = int(m_rows.size());
+    const int count = int(m_entries.size());
     if (count == 0)
         return;
     int target;
@@ -590,8 +629,8 @@ void TrackListView::move(int delta) {
 }
 
 void TrackListView::select(const QUuid& id, bool scroll) {
-    const auto it = m_index.constFind(id);
-    if (it == m_index.constEnd())
+    const auto it = rowIndex().constFind(id);
+    if (it == rowIndex().constEnd())
         return;
     setSelected(*it);
     if (scroll)
@@ -599,8 +638,8 @@ void TrackListView::select(const QUuid& id, bool scroll) {
 }
 
 void TrackListView::flash(const QUuid& id, const QColor& colour) {
-    const auto it = m_index.constFind(id);
-    if (it != m_index.constEnd())
+    const auto it = rowIndex().constFind(id);
+    if (it != rowIndex().constEnd())
         emit flashRequested(*it, colour);
 }
 
@@ -773,7 +812,7 @@ void TrackListView::startDrag(int row, QQuickItem* source) {
     auto* drag = new QDrag(source);
     drag->setMimeData(data);
     const qreal scale = source->window() ? source->window()->effectiveDevicePixelRatio() : 1;
-    const QImage image = dragImage(m_rows[size_t(row)].title, scale);
+    const QImage image = dragImage(m_entries[size_t(row)].job->title, scale);
     drag->setPixmap(QPixmap::fromImage(image));
     drag->setHotSpot(QPoint(-12, int(image.height() / scale / 2)));
     drag->exec(Qt::CopyAction, Qt::CopyAction);

@@ -13,10 +13,12 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "audio/preview/TrackPreviewPlayer.h"
 #include "library/model/Job.h"
+#include "library/model/JobList.h"
 #include "library/playlists/TrackSort.h"
 #include "ui/kit/tracktable/TrackColumns.h"
 #include "ui/kit/tracktable/TrackDensity.h"
@@ -36,7 +38,7 @@ class TrackListController;
 // the list turns each pass into the smallest change of its rows, follows the DJ engine's
 // decks and played tracks and the prelisten player, and reports sorting, shares,
 // activation, rating and tag editing back through the inputs' callbacks. One column: each
-// row draws itself from `rowAt`. Main thread.
+// row draws itself from `rowAt`, formatted only once it is shown. Main thread.
 class TrackListView : public QAbstractTableModel {
     Q_OBJECT
     QML_ELEMENT
@@ -71,7 +73,9 @@ public:
 
     // What a screen hands over on every pass of its view.
     struct Inputs {
-        std::vector<Job> jobs;  // in display order
+        // In display order, as the library shares them: a job shared with the last pass is
+        // known unchanged without looking at it.
+        JobList jobs;
         TrackListRow::Match match;
         TrackListRow::Note note;
         std::vector<TrackRowAction> actions;
@@ -114,7 +118,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // --- what rows, cells and the header read
-    const std::vector<Row>& rows() const { return m_rows; }
+    // The row at `index`, formatted when first read; valid until the next call.
     const Row* rowAt(int index) const;
     Marks rowMarks(const QUuid& id) const;
     const TrackColumns& columns() const { return m_columns; }
@@ -209,17 +213,35 @@ private:
     void setEngine(DJEngine* engine);
     void setPreview(TrackPreviewPlayer* preview);
     void recomputeColumns();
-    void replaceRows(std::vector<Row> rows);
-    void rebuildIndex();
+    // Each row as the list keeps it: the job shared with the library and what the screen
+    // said about it on the last pass.
+    struct Entry {
+        QUuid id;
+        JobList::Element job;
+        TrackBrowserMatch match = TrackBrowserMatch::none;
+        std::optional<QString> note;
+    };
+    // Whether two entries' rows look alike: same match and note, and the same job or one
+    // that formats to the same row.
+    bool showsTheSame(const Entry& a, const Entry& b) const;
+    void replaceEntries(std::vector<Entry> entries, bool textsChanged);
+    // The rows moved: formatted rows and the id index are made anew when next read. Called
+    // before the model announces the move, since its views read at once.
+    void forgetRows();
+    // Id to first row, rebuilt on the first lookup after the rows changed.
+    const QHash<QUuid, int>& rowIndex() const;
+    void rebuildIndex() const;
     void setSelected(int row);
     void announce(int row, const QList<int>& roles);
     void announce(const QUuid& id, const QList<int>& roles);
     void activate(const Job& job);
 
-    std::vector<Row> m_rows;
-    std::vector<Job> m_jobs;
-    QHash<QUuid, int> m_index;  // first row of each id
-    bool m_duplicates = false;
+    std::vector<Entry> m_entries;
+    mutable std::unordered_map<int, Row> m_shown;  // rows read since the last change
+    std::vector<TrackDetailColumn::Value> m_details;
+    mutable QHash<QUuid, int> m_index;  // first row of each id
+    mutable bool m_indexStale = false;
+    mutable bool m_duplicates = false;
     QPointer<TrackListController> m_controller;
     QPointer<QQuickItem> m_table;
     QMetaObject::Connection m_windowActivation;

@@ -1,0 +1,135 @@
+// Start of the real application object with a 50,000-track data folder: from the process's
+// start to the main window's first frame, offscreen. Each iteration starts a fresh process of
+// this program ("--start"), which builds the application as the program does, opens the main
+// window and prints when its first frame is swapped; the time runs in this process from the
+// child's start to that line, so the child's loading of libraries counts too.
+//
+// The child also says where its own time went: before the application object, building it
+// (the library's load among it), loading the main window, and up to the first frame.
+
+#include <benchmark/benchmark.h>
+
+#include "LibraryFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "app/MarovelleApp.h"
+#include "library/store/LibraryManager.h"
+
+using namespace marovelle;
+
+namespace {
+
+constexpr int kTracks = 50000;
+constexpr int kPlaylists = 120;
+
+QString dataFolder;
+
+// The child: the application object, its main window, and the first frame.
+int startOnce(int argc, char** argv) {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setOrganizationName(QStringLiteral("Marovelle"));
+    QGuiApplication::setApplicationName(QStringLiteral("Marovelle"));
+    const double beforeApp = double(sinceMain.nsecsElapsed()) / 1e6;
+    std::optional<MarovelleApp> application;
+    application.emplace();
+    const double built = double(sinceMain.nsecsElapsed()) / 1e6;
+    if (!application->openMainWindow())
+        return 1;
+    const double opened = double(sinceMain.nsecsElapsed()) / 1e6;
+    QObject::connect(application->mainWindow(), &QQuickWindow::frameSwapped, &app, [&] {
+        const double frame = double(sinceMain.nsecsElapsed()) / 1e6;
+        std::printf("frame %.1f %.1f %.1f %.1f %zu\n", beforeApp, built - beforeApp, opened - built,
+                    frame - opened, application->manager().jobs().size());
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    }, Qt::SingleShotConnection);
+    application->mainWindow()->show();
+    const int status = QGuiApplication::exec();
+    application.reset();
+    return status;
+}
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    double beforeApp = 0, build = 0, window = 0, toFrame = 0;
+    size_t tracks = 0;
+    for (auto _ : state) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MAROVELLE_DATA_DIR"), dataFolder);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer timer;
+        timer.start();
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start")});
+        QByteArray out;
+        while (!out.contains('\n') && child.state() != QProcess::NotRunning && timer.elapsed() < 120000) {
+            child.waitForReadyRead(100);
+            out += child.readAllStandardOutput();
+        }
+        const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+        child.waitForFinished(120000);
+        const QList<QByteArray> figures = out.trimmed().split(' ');
+        if (figures.size() != 6 || figures[0] != "frame") {
+            state.SkipWithError("no first frame");
+            break;
+        }
+        state.SetIterationTime(elapsed);
+        beforeApp += figures[1].toDouble();
+        build += figures[2].toDouble();
+        window += figures[3].toDouble();
+        toFrame += figures[4].toDouble();
+        tracks = figures[5].toULongLong();
+    }
+    const double n = double(state.iterations());
+    state.counters["before_app_ms"] = beforeApp / n;
+    state.counters["app_object_ms"] = build / n;
+    state.counters["main_window_ms"] = window / n;
+    state.counters["to_frame_ms"] = toFrame / n;
+    state.counters["tracks"] = double(tracks);
+}
+
+}  // namespace
+
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+int main(int argc, char** argv) {
+    // Settings and data of this run stay in a folder of its own, shared with the children.
+    if (argc == 2 && std::strcmp(argv[1], "--start") == 0)
+        return startOnce(argc, argv);
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("share")).toUtf8());
+    qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath(QStringLiteral("cache")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", QDir(home.path()).filePath(QStringLiteral("run")).toUtf8());
+    QDir().mkpath(QDir(home.path()).filePath(QStringLiteral("run")));
+    QFile::setPermissions(QDir(home.path()).filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    dataFolder = QDir(home.path()).filePath(QStringLiteral("data"));
+    QDir().mkpath(dataFolder);
+    QCoreApplication app(argc, argv);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const bench::LibraryFolder library = bench::LibraryFolder::write(dataFolder, kTracks, kPlaylists);
+    std::printf("data folder: %d tracks, %d playlists, library.json %.1f MB\n", kTracks, kPlaylists,
+                double(library.bytes) / 1e6);
+    std::fflush(stdout);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
