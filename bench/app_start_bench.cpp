@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ChildStart.h"
 #include "LibraryFolder.h"
 
 #include <QCoreApplication>
@@ -67,26 +68,13 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     double beforeApp = 0, build = 0, window = 0, toFrame = 0;
     size_t tracks = 0;
     for (auto _ : state) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MAROVELLE_DATA_DIR"), dataFolder);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer timer;
-        timer.start();
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start")});
-        QByteArray out;
-        while (!out.contains('\n') && child.state() != QProcess::NotRunning && timer.elapsed() < 120000) {
-            child.waitForReadyRead(100);
-            out += child.readAllStandardOutput();
-        }
-        const double elapsed = double(timer.nsecsElapsed()) / 1e9;
-        child.waitForFinished(120000);
-        const QList<QByteArray> figures = out.trimmed().split(' ');
-        if (figures.size() != 6 || figures[0] != "frame") {
+        const auto run = bench::startChild(dataFolder);
+        if (!run || run->figures.size() != 6 || run->figures[0] != "frame") {
             state.SkipWithError("no first frame");
             break;
         }
+        const QList<QByteArray>& figures = run->figures;
+        const double elapsed = run->seconds;
         state.SetIterationTime(elapsed);
         beforeApp += figures[1].toDouble();
         build += figures[2].toDouble();
@@ -111,15 +99,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--start") == 0)
         return startOnce(argc, argv);
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("share")).toUtf8());
-    qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath(QStringLiteral("cache")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", QDir(home.path()).filePath(QStringLiteral("run")).toUtf8());
-    QDir().mkpath(QDir(home.path()).filePath(QStringLiteral("run")));
-    QFile::setPermissions(QDir(home.path()).filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    dataFolder = QDir(home.path()).filePath(QStringLiteral("data"));
-    QDir().mkpath(dataFolder);
+    dataFolder = bench::isolateChildren(home);
     QCoreApplication app(argc, argv);
 
     benchmark::Initialize(&argc, argv);

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ChildStart.h"
 #include "LibraryFolder.h"
 #include "LibraryGenerator.h"
 
@@ -70,26 +71,13 @@ void BM_StartToLibraryPageFrame(benchmark::State& state) {
     double inChild = 0;
     int rows = 0;
     for (auto _ : state) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MAROVELLE_DATA_DIR"), dataFolder);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer timer;
-        timer.start();
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start")});
-        QByteArray out;
-        while (!out.contains('\n') && child.state() != QProcess::NotRunning && timer.elapsed() < 120000) {
-            child.waitForReadyRead(100);
-            out += child.readAllStandardOutput();
-        }
-        const double elapsed = double(timer.nsecsElapsed()) / 1e9;
-        child.waitForFinished(120000);
-        const QList<QByteArray> figures = out.trimmed().split(' ');
-        if (figures.size() != 4 || figures[0] != "frame" || figures[2] != "1") {
+        const auto run = bench::startChild(dataFolder);
+        if (!run || run->figures.size() != 4 || run->figures[0] != "frame" || run->figures[2] != "1") {
             state.SkipWithError("no frame of the library page");
             break;
         }
+        const QList<QByteArray>& figures = run->figures;
+        const double elapsed = run->seconds;
         state.SetIterationTime(elapsed);
         inChild += figures[1].toDouble();
         rows = figures[3].toInt();
@@ -131,15 +119,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--start") == 0)
         return startOnce(argc, argv);
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("share")).toUtf8());
-    qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath(QStringLiteral("cache")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", QDir(home.path()).filePath(QStringLiteral("run")).toUtf8());
-    QDir().mkpath(QDir(home.path()).filePath(QStringLiteral("run")));
-    QFile::setPermissions(QDir(home.path()).filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    dataFolder = QDir(home.path()).filePath(QStringLiteral("data"));
-    QDir().mkpath(dataFolder);
+    dataFolder = bench::isolateChildren(home);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
