@@ -30,6 +30,7 @@
 #include "platform/work/BackgroundWork.h"
 #include "platform/work/ManualClock.h"
 #include "ui/library/LibraryPageModel.h"
+#include "ui/library/LibraryVisibleTracks.h"
 
 using namespace marovelle;
 
@@ -110,8 +111,20 @@ void BM_SearchAppliedToTheVisibleList(benchmark::State& state) {
     work.shutdown();
 }
 
+// The same searches without the track table: the list alone.
+void BM_SearchNarrowsAndSorts(benchmark::State& state) {
+    const JobList jobs = bench::LibraryGenerator(5).snapshot(kSearchTracks, 0).jobs;
+    const QString texts[] = {QStringLiteral("deep"), QStringLiteral("deep h"), QStringLiteral("bpm:120-128"),
+                             QStringLiteral("night")};
+    size_t step = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            LibraryVisibleTracks::narrowAndSort(jobs, texts[step++ % std::size(texts)], TrackSort::added, false).size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_SearchNarrowsAndSorts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToLibraryPageFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_SearchAppliedToTheVisibleList)->Unit(benchmark::kMillisecond);
 

@@ -33,7 +33,8 @@ LibraryPageModel::LibraryPageModel(Services services, Actions actions, QObject* 
         connect(m_feed, &LibraryFeed::artistsChanged, this, &LibraryPageModel::scheduleRefresh);
     if (m_player)
         connect(m_player, &Player::currentChanged, this, &LibraryPageModel::scheduleRefresh);
-    refresh();
+    // The application hands the state in right away: the first list is made once, for it.
+    scheduleRefresh();
     followCounts();
 }
 
@@ -117,6 +118,7 @@ void LibraryPageModel::scheduleRefresh() {
 
 void LibraryPageModel::refresh() {
     m_refreshPending = false;
+    m_refreshed = true;
     std::optional<Player::Track> current;
     if (m_player)
         current = m_player->current();
@@ -177,7 +179,7 @@ void LibraryPageModel::countUntagged() {
 }
 
 void LibraryPageModel::setState(const State& state) {
-    if (state == m_state)
+    if (state == m_state && m_refreshed)
         return;
     const bool searchChanged = state.search != m_state.search;
     m_state = state;

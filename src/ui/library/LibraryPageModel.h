@@ -162,6 +162,7 @@ private:
     bool m_importing = false;
     double m_importProgress = 0;
     bool m_refreshPending = false;
+    bool m_refreshed = false;
     Clock::Handle m_pendingSearch = 0;
 };
 
