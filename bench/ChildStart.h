@@ -11,26 +11,10 @@
 #include <QFile>
 #include <QList>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <optional>
 
 namespace marovelle::bench {
-
-// Settings and data of a run stay in `home`, shared with the children; the data folder is
-// its "data".
-inline QString isolateChildren(const QTemporaryDir& home) {
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("share")).toUtf8());
-    qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath(QStringLiteral("cache")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", QDir(home.path()).filePath(QStringLiteral("run")).toUtf8());
-    QDir().mkpath(QDir(home.path()).filePath(QStringLiteral("run")));
-    QFile::setPermissions(QDir(home.path()).filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString data = QDir(home.path()).filePath(QStringLiteral("data"));
-    QDir().mkpath(data);
-    return data;
-}
 
 struct ChildStart {
     double seconds = 0;

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ChildStart.h"
+#include "IsolatedHome.h"
 #include "LibraryFolder.h"
 
 #include <QCoreApplication>
@@ -95,11 +96,13 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char** argv) {
-    // Settings and data of this run stay in a folder of its own, shared with the children.
+    // The children inherit this run's own home and data folder.
     if (argc == 2 && std::strcmp(argv[1], "--start") == 0)
         return startOnce(argc, argv);
     QTemporaryDir home;
-    dataFolder = bench::isolateChildren(home);
+    bench::isolateHome(home);
+    dataFolder = qEnvironmentVariable("MAROVELLE_DATA_DIR");
+    QDir().mkpath(dataFolder);
     QCoreApplication app(argc, argv);
 
     benchmark::Initialize(&argc, argv);

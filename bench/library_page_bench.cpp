@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ChildStart.h"
+#include "IsolatedHome.h"
 #include "LibraryFolder.h"
 #include "LibraryGenerator.h"
 
@@ -132,7 +133,9 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--start") == 0)
         return startOnce(argc, argv);
     QTemporaryDir home;
-    dataFolder = bench::isolateChildren(home);
+    bench::isolateHome(home);
+    dataFolder = qEnvironmentVariable("MAROVELLE_DATA_DIR");
+    QDir().mkpath(dataFolder);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -9,12 +9,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "IsolatedHome.h"
 #include "LibraryFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -36,16 +38,21 @@ namespace {
 constexpr int kTracks = 50000;
 constexpr int kPlaylists = 120;
 
-// Peak resident memory of this process in MiB, from /proc/self/status.
-double peakMiB() {
+// A memory figure of this process in MiB from /proc/self/status: "VmHWM" (peak resident) or
+// "VmRSS" (resident now).
+double statusMiB(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
+}
+
+double peakMiB() {
+    return statusMiB("VmHWM");
 }
 
 std::unique_ptr<LibraryManager> openStore(AppSettings& settings, BackgroundWork& work, const QString& path) {
@@ -214,13 +221,16 @@ int measureMemory(const QString& path) {
     auto store = openStore(settings, work, path);
     const double loadMs = double(timer.nsecsElapsed()) / 1e6;
     const double afterLoad = peakMiB();
+    // What stays once the load is done: the decoded tracks, playlists and the store's indexes.
+    const double heldAfterLoad = statusMiB("VmRSS");
     timer.start();
     const bool saved = saveAndWait(*store);
     const double saveMs = double(timer.nsecsElapsed()) / 1e6;
     const double afterSave = peakMiB();
     std::printf("tracks %zu; load %.0f ms, save %.0f ms%s; VmHWM baseline %.1f MiB, after load %.1f MiB, "
-                "after save %.1f MiB\n",
-                store->jobs().size(), loadMs, saveMs, saved ? "" : " (FAILED)", baseline, afterLoad, afterSave);
+                "after save %.1f MiB; held after load %.1f MiB (file %.1f MiB)\n",
+                store->jobs().size(), loadMs, saveMs, saved ? "" : " (FAILED)", baseline, afterLoad, afterSave,
+                heldAfterLoad, double(QFileInfo(path).size()) / 1048576.0);
     return saved ? 0 : 1;
 }
 
@@ -234,11 +244,8 @@ BENCHMARK(BM_CopyTrackList)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 BENCHMARK(BM_EncodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv) {
-    // Settings and data of this run stay in a folder of its own.
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
-    qputenv("MAROVELLE_DATA_DIR", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
+    bench::isolateHome(home);
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--measure-memory") == 0)
         return measureMemory(QString::fromLocal8Bit(argv[2]));

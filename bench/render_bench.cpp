@@ -8,6 +8,7 @@
 // and the share of callbacks rendered below full quality.
 #include "audio/core/DeckCore.h"
 #include "audio/core/RenderTiming.h"
+#include "BusyCores.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,8 @@
 namespace {
 
 using namespace marovelle;
+using bench::BusyCores;
+using bench::usableCores;
 
 constexpr double kRate = 48000;
 constexpr int kFrames = 256;
@@ -79,35 +82,6 @@ std::unique_ptr<DeckCore> playingDeck(const Track& track, double tempo, BeatEffe
     return core;
 }
 
-int usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : int(std::thread::hardware_concurrency());
-}
-
-// Every other core streams through a block larger than the shared cache while it runs.
-class BusyCores {
-public:
-    explicit BusyCores(int count) {
-        for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([](std::stop_token stop) {
-                std::vector<double> block(std::size_t(4) << 20);  // 32 MiB
-                double x = 1;
-                while (!stop.stop_requested()) {
-                    for (std::size_t k = 0; k < block.size(); k += 8) {
-                        block[k] = block[k] * 0.999 + x;
-                        x = x * 1.0000001 + 1e-9;
-                    }
-                }
-                benchmark::DoNotOptimize(block.data());
-            });
-    }
-    int count() const { return int(m_threads.size()); }
-
-private:
-    std::vector<std::jthread> m_threads;  // stopped and joined on destruction
-};
-
 void renderTwoDecks(benchmark::State& state, bool paced) {
     const bool busy = state.range(0) != 0;
     const Track track(static_cast<std::int64_t>(240 * kRate));
@@ -140,11 +114,7 @@ void renderTwoDecks(benchmark::State& state, bool paced) {
     const int loaders = load ? load->count() : 0;
     load.reset();
     std::sort(times.begin(), times.end());
-    auto share = [&](double q) {
-        return times.empty() ? 0.0
-                             : times[std::min(times.size() - 1, static_cast<std::size_t>(q * double(times.size())))] /
-                                   period.count();
-    };
+    auto share = [&](double q) { return bench::periodShare(times, q, period.count()); };
     state.counters["busy_cores"] = loaders;
     state.counters["median_%"] = 100 * share(0.5);
     state.counters["p99_%"] = 100 * share(0.99);

@@ -51,6 +51,8 @@ SchemedWindow {
     property MusicImport musicImport: null
     // Exporting for rekordbox (RekordboxExportPanel): it asks for the save panel.
     property RekordboxExportPanel rekordboxExport: null
+    // Taking a rekordbox collection over (RekordboxImportPanel): it asks for the open panel.
+    property RekordboxImportPanel rekordboxImport: null
     // The UI state's toast (ToastViewModel).
     property ToastViewModel toasts: null
     // The playlist sheets the UI state asks for (PlaylistSheetHost).
@@ -332,6 +334,19 @@ SchemedWindow {
             rekordboxFile.selectedFile = window.rekordboxExport.proposedFile
             rekordboxFile.open()
         }
+    }
+    FileDialog {
+        id: rekordboxCollection
+        objectName: "rekordboxCollection"
+        fileMode: FileDialog.OpenFile
+        title: window.rekordboxImport ? window.rekordboxImport.message : ""
+        acceptLabel: window.rekordboxImport ? window.rekordboxImport.acceptLabel : ""
+        nameFilters: window.rekordboxImport ? window.rekordboxImport.nameFilters : []
+        onAccepted: window.rekordboxImport.open(selectedFile)
+    }
+    Connections {
+        target: window.rekordboxImport
+        function onRequested() { rekordboxCollection.open() }
     }
     FileDialog {
         id: exchangeFile

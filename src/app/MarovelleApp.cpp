@@ -29,6 +29,10 @@
 #include "app/MusicImport.h"
 #include "app/PlaylistSheetHost.h"
 #include "app/RekordboxExportPanel.h"
+#include "app/PlayingSourceProvider.h"
+#include "community/PlaylistShareLedger.h"
+#include "community/PlaylistShareStyleChoices.h"
+#include "app/RekordboxImportPanel.h"
 #include "app/SingleInstance.h"
 #include "app/ToastViewModel.h"
 #include "app/TooltipController.h"
@@ -37,7 +41,9 @@
 #include "audio/deck/AnalysisUpgrades.h"
 #include "audio/deck/DJDeck.h"
 #include "audio/deck/DeckAnalysis.h"
+#include "audio/engine/AutoDJ.h"
 #include "audio/engine/DJEngine.h"
+#include "audio/engine/FavoriteTransitionStore.h"
 #include "audio/engine/Feedback.h"
 #include "audio/engine/companions/MusicalKey.h"
 #include "audio/midi/ControllerAudioAdvisor.h"
@@ -56,6 +62,7 @@
 #include "audio/sets/SetLogStore.h"
 #include "audio/sets/SetMarkerStore.h"
 #include "audio/core/TrackAudio.h"
+#include "audio/stems/Corvalind.h"
 #include "audio/stems/StemService.h"
 #include "platform/process/ToolDiscovery.h"
 #include "platform/work/MachineMemory.h"
@@ -141,6 +148,13 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     wireDecks();
     buildPlayer();
     m_djMode = std::make_unique<DJModeSwitch>(*m_ui, *m_player, *m_djEngine, *m_djSettings);
+    attachResume();
+    Corvalind::Services batch{*m_work, *m_clock, *m_stemDefaults, *m_stems, AppSettings::dataFolder()};
+    batch.libraryDuration = [manager = QPointer<LibraryManager>(m_manager.get())](const QUuid& id) {
+        const Job* job = manager ? manager->find(id) : nullptr;
+        return job && job->duration ? *job->duration : 0.0;
+    };
+    m_corvalind = std::make_unique<Corvalind>(std::move(batch));
 
     m_updater = std::make_unique<AppUpdater>();
     m_pulse = std::make_unique<AppPulse>(*m_clock);
@@ -160,9 +174,11 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     m_sheets = std::make_unique<MainWindowSheets>(*m_ui);
     buildLibraryPage();
     m_toasts = std::make_unique<ToastViewModel>(*m_ui, LibraryTrackActions::Workspace::system().reveal);
-    // The library store has no rekordbox export yet: without a writer the menu item stays off.
-    m_rekordboxExport = std::make_unique<RekordboxExportPanel>(*m_ui, RekordboxExportPanel::Write());
+    m_rekordboxExport = std::make_unique<RekordboxExportPanel>(
+        *m_ui, RekordboxExportPanel::libraryWriter(*m_manager, *m_work, this));
+    m_rekordboxImport = std::make_unique<RekordboxImportPanel>(*m_ui, *m_manager, *m_work);
     buildMenu();
+    buildPlaylistActions();
 
     m_engine = new QQmlApplicationEngine(this);
     prepareEngine(*m_engine);
@@ -201,6 +217,7 @@ void MarovelleApp::buildAudio() {
     const QDir data(AppSettings::dataFolder());
     static const bool simulation = qEnvironmentVariableIsSet("MAROVELLE_SIMULATION");
     m_setLogs = std::make_unique<SetLogStore>(data.filePath(QStringLiteral("set-history.json")), [] { return simulation; });
+    m_favoriteTransitions = std::make_unique<FavoriteTransitionStore>(data.path());
     m_setMarkers = std::make_unique<SetMarkerStore>(data.filePath(QStringLiteral("set-markers.json")));
     m_recordedSets = std::make_unique<RecordedSetStore>(data.filePath(QStringLiteral("recorded-sets.json")),
                                                         RecordedSetStore::Services{*m_work});
@@ -286,7 +303,8 @@ void MarovelleApp::buildAudio() {
     };
     m_djEngine = std::make_unique<DJEngine>(*m_work, *m_clock, options);
     DJEngine::setCurrent(m_djEngine.get());
-    m_resume = std::make_unique<SessionResumeCenter>();
+    m_djEngine->autoDJ()->creditCrossfade = [stats] { stats->recordCrossfade(3); };
+    m_resume = std::make_unique<SessionResumeCenter>(SessionSnapshotStore(AppSettings::dataFolder()), *m_clock, *m_work);
 }
 
 void MarovelleApp::wireDecks() {
@@ -361,6 +379,8 @@ void MarovelleApp::buildPlayer() {
         cache->image(url, std::move(done));
     };
     m_player = std::make_unique<Player>(*m_clock, *m_work, std::move(services));
+    Player::setRegistered(m_player.get());
+    m_playingSource = std::make_unique<PlayingSourceProvider>(*m_player);
     connect(m_spotifyPreview.get(), &SpotifyPreviewSession::externalPreviewWillBegin, m_player.get(),
             &Player::pauseForExternalPreview);
     LibraryManager* manager = m_manager.get();
@@ -428,6 +448,7 @@ MarovelleApp::~MarovelleApp() {
     m_libraryPage.reset();
     m_windowModel.reset();
     m_sheets.reset();
+    m_rekordboxImport.reset();
     if (m_manager)
         m_manager->prepareForTermination();
     m_importPipeline.reset();
@@ -472,6 +493,7 @@ bool MarovelleApp::openMainWindow() {
     m_mainWindow->setProperty("musicImport", QVariant::fromValue(static_cast<QObject*>(m_musicImport.get())));
     m_mainWindow->setProperty("toasts", QVariant::fromValue(static_cast<QObject*>(m_toasts.get())));
     m_mainWindow->setProperty("rekordboxExport", QVariant::fromValue(static_cast<QObject*>(m_rekordboxExport.get())));
+    m_mainWindow->setProperty("rekordboxImport", QVariant::fromValue(static_cast<QObject*>(m_rekordboxImport.get())));
     m_mainWindow->setProperty("playlistSheets", QVariant::fromValue(static_cast<QObject*>(m_playlistSheets.get())));
     m_mainWindow->setProperty("drops", QVariant::fromValue(static_cast<QObject*>(m_drops.get())));
     m_mainWindow->setProperty("windowModel", QVariant::fromValue(static_cast<QObject*>(m_windowModel.get())));
@@ -558,6 +580,45 @@ int MarovelleApp::run(int argc, char* argv[]) {
     }
     application.openURLs(links);
     return QGuiApplication::exec();
+}
+
+}  // namespace marovelle
+
+namespace marovelle {
+
+void MarovelleApp::attachResume() {
+    SessionResumeCenter::Services services;
+    services.player = m_player.get();
+    services.engine = m_djEngine.get();
+    UIState* ui = m_ui.get();
+    services.mode = [ui] {
+        return ui->partyMode() ? SessionSnapshot::Mode::party
+               : ui->djMode()  ? SessionSnapshot::Mode::dj
+                               : SessionSnapshot::Mode::player;
+    };
+    services.showMode = [ui](SessionSnapshot::Mode mode) {
+        ui->setPartyMode(mode == SessionSnapshot::Mode::party);
+        ui->setDjMode(mode == SessionSnapshot::Mode::dj);
+    };
+    // The library's tracks, and the recorded sets as tracks of their own.
+    services.lookup = [manager = QPointer<LibraryManager>(m_manager.get()), sets = m_recordedSets.get()] {
+        std::vector<Player::Track> extra;
+        QHash<QUuid, QString> missing;
+        for (const RecordedSet& set : sets->recordings()) {
+            if (set.missing) {
+                missing.insert(set.id, set.tags.title);
+                continue;
+            }
+            Player::Track track{set.id, set.tags.title, std::nullopt, QUrl::fromLocalFile(set.path)};
+            track.subtitle = set.tags.artist;
+            extra.push_back(std::move(track));
+        }
+        return SessionTrackLookup(manager ? manager->jobs() : JobList(), extra, std::move(missing));
+    };
+    m_resume->attach(std::move(services));
+    // The switches into and out of DJ and party mode count as changes of the session.
+    connect(ui, &UIState::djModeChanged, m_resume.get(), &SessionResumeCenter::sessionChanged);
+    connect(ui, &UIState::partyModeChanged, m_resume.get(), &SessionResumeCenter::sessionChanged);
 }
 
 }  // namespace marovelle

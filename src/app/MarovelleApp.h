@@ -9,6 +9,7 @@
 
 #include "app/DJExitStakes.h"
 #include "app/LaunchMode.h"
+#include "library/store/PlaylistActions.h"
 
 class QQmlApplicationEngine;
 class QQmlEngine;
@@ -70,11 +71,17 @@ class Player;
 class PerformanceGovernor;
 class PlaylistSheetHost;
 class RekordboxExportPanel;
+class RekordboxImportPanel;
+class PlayingSourceProvider;
+class PlaylistShareLedger;
+class PlaylistShareStyleChoices;
 class SessionResumeCenter;
 class SetLogStore;
+class FavoriteTransitionStore;
 class SetMarkerStore;
 class RecordedSetStore;
 class StemService;
+class Corvalind;
 class SpotifyPreviewSession;
 class StarterPackStore;
 class Stats;
@@ -103,11 +110,15 @@ public:
     AppSettings& settings() const { return *m_settings; }
     LibraryManager& manager() const { return *m_manager; }
     Player& player() const { return *m_player; }
+    // What the player plays from, for the main window's views.
+    PlayingSourceProvider& playingSource() const { return *m_playingSource; }
     MenuModel& menu() const { return *m_menu; }
     // Adding one's own music through the file and folder panels of the main window.
     MusicImport& musicImport() const { return *m_musicImport; }
     // Exporting the library for rekordbox through the main window's save panel.
     RekordboxExportPanel& rekordboxExport() const { return *m_rekordboxExport; }
+    // Taking a rekordbox collection over through the main window's open panel.
+    RekordboxImportPanel& rekordboxImport() const { return *m_rekordboxImport; }
     // Where what is dropped on the main window goes.
     MainWindowDrop& drops() const { return *m_drops; }
     // The library page the main window shows.
@@ -134,11 +145,14 @@ public:
     SessionResumeCenter& resume() const { return *m_resume; }
     // The set history the engine's set tracker records into, and the markers of recordings.
     SetLogStore& setLogs() const { return *m_setLogs; }
+    FavoriteTransitionStore& favoriteTransitions() const { return *m_favoriteTransitions; }
     SetMarkerStore& setMarkers() const { return *m_setMarkers; }
     // The recordings of sets in the "Mixe" folders, with their tags.
     RecordedSetStore& recordedSets() const { return *m_recordedSets; }
     // Stem separation through the outside stem engine, for the decks and batch preparation.
     StemService& stems() const { return *m_stems; }
+    // Batch preparation of whole lists of tracks.
+    Corvalind& batchPreparation() const { return *m_corvalind; }
     SystemMediaControls& mediaControls() const { return *m_mediaControls; }
     MediaSession& mediaSession() const { return *m_mediaSession; }
     SpotifyPreviewSession& spotifyPreview() const { return *m_spotifyPreview; }
@@ -149,6 +163,10 @@ public:
     AddInManager& addIns() const { return *m_addIns; }
     StarterPackStore& starterPack() const { return *m_starterPack; }
     Stats& stats() const { return *m_stats; }
+    // What the playlist menu and the gallery's selection bar hand the playlist actions.
+    const PlaylistActions::Environment& playlistActions() const { return m_playlistActions; }
+    PlaylistShareLedger& shareLedger() const { return *m_shareLedger; }
+    PlaylistShareStyleChoices& shareStyles() const { return *m_shareStyles; }
     PerformanceGovernor& governor() const { return *m_governor; }
     AppUpdater& updater() const { return *m_updater; }
     AppPulse& pulse() const { return *m_pulse; }
@@ -206,10 +224,13 @@ private:
     void buildPlayer();
     // The library page's model and what its buttons reach.
     void buildLibraryPage();
+    // The resume offer of the last session and the keeping of this one.
+    void attachResume();
     // Hands the player the recomputed list of the source its queue came from.
     void followPlayerSource();
     // The menu bar's commands and what each reaches.
     void buildMenu();
+    void buildPlaylistActions();
     void startIntro();
     // The launch argument's mode, once the main window shows: its window size, then its run.
     void runLaunchMode();
@@ -234,6 +255,9 @@ private:
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<UIState> m_ui;
     std::unique_ptr<Stats> m_stats;
+    std::unique_ptr<PlaylistShareLedger> m_shareLedger;
+    std::unique_ptr<PlaylistShareStyleChoices> m_shareStyles;
+    PlaylistActions::Environment m_playlistActions;
     std::unique_ptr<PerformanceGovernor> m_governor;
     // Audio: the devices, the DJ settings and controllers, then the engine that follows them.
     std::unique_ptr<AudioDeviceWatcher> m_deviceWatcher;
@@ -245,10 +269,12 @@ private:
     std::unique_ptr<ControllerActions> m_controllerActions;
     std::unique_ptr<ControllerAudioAdvisor> m_controllerAudio;
     std::unique_ptr<SetLogStore> m_setLogs;
+    std::unique_ptr<FavoriteTransitionStore> m_favoriteTransitions;
     std::unique_ptr<SetMarkerStore> m_setMarkers;
     std::unique_ptr<RecordedSetStore> m_recordedSets;
     std::unique_ptr<QSettings> m_stemDefaults;
     std::unique_ptr<StemService> m_stems;
+    std::unique_ptr<Corvalind> m_corvalind;
     // What the decks reach above the audio layer beside the player's services: the cover
     // backdrops and the analysis files to upgrade when DJ mode ends.
     std::unique_ptr<ArtworkBlur> m_artworkBlur;
@@ -268,6 +294,7 @@ private:
     std::unique_ptr<ArtworkCache> m_artworkCache;
     std::unique_ptr<KitServices> m_kit;
     std::unique_ptr<Player> m_player;
+    std::unique_ptr<PlayingSourceProvider> m_playingSource;
     std::unique_ptr<MediaSession> m_mediaSession;
     std::unique_ptr<SystemMediaControls> m_mediaControls;
     // DJ mode's audio and the hand-over of the player's track, following the UI state.
@@ -296,6 +323,7 @@ private:
     std::unique_ptr<InstanceChannel> m_instanceChannel;
     std::unique_ptr<ToastViewModel> m_toasts;
     std::unique_ptr<RekordboxExportPanel> m_rekordboxExport;
+    std::unique_ptr<RekordboxImportPanel> m_rekordboxImport;
     std::unique_ptr<MenuModel> m_menu;
     QQmlApplicationEngine* m_engine = nullptr;
     std::unique_ptr<WindowOpener> m_windows;

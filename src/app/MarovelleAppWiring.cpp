@@ -2,6 +2,7 @@
 // the launch intro.
 #include "app/MarovelleApp.h"
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -16,13 +17,17 @@
 #include "account/AccountManager.h"
 #include "app/AppDelegate.h"
 #include "app/InterfaceEvents.h"
+#include "ui/library/LibraryFilter.h"
 #include "app/InstanceChannel.h"
 #include "app/IntroSound.h"
 #include "app/LibraryTrackActions.h"
 #include "app/LaunchSequence.h"
 #include "app/MenuModel.h"
 #include "app/MusicImport.h"
+#include "app/PlayingSourceProvider.h"
 #include "app/RekordboxExportPanel.h"
+#include "app/RekordboxImportPanel.h"
+#include "app/ViewEnvironment.h"
 #include "app/TooltipController.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
@@ -41,6 +46,8 @@
 #include "community/CommunityStore.h"
 #include "community/LiveActivityStore.h"
 #include "community/PlaylistOpenRoute.h"
+#include "community/PlaylistShareLedger.h"
+#include "community/PlaylistShareStyleChoices.h"
 #include "library/settings/AppSettings.h"
 #include "library/store/LibraryFeed.h"
 #include "library/store/LibraryManager.h"
@@ -73,6 +80,7 @@ void MarovelleApp::buildMenu() {
     services.chooseFolderToImport = [music] { music->chooseFolder(); };
     if (m_rekordboxExport->available())
         services.exportForRekordbox = [panel = m_rekordboxExport.get()] { panel->choose(); };
+    services.importFromRekordbox = [panel = m_rekordboxImport.get()] { panel->choose(); };
     // Still to come, so their items stay disabled: the missing-file search needs its review
     // screen, the tour the help centre, and the feature board its page. Of the UI state's
     // sheets the main window presents only the playlist-file import yet.
@@ -92,6 +100,42 @@ void MarovelleApp::buildMenu() {
     m_menu->attachLibrary(*m_manager);
     m_menu->attachSettings(*m_settings);
     m_menu->follow(*m_account);
+}
+
+void MarovelleApp::buildPlaylistActions() {
+    m_shareLedger = std::make_unique<PlaylistShareLedger>();
+    m_shareStyles = std::make_unique<PlaylistShareStyleChoices>();
+    PlaylistActions::Environment& env = m_playlistActions;
+    UIState* ui = m_ui.get();
+    env.showToast = [ui](const QString& icon, const QString& text, const std::optional<QString>& reveal,
+                         std::function<void()> undo, int lifetime) {
+        std::optional<QUrl> target;
+        if (reveal)
+            target = reveal->startsWith(u"file:") ? QUrl(*reveal) : QUrl::fromLocalFile(*reveal);
+        ui->showToast(icon, text, target, std::move(undo), std::nullopt, {}, lifetime);
+    };
+    env.screenReaderRunning = [] { return QAccessible::isActive(); };
+    env.shownPlaylist = [ui]() -> std::optional<QUuid> {
+        if (ui->library().kind == LibraryFilter::userPlaylist)
+            return ui->library().id;
+        return std::nullopt;
+    };
+    env.showPlaylist = [ui](const std::optional<QUuid>& id) {
+        ui->setLibrary(id ? LibraryFilter::ofUserPlaylist(*id) : LibraryFilter(LibraryFilter::playlists));
+    };
+    env.haptic = [](const QString& kind) {
+        Feedback::play(kind == u"confirm" ? Feedback::Kind::confirm : Feedback::Kind::press);
+    };
+    Stats* stats = m_stats.get();
+    env.recordExport = [stats](int points) { stats->recordExport(points); };
+    // The community's shares, its alert and its backend calls come with its social store;
+    // until then no playlist counts as shared and nothing asks.
+    PlaylistShareLedger* ledger = m_shareLedger.get();
+    PlaylistShareStyleChoices* styles = m_shareStyles.get();
+    env.shareEnded = [ledger, styles](const QUuid& playlistID) {
+        ledger->remove(playlistID);
+        styles->remove(playlistID);
+    };
 }
 
 DJExitStakes::Sources MarovelleApp::djExitSources() const {
@@ -177,7 +221,7 @@ void MarovelleApp::supplyDelegateServices() {
     LiveActivityStore* live = m_liveActivity.get();
     s.stopLiveActivityForQuit = [live](std::function<void()> done) { live->stopForQuit(std::move(done)); };
     s.resumeLiveActivity = [live] { live->resumeAfterCancelledQuit(); };
-    s.saveResumeSession = [resume = m_resume.get()] { resume->saveOnQuit(); };
+    s.saveResumeSession = [resume = m_resume.get()] { resume->finishAtQuit(); };
     s.detachMediaControls = [controls = m_mediaControls.get()] { controls->uninstall(); };
 }
 
@@ -246,14 +290,16 @@ bool MarovelleApp::listenForLaunches(const QString& socketPath) {
 }
 
 QHash<QString, QPointer<QObject>> MarovelleApp::viewObjects() const {
+    using Keys = ViewEnvironment;
     return {{QStringLiteral("stats"), m_stats.get()},
-            {QStringLiteral("djEngine"), m_djEngine.get()},
-            {QStringLiteral("appSettings"), m_settings.get()},
-            {QStringLiteral("libraryManager"), m_manager.get()},
+            {QString::fromLatin1(Keys::DJEngineKey), m_djEngine.get()},
+            {QString::fromLatin1(Keys::AppSettingsKey), m_settings.get()},
+            {QString::fromLatin1(Keys::LibraryManagerKey), m_manager.get()},
             {QStringLiteral("libraryFeed"), m_feed.get()},
-            {QStringLiteral("player"), m_player.get()},
+            {QString::fromLatin1(Keys::PlayerKey), m_player.get()},
+            {QString::fromLatin1(Keys::PlayingSourceKey), m_playingSource.get()},
             {QStringLiteral("playbackMarker"), m_player->marker()},
-            {QStringLiteral("uiState"), m_ui.get()},
+            {QString::fromLatin1(Keys::UIStateKey), m_ui.get()},
             {QStringLiteral("account"), m_account.get()}};
 }
 

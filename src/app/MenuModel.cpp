@@ -212,11 +212,12 @@ MenuGroup MenuModel::libraryMenu() const {
     g.items.push_back(item(localizedText(QStringLiteral("Musik hinzufügen …")), QStringLiteral("Ctrl+O"), true,
                            m_services.chooseMusicToImport));
     g.items.push_back(item(localizedText(QStringLiteral("Ordner hinzufügen …")), {}, true, m_services.chooseFolderToImport));
+    auto rekordbox = opening(Screen::rekordbox, [ui = m_ui] {
+        if (ui)
+            ui->setShowRekordbox(true);
+    });
     g.items.push_back(item(localizedText(QStringLiteral("Aus rekordbox übernehmen …")), {}, calm,
-                           opening(Screen::rekordbox, [ui = m_ui] {
-                               if (ui)
-                                   ui->setShowRekordbox(true);
-                           })));
+                           rekordbox ? std::move(rekordbox) : m_services.importFromRekordbox));
     // The import bar's entry, while the library page that holds the bar is not built.
     g.items.push_back(item(localizedText(QStringLiteral("Playlist importieren …")), {}, calm,
                            opening(Screen::playlistImport, [ui = m_ui] {

@@ -59,6 +59,9 @@ public:
         // Folders: the desktop's file panels choose files or folders, never both at once.
         std::function<void()> chooseFolderToImport;
         std::function<void()> exportForRekordbox;
+        // Reads a chosen rekordbox collection and takes it over, while the rekordbox sheet
+        // that would preview it is not there.
+        std::function<void()> importFromRekordbox;
         std::function<void()> startMissingFileSearch;
         std::function<void()> startLibraryTour;
         std::function<void()> openFeatureBoard;

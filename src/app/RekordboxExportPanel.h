@@ -12,6 +12,8 @@
 
 namespace marovelle {
 
+class BackgroundWork;
+class LibraryManager;
 class UIState;
 
 // "Für rekordbox exportieren …": the menu asks for the save panel, the main window shows it,
@@ -29,6 +31,13 @@ public:
     using Write = std::function<void(const QString& file, std::function<void(std::expected<void, QString>)> done)>;
 
     RekordboxExportPanel(UIState& ui, Write write, QObject* parent = nullptr);
+
+    // The library's writer: the document is built on the main thread, where the library
+    // lives, and written atomically on the background service. `done` is called on the
+    // thread of `context` and not at all once it is gone.
+    static Write libraryWriter(LibraryManager& library, BackgroundWork& work, QObject* context);
+    // The application's version, or "2.30.0" when it has none.
+    static QString versionText();
 
     // Whether there is a writer to hand the file to.
     bool available() const { return bool(m_write); }

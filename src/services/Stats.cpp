@@ -21,6 +21,7 @@ QJsonObject Stats::Data::toJson() const {
                   {QStringLiteral("djTransitions"), djTransitions}, {QStringLiteral("djHotCues"), djHotCues},
                   {QStringLiteral("queuedNext"), queuedNext},       {QStringLiteral("xp"), xp},
                   {QStringLiteral("djLoops"), djLoops},             {QStringLiteral("djSyncs"), djSyncs},
+                  {QStringLiteral("exports"), exports},
                   {QStringLiteral("listeningSeconds"), listeningSeconds}};
     if (!missionDay.isEmpty())
         o.insert(QStringLiteral("missionDay"), missionDay);
@@ -57,6 +58,7 @@ Stats::Stats(Clock& clock, QString path, QObject* parent)
     m_data.xp = number("xp");
     m_data.djLoops = number("djLoops");
     m_data.djSyncs = number("djSyncs");
+    m_data.exports = number("exports");
     m_data.listeningSeconds = m_document.value(QStringLiteral("listeningSeconds")).toDouble();
     m_data.missionDay = m_document.value(QStringLiteral("missionDay")).toString();
     const QJsonObject base = m_document.value(QStringLiteral("missionBase")).toObject();
@@ -95,6 +97,8 @@ void Stats::recordTrackPlayed(int points) { credit(m_data.tracksPlayed, points);
 void Stats::recordCrossfade(int points) { credit(m_data.crossfades, points); }
 
 void Stats::recordQueuedNext(int points) { credit(m_data.queuedNext, points); }
+
+void Stats::recordExport(int points) { credit(m_data.exports, points); }
 
 void Stats::recordDJHotCue(int points) { credit(m_data.djHotCues, points); }
 

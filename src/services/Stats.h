@@ -27,6 +27,7 @@ public:
         int djLoops = 0;
         int djSyncs = 0;
         int queuedNext = 0;
+        int exports = 0;  // playlist exports
         int xp = 0;
         double listeningSeconds = 0;  // in the library player
         QString missionDay;  // "yyyy-MM-dd" of the baseline below
@@ -55,6 +56,8 @@ public:
     void recordTrackPlayed(int points);
     void recordCrossfade(int points);
     void recordQueuedNext(int points);
+    // A successful playlist export, of one playlist or of several.
+    void recordExport(int points);
     // The DJ decks' credits: a new hot cue, a new loop, a sync.
     void recordDJHotCue(int points);
     void recordDJLoop(int points);

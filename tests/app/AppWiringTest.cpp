@@ -13,6 +13,7 @@
 #include "app/InterfaceEvents.h"
 #include "app/MarovelleApp.h"
 #include "app/MenuModel.h"
+#include "app/PlayingSourceProvider.h"
 #include "app/TooltipController.h"
 #include "app/UIState.h"
 #include "app/WindowOpener.h"
@@ -113,7 +114,7 @@ TEST(AppWiring, EachWindowReachesItsOwnSetOfTheApplicationsObjects) {
         {"appSettings", &app.settings()}, {"libraryManager", &app.manager()}, {"libraryFeed", &app.feed()},
         {"player", &app.player()},        {"playbackMarker", app.player().marker()},
         {"uiState", &app.ui()},           {"account", &app.account()},      {"stats", &app.stats()},
-        {"djEngine", &app.djEngine()},
+        {"djEngine", &app.djEngine()},    {"playingSource", &app.playingSource()},
     };
     const auto reached = [&](QQuickWindow* window) {
         QStringList names;
@@ -180,8 +181,6 @@ TEST(AppWiring, EveryEnabledMenuItemActsAndTheOthersWaitForWhatTheyNeed) {
                            "Kurzer Rundgang …",
                            "Was ist neu …",
                            "Anmelden …",                   // the account page
-                           "Aus rekordbox übernehmen …",   // the rekordbox sheet
-                           "Für rekordbox exportieren …",  // the store's rekordbox export
                            "Add-ins verwalten …",          // the settings
                            "Fehlende Titel suchen …",      // the relink review
                            "Bibliothek wiederherstellen …",  // the backups sheet
@@ -197,6 +196,7 @@ TEST(AppWiring, OnlyTheApplicationSetsTheCurrentObjectsAndTheyFollowItsLife) {
         EXPECT_EQ(UIState::current(), &app.ui());
         EXPECT_EQ(LibraryManager::current(), &app.manager());
         EXPECT_EQ(DJEngine::current(), &app.djEngine());
+        EXPECT_EQ(Player::registered(), &app.player());
 
         // Objects of the same kinds built later (a back-to-back mirror, an offline engine)
         // take nothing over.
@@ -213,11 +213,13 @@ TEST(AppWiring, OnlyTheApplicationSetsTheCurrentObjectsAndTheyFollowItsLife) {
         EXPECT_EQ(UIState::current(), &app.ui());
         EXPECT_EQ(LibraryManager::current(), &app.manager());
         EXPECT_EQ(DJEngine::current(), &app.djEngine());
+        EXPECT_EQ(Player::registered(), &app.player());
     }
     EXPECT_EQ(AppSettings::current(), nullptr);
     EXPECT_EQ(UIState::current(), nullptr);
     EXPECT_EQ(LibraryManager::current(), nullptr);
     EXPECT_EQ(DJEngine::current(), nullptr);
+    EXPECT_EQ(Player::registered(), nullptr);
 }
 
 TEST(AppWiring, ThePlayerWorksWithTheLibraryTheStatisticsAndThePreviewGate) {
@@ -254,4 +256,39 @@ TEST(AppWiring, ThePlayerWorksWithTheLibraryTheStatisticsAndThePreviewGate) {
     app.player().resume();
     emit app.spotifyPreview().externalPreviewWillBegin();
     EXPECT_FALSE(app.player().isPlaying());
+}
+
+// The main window's views read the source the player plays from, and none while it is paused.
+TEST(AppWiring, TheMainWindowsViewsReadWhatThePlayerPlaysFrom) {
+    MarovelleApp app;
+    ASSERT_TRUE(app.openMainWindow());
+    PlayingSourceProvider& provider = app.playingSource();
+    QQmlContext* context = QQmlEngine::contextForObject(app.mainWindow());
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->contextProperty(QStringLiteral("playingSource")).value<QObject*>(), &provider);
+    EXPECT_FALSE(provider.playing());
+    EXPECT_EQ(provider.kind(), -1);
+
+    Job a = Job::make(QStringLiteral("/in/a.mp3"), QStringLiteral("A"));
+    a.state = Job::State::done;
+    a.outputPath = QStringLiteral("/music/a.mp3");
+    app.manager().setJobs({a});
+    const auto track = Player::Track::from(a);
+    const Player::QueueSource first{Player::QueueSource::playlist, QUuid::createUuid()};
+    const Player::QueueSource second{Player::QueueSource::smartPlaylist, QUuid::createUuid()};
+    QSignalSpy changes(&provider, &PlayingSourceProvider::playingSourceChanged);
+
+    app.player().play(track, {track}, first, QStringLiteral("Eins"));
+    ASSERT_TRUE(app.player().isPlaying());
+    EXPECT_EQ(provider.playingSource(), first);
+    EXPECT_EQ(provider.kind(), int(Player::QueueSource::playlist));
+    EXPECT_EQ(provider.idText(), first.id.toString(QUuid::WithoutBraces).toUpper());
+    app.player().pause();
+    EXPECT_EQ(provider.playingSource(), std::nullopt);
+    app.player().resume();
+    EXPECT_EQ(provider.playingSource(), first);
+    const qsizetype before = changes.size();
+    app.player().play(track, {track}, second, QStringLiteral("Zwei"));
+    EXPECT_EQ(provider.playingSource(), second);
+    EXPECT_EQ(changes.size(), before + 1) << "one switch while playing is one change";
 }

@@ -209,11 +209,13 @@ TEST(MenuModelRule, WhatAnItemOpensOrCallsMustBeThere) {
     services.openWindow = [](const QString&) {};
     services.windowBuilt = [](const QString& id) { return id == u"credits"; };
     services.chooseMusicToImport = [] {};
+    services.importFromRekordbox = [] {};  // while the rekordbox sheet is not built
     services.quit = [] {};
     QStringList enabled = enabledTitles(MenuModel(&ui, &player, std::move(services)));
     for (const QString& title : ownActions)
         enabled.removeOne(title);
-    EXPECT_EQ(enabled, (QStringList{"Credits und Lizenzen …", "Musik hinzufügen …", "Marovelle beenden"}));
+    EXPECT_EQ(enabled, (QStringList{"Credits und Lizenzen …", "Musik hinzufügen …", "Aus rekordbox übernehmen …",
+                                    "Marovelle beenden"}));
 }
 
 TEST_F(MenuModelTest, LibraryMenuEnabledStates) {

@@ -44,12 +44,14 @@ TEST(StatsTest, PlayerActivitiesCountAndEarnExperience) {
     stats.recordTrackPlayed(2);
     stats.recordCrossfade(3);
     stats.recordQueuedNext(1);
+    stats.recordExport(30);
     EXPECT_EQ(stats.data().tracksPlayed, 2);
     EXPECT_EQ(stats.data().crossfades, 1);
     EXPECT_EQ(stats.data().queuedNext, 1);
-    EXPECT_EQ(stats.data().xp, 8);
+    EXPECT_EQ(stats.data().exports, 1);
+    EXPECT_EQ(stats.data().xp, 38);
     clock.advance(Stats::saveDelayMs);
-    EXPECT_EQ(stored(path).value(QStringLiteral("xp")).toInt(), 8);
+    EXPECT_EQ(stored(path).value(QStringLiteral("xp")).toInt(), 38);
     Stats again(clock, path);
     EXPECT_EQ(again.data(), stats.data());
 }

@@ -19,14 +19,17 @@ namespace marovelle::test {
 // It is always ended, also when the caller fails half-way.
 class JackTestServer {
 public:
-    JackTestServer() : m_name(QStringLiteral("marovelle-test-%1").arg(QCoreApplication::applicationPid())) {
+    // `realtime` false: the server and its clients' threads run with normal scheduling.
+    explicit JackTestServer(bool realtime = true)
+        : m_name(QStringLiteral("marovelle-test-%1").arg(QCoreApplication::applicationPid())) {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("JACK_NO_AUDIO_RESERVATION"), QStringLiteral("1"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral("jackd"), {QStringLiteral("-n"), m_name, QStringLiteral("-d"),
-                                                  QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"),
-                                                  QStringLiteral("-p"), QStringLiteral("256")});
+        m_process.start(QStringLiteral("jackd"),
+                        {QStringLiteral("-n"), m_name, realtime ? QStringLiteral("-R") : QStringLiteral("-r"),
+                         QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"),
+                         QStringLiteral("-p"), QStringLiteral("256")});
     }
     ~JackTestServer() {
         if (m_process.state() == QProcess::NotRunning)

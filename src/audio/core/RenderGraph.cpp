@@ -1,6 +1,7 @@
 #include "audio/core/RenderGraph.h"
 
 #include "audio/core/HostTime.h"
+#include "audio/core/MeterLevels.h"
 
 #include <algorithm>
 
@@ -45,7 +46,22 @@ void RenderGraph::renderChunk(int n, std::uint64_t hostTime) {
         }
     }
 
+    if (plan_.sampler)
+        plan_.sampler->render(bus_[0].data(), bus_[1].data(), n, plan_.sampleRate);
+
     // Master chain.
+    if (plan_.monoMaster) {
+        float* l = bus_[0].data();
+        float* r = bus_[1].data();
+        for (int i = 0; i < n; ++i)
+            l[i] = r[i] = 0.5f * (l[i] + r[i]);
+    }
+    if (plan_.limiter)
+        plan_.limiter->process(bus_[0].data(), bus_[1].data(), n);
+    if (plan_.recorder)
+        plan_.recorder->capture(bus_[0].data(), bus_[1].data(), n);
+    if (plan_.levels)
+        plan_.levels->raise(bufferMeterLevels(bus_[0].data(), bus_[1].data(), n));
     if (plan_.masterCapture) {
         float* buffers[2] = {bus_[0].data(), bus_[1].data()};
         lastStatus_ = plan_.masterCapture->render({hostTime != 0, hostTime}, n, buffers, 2, &inPlace, nullptr);

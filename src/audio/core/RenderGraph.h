@@ -3,7 +3,11 @@
 #include "audio/core/B2BMasterCaptureUnit.h"
 #include "audio/core/CueMixer.h"
 #include "audio/core/DeckCore.h"
+#include "audio/core/LevelBox.h"
+#include "audio/core/PeakLimiter.h"
+#include "audio/core/RecorderRing.h"
 #include "audio/core/RoutingTone.h"
+#include "audio/core/SamplerVoices.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +26,12 @@ struct RenderGraphPlan {
 
     double sampleRate = 48000;
     std::vector<Source> decks;                 // into the main mixer, in this order
-    B2BMasterCaptureUnit* masterCapture = nullptr;  // after the master bus; not owned
+    SamplerVoices* sampler = nullptr;          // into the main mixer after the decks; not owned
+    bool monoMaster = false;                   // the master folded to one channel before the limiter
+    PeakLimiter* limiter = nullptr;            // not owned; none: the master passes unlimited
+    LevelBox* levels = nullptr;                // raised from the limiter's output; not owned
+    RecorderRing* recorder = nullptr;          // fed from the limiter's output; not owned
+    B2BMasterCaptureUnit* masterCapture = nullptr;  // after the limiter; not owned
     std::unique_ptr<CueMixer::Node> cueNode;   // into the output mixer
     int cueChannels = 2;                       // channels of the cue node's format
     float cuePan = 0;
@@ -34,7 +43,8 @@ struct RenderGraphPlan {
     std::vector<std::int32_t> channelMap;
 };
 
-// The DJ engine's render graph: deck sources → main mixer → master capture → output mixer
+// The DJ engine's render graph: deck sources → main mixer → mono fold → limiter → master
+// capture → output mixer
 // (with the cue node and the routing tone) → the output's channels. One render thread pulls it.
 class RenderGraph {
 public:

@@ -1,5 +1,7 @@
 #include "audio/deck/DJDeck.h"
 
+#include "audio/core/MeterLevels.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -438,21 +440,12 @@ QString DJDeck::trimLabel(double trim) {
            QStringLiteral(" dB");
 }
 
-float DJDeck::channelMeterLevel(const float* data, int frames) {
-    if (frames < 1 || !data)
-        return 0;
-    double sum = 0;
-    int count = 0;
-    for (int i = 0; i < frames; i += 2, ++count)
-        sum += double(data[i]) * data[i];
-    return float(std::min(std::sqrt(sum / count) * 2.2, 1.0));
-}
+float DJDeck::channelMeterLevel(const float* data, int frames) { return marovelle::bufferMeterLevels(data, nullptr, frames).first; }
 
 std::pair<float, float> DJDeck::bufferMeterLevels(std::span<const float* const> channels, int frames) {
-    if (channels.empty() || frames < 1)
+    if (channels.empty())
         return {0, 0};
-    const float left = channelMeterLevel(channels[0], frames);
-    return {left, channels.size() < 2 ? left : channelMeterLevel(channels[1], frames)};
+    return marovelle::bufferMeterLevels(channels[0], channels.size() < 2 ? nullptr : channels[1], frames);
 }
 
 // MARK: the frame

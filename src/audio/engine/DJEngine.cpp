@@ -2,9 +2,21 @@
 
 #include "audio/core/HostTime.h"
 #include "audio/deck/DJDeck.h"
+#include "audio/engine/AutoDJ.h"
+#include "audio/engine/DJPowerMonitor.h"
+#include "platform/power/PowerSources.h"
+#include "audio/engine/Feedback.h"
+#include "audio/sets/RecordingFailure.h"
+#include "audio/sets/RecordingLibrary.h"
+#include "audio/sets/SetFiles.h"
 #include "audio/djsettings/DJSettings.h"
 #include "audio/output/AudioDeviceWatcher.h"
 #include "platform/audio/AudioHardware.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +73,8 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
       deckB_(new DJDeck(Side::b, work, clock, settings_->deckSettings(), options.deckServices, this)),
       mix_(new MixControls(this)),
       status_(new EngineStatus(this)),
+      meters_(new EngineMeters(this)),
+      sampler_(new DJSampler(clock, this)),
       session_(new DJSession(this)),
       b2bMaster_(std::make_unique<B2BMasterCaptureUnit>()),
       toneRelease_(clock,
@@ -108,6 +122,12 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
         if (options_.offline)
             deck->extrapolates = false;
     }
+    limiter_ = std::make_unique<PeakLimiter>(sampleRate_);
+    recorder_ = std::make_unique<SetRecorder>();
+    recordingFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::MusicLocation)).filePath(QStringLiteral("Mixe"));
+    sampler_->engineRunning = [engine = QPointer<DJEngine>(this)] { return engine && engine->isRunning_; };
+    sampler_->localPlaybackAllowed = options_.deckServices.playbackAllowed;
+    sampler_->attach();
     cueMixer_ = std::make_unique<CueMixer>(std::vector<CueBus*>{&deckA_->core()->cueBus, &deckB_->core()->cueBus});
     channelPlan_ = OutputChannelPlan::masterOnly(2, 0, 0, true);
 
@@ -170,6 +190,12 @@ DJEngine::~DJEngine() {
 DJEngine* DJEngine::current() { return currentEngine().data(); }
 
 void DJEngine::setCurrent(DJEngine* engine) { currentEngine() = engine; }
+
+std::optional<double> DJEngine::limiterLatency() const {
+    if (!limiterActive_)
+        return std::nullopt;
+    return PeakLimiter::clampedLatency(limiter_->latency());
+}
 
 CuePreviewPath::Engine DJEngine::previewEngine() const {
     CuePreviewPath::Engine engine;
@@ -236,7 +262,6 @@ void DJEngine::resolveDevices(bool willStart, OutputChannelPlan& plan, MasterSta
         break;
     case HeadphoneRouting::split:
         dropLink();
-        master.mono = true;
         phones.state = active;
         phones.transport = masterDevice ? masterDevice->transport : AudioTransport();
         break;
@@ -322,7 +347,6 @@ void DJEngine::rebuildGraph(bool willStart) {
         masterDevice_.reset();
         outputDevice_.reset();
         master.deviceName = AudioOutputDevice::systemOutputName();
-        master.mono = routing == HeadphoneRouting::split;
         phones.routing = routing;
         phones.state = routing == HeadphoneRouting::off ? PhonesStatus::State::off : PhonesStatus::State::ready;
         if (routing == HeadphoneRouting::channels || routing == HeadphoneRouting::device) {
@@ -341,8 +365,12 @@ void DJEngine::rebuildGraph(bool willStart) {
                 routing = HeadphoneRouting::off;
         }
     }
+    // Split carries a mono master on its left already; the fold is for the other layouts.
+    limiterActive_ = settings_->masterLimiter();
+    masterMono_ = settings_->monoMaster() && routing != HeadphoneRouting::split;
     master.sampleRate = sampleRate_;
-    master.limiter = limiterLatency().has_value();
+    master.limiter = limiterActive_;
+    master.mono = masterMono_;
     if (plan.channelMap)
         outputChannels_ = static_cast<int>(plan.channelMap->size());
     else
@@ -360,6 +388,15 @@ void DJEngine::rebuildGraph(bool willStart) {
         core->parameters.monoOutput.store(split ? 1.0 : 0.0);
         graph.decks.push_back({core, split ? -1.0f : 0.0f});
     }
+    sampler_->voices().pan.store(split ? -1.0 : 0.0);
+    graph.sampler = &sampler_->voices();
+    graph.monoMaster = masterMono_;
+    if (limiterActive_) {
+        limiter_->reset();
+        graph.limiter = limiter_.get();
+    }
+    graph.levels = &masterLevels_;
+    graph.recorder = &recorder_->ring();
     graph.masterCapture = b2bMaster_.get();
     if (!off) {
         const bool own = hasOwnOutput(routing) && renderChannels == 4;
@@ -368,6 +405,7 @@ void DJEngine::rebuildGraph(bool willStart) {
         graph.cuePan = split ? 1.0f : 0.0f;
     }
     cueMixer_->primeBuses(limiterLatency(), sampleRate_);
+    applyCaptureDelay();
     if (!options_.offline) {
         graph.tone = &tone_;
         graph.toneParameters = RoutingTone::Parameters::forRouting(sampleRate_, split, off, off ? 0 : plan.phonesRender.value_or(0));
@@ -407,6 +445,7 @@ bool DJEngine::openStream() {
     if (!opened)
         return false;
     stream_ = std::move(*opened);
+    status_->setRenderPriority(RenderPriority::unknown);
     if (!stream_->start()) {
         stream_.reset();
         return false;
@@ -456,6 +495,14 @@ bool DJEngine::start() {
 }
 
 void DJEngine::stop() {
+    if (status_->isRecording())
+        stopRecording();
+    if (autoDJ_)
+        autoDJ_->stop();
+    halt();
+}
+
+void DJEngine::halt() {
     if (stream_) {
         stream_->stop();
         stream_.reset();
@@ -467,7 +514,8 @@ void DJEngine::restart(bool forceStart) {
     if (options_.offline)
         return;
     const bool wasRunning = isRunning_;
-    stop();
+    // A restart keeps a recording and the Auto-DJ going across the new stream.
+    halt();
     if (wasRunning || forceStart)
         start();
     else
@@ -520,13 +568,15 @@ std::array<B2BAudioCapture*, 3> DJEngine::b2bCaptures() const {
     return {&deckA_->core()->b2bCapture, &deckB_->core()->b2bCapture, &b2bMaster_->capture};
 }
 
-void DJEngine::setB2BCapture(bool on) {
+void DJEngine::applyCaptureDelay() {
     // The deck captures are taken before the limiter: they wait for its look-ahead.
-    double delay = 0;
-    if (const auto latency = limiterLatency())
-        delay = std::clamp(*latency, 0.0, 0.05);
+    const double delay = limiterLatency().value_or(0);
     deckA_->core()->b2bCapture.delay.store(delay);
     deckB_->core()->b2bCapture.delay.store(delay);
+}
+
+void DJEngine::setB2BCapture(bool on) {
+    applyCaptureDelay();
     for (B2BAudioCapture* capture : b2bCaptures())
         capture->enabled.store(on, std::memory_order_release);
 }
@@ -583,6 +633,11 @@ void DJEngine::tick() {
     deckB_->refreshFromCore(frame);
     deckA_->tick(interval);
     deckB_->tick(interval);
+    raiseRenderPriority();
+    meters_->step(masterLevels_.take());
+    sampler_->step();
+    stepRecording();
+    autoDJ()->tick();
     if (autoFade_) {
         const Fade fade = *autoFade_;
         const double x = fade.length > 0 ? (steadySeconds() - fade.start) / fade.length : 1.0;
@@ -591,6 +646,126 @@ void DJEngine::tick() {
         mix_->setCrossfader(fade.from + (fade.to - fade.from) * std::clamp(x, 0.0, 1.0));
     }
     emit ticked();
+}
+
+// MARK: recording
+
+void DJEngine::startRecording() {
+    // A streaming preview or a guest seat holds the audio: nothing to say about it.
+    if (options_.deckServices.playbackAllowed && !options_.deckServices.playbackAllowed())
+        return;
+    EngineStatus::Recording figures = status_->recording();
+    figures.error.reset();
+    status_->setRecordingFigures(figures);
+    const auto fail = [&](const QString& text) {
+        figures.error = text;
+        status_->setRecordingFigures(figures);
+        Feedback::play(Feedback::Kind::warn);
+    };
+    if (!isRunning_)
+        return fail(description(RecordingFailure::engineStopped));
+    if (!QDir().mkpath(recordingFolder))
+        return fail(description(RecordingFailure::noAudio));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString url = RecordingLibrary::fileURL(recordingFolder, now);
+    if (const auto started = recorder_->start(url, settings_->recordingBitrate(), sampleRate_, 2,
+                                              settings_->recordingLossless());
+        !started)
+        return fail(started.error());
+    recordingStarted_ = now;
+    figures.current = url;
+    figures.seconds = 0;
+    figures.warning.reset();
+    status_->setRecordingFigures(figures);
+    status_->setRecording(true);
+    Feedback::play(Feedback::Kind::confirm);
+}
+
+QString DJEngine::cuePerformer(const QString& name) {
+    QString clean = name;
+    clean.remove(u'"');
+    clean.remove(u'\r');
+    clean.remove(u'\n');
+    return clean;
+}
+
+void DJEngine::stopRecording() {
+    const SetRecorder::Progress p = recorder_->finish();
+    EngineStatus::Recording figures = status_->recording();
+    figures.current.reset();
+    figures.seconds = p.seconds;
+    figures.error = p.error;
+    figures.warning = p.warning;
+    status_->setRecording(false);
+    if (!p.url) {
+        status_->setRecordingFigures(figures);
+        return;
+    }
+    if (p.seconds > 0 && !p.error) {
+        // Audio lost while the disk lagged leaves a warning on a recording that is kept whole.
+        figures.last = p.url;
+        status_->setRecordingFigures(figures);
+        if (p.seconds > 2.0 && options_.creditRecordedMix)
+            options_.creditRecordedMix();
+        if (!options_.offline && recordingStarted_) {
+            if (options_.noteRecording)
+                options_.noteRecording(QFileInfo(*p.url).fileName(), *recordingStarted_);
+            if (options_.setLog)
+                if (const auto log = options_.setLog())
+                    writeSetFiles(*p.url, *log, *recordingStarted_,
+                                  cuePerformer(options_.performer ? options_.performer() : QStringLiteral("DJ")));
+        }
+        Feedback::play(Feedback::Kind::confirm);
+        return;
+    }
+    if (p.seconds <= 0) {
+        QFile::remove(*p.url);
+        if (!p.error)
+            figures.error = description(RecordingFailure::noAudio);
+    }
+    status_->setRecordingFigures(figures);
+}
+
+void DJEngine::toggleRecording() {
+    if (status_->isRecording())
+        stopRecording();
+    else
+        startRecording();
+}
+
+void DJEngine::stepRecording() {
+    if (!status_->isRecording())
+        return;
+    const SetRecorder::Reading reading = recorder_->read();
+    if (reading.failure) {
+        stopRecording();
+        return;
+    }
+    EngineStatus::Recording figures = status_->recording();
+    if (std::trunc(reading.seconds) != std::trunc(figures.seconds)) {
+        figures.seconds = reading.seconds;
+        status_->setRecordingFigures(figures);
+    }
+}
+
+DJPowerMonitor* DJEngine::power() {
+    if (!power_) {
+        powerSources_ = std::make_unique<PowerSources>();
+        power_ = new DJPowerMonitor(*powerSources_, clock_, this);
+    }
+    return power_;
+}
+
+AutoDJ* DJEngine::autoDJ() {
+    if (!autoDJ_)
+        autoDJ_ = new AutoDJ(*this, *settings_, this);
+    return autoDJ_;
+}
+
+void DJEngine::raiseRenderPriority() {
+    // Asked from the frame step: the device's thread exists only once it has rendered.
+    if (stream_ && isRunning_ && status_->renderPriority() == RenderPriority::unknown)
+        status_->setRenderPriority(stream_->raiseRenderPriority());
 }
 
 void DJEngine::fadeCrossfader(double target, double seconds) {

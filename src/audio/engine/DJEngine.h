@@ -3,13 +3,19 @@
 #include "audio/core/B2BAudioCapture.h"
 #include "audio/core/B2BMasterCaptureUnit.h"
 #include "audio/core/CueMixer.h"
+#include "audio/core/LevelBox.h"
+#include "audio/core/PeakLimiter.h"
 #include "audio/core/RenderGraph.h"
 #include "audio/core/RenderTiming.h"
 #include "audio/core/RoutingTone.h"
 #include "audio/core/Side.h"
 #include "audio/deck/DeckServices.h"
+#include "audio/engine/DJSampler.h"
+#include "audio/engine/EngineMeters.h"
 #include "audio/engine/DJSession.h"
 #include "audio/engine/EngineStatus.h"
+#include "audio/engine/SetRecorder.h"
+#include "audio/sets/SetLog.h"
 #include "audio/engine/MixControls.h"
 #include "platform/work/ClockTimer.h"
 #include "audio/output/AudioOutputDevice.h"
@@ -33,6 +39,9 @@
 namespace marovelle {
 
 class AudioDeviceWatcher;
+class AutoDJ;
+class DJPowerMonitor;
+class PowerSources;
 class AudioHardware;
 class AudioOutputStream;
 class BackgroundWork;
@@ -70,6 +79,13 @@ public:
         std::function<std::optional<int>(const AudioOutputDevice& headphones, int current)> headphonePair;
         // What both decks reach of the services above the audio layer.
         DeckServices deckServices;
+        // What a finished recording needs from above the audio layer: the running set's log
+        // for the tracklist and CUE sidecars (none: no sidecars), the performer's name, the
+        // note in the set log, and the statistics credit for a mix longer than two seconds.
+        std::function<std::optional<SetLog>()> setLog;
+        std::function<QString()> performer;
+        std::function<void(const QString& fileName, const QDateTime& started)> noteRecording;
+        std::function<void()> creditRecordedMix;
     };
 
     // The decks open their tracks as work of `work`; the display tick and the test tone's
@@ -87,6 +103,20 @@ public:
     DJDeck* deck(Side side) const { return side == Side::a ? deckA_ : deckB_; }
     MixControls* mix() const { return mix_; }
     EngineStatus* status() const { return status_; }
+    EngineMeters* meters() const { return meters_; }
+    DJSampler* sampler() const { return sampler_; }
+    // Set recording of the limited master into `recordingFolder`.
+    QString recordingFolder;
+    void startRecording();
+    void stopRecording();
+    void toggleRecording();
+    const std::optional<QDateTime>& recordingStarted() const { return recordingStarted_; }
+    // The performer's name as the CUE sheet takes it: no quotes, no line breaks.
+    static QString cuePerformer(const QString& name);
+    // The internal battery for the top bar, watched from the first request on.
+    DJPowerMonitor* power();
+    // The party mode's automatic DJ, built on first use.
+    AutoDJ* autoDJ();
     DJSession* session() const { return session_; }
 
     bool isRunning() const { return isRunning_; }
@@ -100,7 +130,15 @@ public:
     const std::optional<CueLink::Device>& cueLink() const { return cueLink_; }
     const OutputChannelPlan& channelPlan() const { return channelPlan_; }
     const RenderGraph* graph() const { return graph_.get(); }
-    std::optional<double> limiterLatency() const { return std::nullopt; }
+    // The device stream while one plays; for its counters.
+    const AudioOutputStream* outputStream() const { return stream_.get(); }
+    // The limiter's look-ahead while it is active, as the alignments after it take it.
+    std::optional<double> limiterLatency() const;
+    bool limiterActive() const { return limiterActive_; }
+    bool masterMono() const { return masterMono_; }
+    const PeakLimiter& limiter() const { return *limiter_; }
+    // The master's peak since the last take, measured after the limiter.
+    LevelBox& masterLevels() { return masterLevels_; }
     // The headphone path a library preview may use now.
     CuePreviewPath::Engine previewEngine() const;
 
@@ -148,6 +186,10 @@ signals:
 private:
     void applyCrossfader();
     void applyCueControls();
+    void applyCaptureDelay();
+    void raiseRenderPriority();
+    void stepRecording();
+    void halt();
     void applyReserveTo(std::uint32_t device);
     // Where the headphone pair starts on a second device; nothing when it can't serve its layout.
     std::optional<int> headphonePairStart(const AudioOutputDevice& headphones) const;
@@ -167,9 +209,20 @@ private:
     DJDeck* deckB_;
     MixControls* mix_;
     EngineStatus* status_;
+    EngineMeters* meters_;
+    DJSampler* sampler_;
+    AutoDJ* autoDJ_ = nullptr;
+    std::unique_ptr<PowerSources> powerSources_;
+    DJPowerMonitor* power_ = nullptr;
+    std::unique_ptr<SetRecorder> recorder_;
+    std::optional<QDateTime> recordingStarted_;
     DJSession* session_;
     std::unique_ptr<B2BMasterCaptureUnit> b2bMaster_;
     std::unique_ptr<CueMixer> cueMixer_;
+    std::unique_ptr<PeakLimiter> limiter_;
+    LevelBox masterLevels_;
+    bool limiterActive_ = false;
+    bool masterMono_ = false;
     RoutingTone tone_;
     std::unique_ptr<RenderGraph> graph_;
     std::unique_ptr<AudioOutputStream> stream_;

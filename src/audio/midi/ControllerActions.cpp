@@ -46,12 +46,8 @@ std::optional<QString> ControllerActions::pending(DJControl c) {
         return QStringLiteral("the mixer has no trim, master level or per-deck headphone cue yet");
     if ((named(c, "echo") && !named(c, "echoOut")) || named(c, "beatFX") || named(c, "reverb"))
         return QStringLiteral("the deck has no echo, reverb or beat effect controls yet");
-    if (djcontrol::samplerPad(c) || c == samplerVolume)
-        return QStringLiteral("the engine has no sampler yet");
     if (named(c, "load") || named(c, "browse"))
         return QStringLiteral("there is no track browser in DJ mode yet");
-    if (c == record)
-        return QStringLiteral("the engine has no recorder yet");
     if (named(c, "lock") || named(c, "instantDouble") || c == masterCue)
         return QStringLiteral("the decks have no lock, instant double or master pre-listen yet");
     if (djcontrol::isLightOnly(c))
@@ -66,6 +62,11 @@ void ControllerActions::perform(const ControlEvent& e) {
     DJDeck* deck = side ? m_engine.deck(*side) : nullptr;
     const bool press = e.kind == ControlEvent::Kind::button && e.value > 0 && !e.cancelled;
     const double v = e.value;
+    if (const auto pad = djcontrol::samplerPad(e.control)) {
+        if (press)
+            m_engine.sampler()->playPad(*pad - 1);  // pads count from 1
+        return;
+    }
     switch (e.control) {
     case playA: case playB:
         if (press)
@@ -112,6 +113,13 @@ void ControllerActions::perform(const ControlEvent& e) {
     case cueMix:
         m_engine.mix()->setCueMix(std::clamp(v, 0.0, 1.0));
         return;
+    case samplerVolume:
+        m_engine.sampler()->setVolume(std::clamp(v, 0.0, 1.0));
+        return;
+    case record:
+        if (press)
+            m_engine.toggleRecording();
+        return;
     case headphoneVolume:
         m_engine.mix()->setHeadphoneVolume(std::clamp(v, 0.0, 1.0) * kHeadphoneVolumeTop);
         return;
@@ -155,6 +163,7 @@ std::optional<double> ControllerActions::softwareValue(DJControl c) const {
     case filterA: case filterB: return unipolar(deck->controls()->filter());
     case crossfader: return unipolar(m_settings.applyHamster(m_engine.mix()->crossfader()));
     case cueMix: return m_engine.mix()->cueMix();
+    case samplerVolume: return m_engine.sampler()->volume();
     case headphoneVolume: return m_engine.mix()->headphoneVolume() / kHeadphoneVolumeTop;
     default: return std::nullopt;
     }

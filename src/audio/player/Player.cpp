@@ -20,6 +20,8 @@ namespace marovelle {
 
 namespace {
 
+QPointer<Player> g_registered;
+
 void store(const char* key, const QVariant& value) { stored::userDefaults().setValue(QLatin1String(key), value); }
 
 QString localPath(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
@@ -91,6 +93,14 @@ Player::~Player() {
     m_ticker.stop();
     m_fadingOut.reset();
     m_audio.reset();
+}
+
+Player* Player::registered() {
+    return g_registered.data();
+}
+
+void Player::setRegistered(Player* player) {
+    g_registered = player;
 }
 
 void Player::syncMarker() {

@@ -143,6 +143,11 @@ public:
     Player(Clock& clock, BackgroundWork& work, QObject* parent = nullptr);
     ~Player() override;
 
+    // The application's player, the default of the views' "player" where no window above
+    // handed one in. Only the application sets it, to the one player it owns; held weakly.
+    static Player* registered();
+    static void setRegistered(Player* player);
+
     // The lower-case file extensions the player plays.
     static const QSet<QString>& playableExtensions() { return Job::playableExtensions(); }
 

@@ -1,5 +1,7 @@
 #include "audio/sets/SetChapter.h"
 
+#include "audio/sets/TrackLine.h"
+
 #include <QFileInfo>
 #include <QStringList>
 
@@ -60,13 +62,6 @@ std::optional<SetChapter> SetChapter::current(double position, const std::vector
     return std::nullopt;
 }
 
-QString SetChapter::displayText() const {
-    QStringList parts;
-    if (artist && !artist->isEmpty())
-        parts << *artist;
-    if (!title.isEmpty())
-        parts << title;
-    return parts.join(QStringLiteral(" \u2013 "));
-}
+QString SetChapter::displayText() const { return trackLine(artist, title); }
 
 }  // namespace marovelle

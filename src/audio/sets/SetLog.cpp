@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "audio/sets/InternetDate.h"
+#include "audio/sets/TrackLine.h"
 #include "library/model/Coding.h"
 
 namespace marovelle {
@@ -144,12 +145,7 @@ QString SetLog::tracklistText(const std::optional<QDateTime>& start, bool number
         if (numbered)
             line += twoDigits(qint64(i + 1)) + QStringLiteral("  ");
         line += u'[' + formatClockTime(std::max(0.0, secondsBetween(reference, e.heard))) + QStringLiteral("]  ");
-        QStringList names;
-        if (e.artist && !e.artist->isEmpty())
-            names << *e.artist;
-        if (!e.title.isEmpty())
-            names << e.title;
-        line += names.join(QStringLiteral(" \u2013 "));
+        line += trackLine(e.artist, e.title);
         if (withLoadedBy && e.loadedBy && !e.loadedBy->isEmpty())
             line += QStringLiteral("  \u00b7 ") + *e.loadedBy;
         lines << line;

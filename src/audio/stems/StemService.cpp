@@ -330,11 +330,11 @@ std::optional<double> StemService::secondsLeft() const {
 QString StemService::durationText(double seconds) {
     seconds = std::max(0.0, seconds);
     if (seconds < 60)
-        return localizedText(MV_TEXT("%1 s")).arg(qint64(roundHalfAway(seconds)));
+        return localizedText(QStringLiteral("{0} s"), {QString::number(qint64(roundHalfAway(seconds)))});
     const qint64 m = qint64(roundHalfAway(seconds / 60));
     if (m > 59)
-        return localizedText(MV_TEXT("%1 h %2 min")).arg(m / 60).arg(m % 60);
-    return localizedText(MV_TEXT("%1 min")).arg(std::max<qint64>(1, m));
+        return localizedText(QStringLiteral("{0} h {1} min"), {QString::number(m / 60), QString::number(m % 60)});
+    return localizedText(QStringLiteral("{0} min"), {QString::number(std::max<qint64>(1, m))});
 }
 
 std::optional<QString> StemService::resourceURL(const QString& name) const {

@@ -100,6 +100,12 @@ public:
     // The named file in the resources' "Stems" folder, when it is there.
     std::optional<QString> resourceURL(const QString& name) const;
 
+    // Model files are pinned by the SHA-256 table the application ships ("model-hashes.json":
+    // file name to digest): before a worker may load them, every file in the model cache
+    // whose name is not in the table or whose digest differs is deleted. The files deleted;
+    // none when the table cannot be read, and then the worker must not run.
+    static std::optional<QStringList> sweepModels(const QString& modelsFolder, const QString& hashTable);
+
     // Builds, repairs and verifies the engine runtime with uv.
     void install();
     QString runtimeFolder() const;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDirIterator>
 #include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 #include <algorithm>
 
 #include "audio/core/TrackAudio.h"
+#include "library/formats/Id3Tags.h"
 #include "platform/process/ProcessStreamer.h"
 #include "platform/work/BackgroundWork.h"
 #include "text/TextLookup.h"
@@ -26,6 +28,30 @@ StemFailure failure(const QString& german) { return {localizedText(german)}; }
 StemFailure cancellation() { return {localizedText(MV_TEXT("Abgebrochen")), true}; }
 
 }  // namespace
+
+std::optional<QStringList> StemService::sweepModels(const QString& modelsFolder, const QString& hashTable) {
+    QFile table(hashTable);
+    if (!table.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(table.readAll());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject pinned = document.object();
+    QStringList deleted;
+    QDirIterator files(modelsFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QJsonValue expected = pinned.value(QFileInfo(path).fileName());
+        bool keep = false;
+        if (expected.isString()) {
+            const auto digest = MP3Tags::fingerprint(path);
+            keep = digest && *digest == expected.toString();
+        }
+        if (!keep && QFile::remove(path))
+            deleted << path;
+    }
+    return deleted;
+}
 
 void StemService::runTool(const QString& executable, const QStringList& arguments,
                           std::function<void(std::expected<void, StemFailure>)> done) {
@@ -112,9 +138,14 @@ void StemService::runJob(const std::shared_ptr<Job>& job) {
     setStatus(localizedText(MV_TEXT("Audio wird vorbereitet …")));
     const QString input = QDir(work).filePath(QStringLiteral("input.pcm"));
     auto audio = job->audio;
+    const auto hashes = resourceURL(QStringLiteral("model-hashes.json"));
+    const QString models = QDir(m_services.dataFolder).filePath(QStringLiteral("StemModels"));
     m_services.work.run(
         BackgroundWork::Priority::background,
-        [audio, frames, input]() -> std::optional<QString> {
+        [audio, frames, input, hashes, models]() -> std::optional<QString> {
+            // No model the application cannot vouch for is ever loaded.
+            if (!hashes || !sweepModels(models, *hashes))
+                return localizedText(MV_TEXT("Stem-Worker fehlt im App-Paket."));
             QFile out(input);
             const char* bytes = reinterpret_cast<const char*>(audio->samples());
             if (!out.open(QIODevice::WriteOnly) || out.write(bytes, frames * 4) != frames * 4 || !out.flush())

@@ -5,6 +5,8 @@
 #include "audio/deck/DJDeck.h"
 #include "audio/deck/DeckEffects.h"
 #include "audio/engine/DJEngine.h"
+#include "audio/engine/DJSampler.h"
+#include "audio/engine/MixControls.h"
 
 namespace marovelle {
 
@@ -43,12 +45,53 @@ bool B2BHostCommands::receive(const B2BCommand& command, double now) {
 }
 
 bool B2BHostCommands::perform(const B2BAction& action) {
+    if (const auto done = performOnEngine(action))
+        return *done;
     if (action.side != QStringLiteral("A") && action.side != QStringLiteral("B"))
-        return false;  // mixer and engine actions belong to the engine
+        return false;
     const Side side = action.side == QStringLiteral("A") ? Side::a : Side::b;
     DJDeck& deck = *m_engine.deck(side);
     DJDeck& other = *m_engine.deck(side == Side::a ? Side::b : Side::a);
     return performOnDeck(deck, other, action);
+}
+
+std::optional<bool> B2BHostCommands::performOnEngine(const B2BAction& action) {
+    const auto value = [&action](std::size_t i) { return i < action.values.size() ? action.values[i] : 0.0; };
+    switch (action.operation) {
+    case Op::set: {
+        if (action.side || !action.parameter || !action.parameter->isMixer())
+            return std::nullopt;
+        // Values outside a parameter's range are refused, as the host's own controls never send them.
+        if (!action.parameter->accepts(value(0)))
+            return false;
+        switch (*action.parameter) {
+        case B2BParameter::crossfader: m_engine.mix()->setCrossfader(value(0)); return true;
+        case B2BParameter::cueMix: m_engine.mix()->setCueMix(value(0)); return true;
+        case B2BParameter::headphoneVolume: m_engine.mix()->setHeadphoneVolume(value(0)); return true;
+        case B2BParameter::samplerVolume: m_engine.sampler()->setVolume(value(0)); return true;
+        default: return false;
+        }
+    }
+    case Op::sampler:
+        for (const DJSampler::Sound& sound : m_engine.sampler()->sounds())
+            if (action.text == sound.id) {
+                m_engine.sampler()->play(sound);
+                return true;
+            }
+        return false;
+    case Op::transition: {
+        if (action.side != QStringLiteral("A") && action.side != QStringLiteral("B"))
+            return false;
+        // Towards the named deck, over the beats given at the tempo of the deck that fades out.
+        const bool toA = action.side == QStringLiteral("A");
+        const DJDeck* leaving = toA ? m_engine.deckB() : m_engine.deckA();
+        const double beats = value(0) > 0 ? value(0) : 16;
+        m_engine.fadeCrossfader(toA ? -1.0 : 1.0, beats * leaving->secondsPerBeat().value_or(0.5));
+        return true;
+    }
+    case Op::cancelTransition: m_engine.cancelTransition(); return true;
+    default: return std::nullopt;
+    }
 }
 
 bool B2BHostCommands::performOnDeck(DJDeck& deck, DJDeck& other, const B2BAction& action) {

@@ -36,6 +36,8 @@ public:
 
 private:
     bool perform(const B2BAction& action);
+    // The mixer, sampler and transition commands; none for a deck's own command.
+    std::optional<bool> performOnEngine(const B2BAction& action);
     bool performOnDeck(DJDeck& deck, DJDeck& other, const B2BAction& action);
 
     DJEngine& m_engine;

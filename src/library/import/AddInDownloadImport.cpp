@@ -112,7 +112,18 @@ void AddInDownloadImport::discardAddInStaging(const Job& job) {
 int AddInDownloadImport::queueAddInItems(const std::vector<AddInCatalogItem>& items, const AddInCatalog& catalog,
                                          const InstalledAddIn& addIn, const QUuid& grant, bool live,
                                          const std::optional<QUuid>& playlistID) {
-    if (!m_queue || items.empty() || items.size() > maxItems)
+    if (!m_queue)
+        return 0;
+    const Queueing to{*m_queue, m_tracks, m_addIns,
+                      m_pipeline.addInProviders ? m_pipeline.addInProviders() : m_addIns.installed(),
+                      m_pipeline.addLiveRequest};
+    return queueAddInItems(to, items, catalog, addIn, grant, live, playlistID);
+}
+
+int AddInDownloadImport::queueAddInItems(const Queueing& to, const std::vector<AddInCatalogItem>& items,
+                                         const AddInCatalog& catalog, const InstalledAddIn& addIn, const QUuid& grant,
+                                         bool live, const std::optional<QUuid>& playlistID) {
+    if (items.empty() || items.size() > maxItems)
         return 0;
     std::set<QString> links;
     for (const AddInCatalogItem& item : items) {
@@ -124,14 +135,13 @@ int AddInDownloadImport::queueAddInItems(const std::vector<AddInCatalogItem>& it
             std::find(hosts.begin(), hosts.end(), url->host().toLower()) == hosts.end())
             return 0;
     }
-    const auto providers = m_pipeline.addInProviders ? m_pipeline.addInProviders() : m_addIns.installed();
-    if (std::none_of(providers.begin(), providers.end(),
+    if (std::none_of(to.providers.begin(), to.providers.end(),
                      [&](const InstalledAddIn& a) { return a.id == addIn.id && a.enabled; }))
         return 0;
     if (live) {
         int open = 0;
-        for (const Job& job : m_tracks.jobs()) {
-            if (job.state.isOpen() && (m_queue->liveRequests().contains(job.id) || m_queue->liveJobs().contains(job.id)))
+        for (const Job& job : to.tracks.jobs()) {
+            if (job.state.isOpen() && (to.queue.liveRequests().contains(job.id) || to.queue.liveJobs().contains(job.id)))
                 ++open;
         }
         if (open + qsizetype(items.size()) > liveLimit)
@@ -160,19 +170,19 @@ int AddInDownloadImport::queueAddInItems(const std::vector<AddInCatalogItem>& it
             placeholder.playlistIndex = i + 1;
             placeholder.playlistCount = count;
         }
-        m_addIns.storeGrant(placeholder.id, grant);
-        if (live && m_pipeline.addLiveRequest)
-            m_pipeline.addLiveRequest(placeholder.id);
+        to.addIns.storeGrant(placeholder.id, grant);
+        if (live && to.addLiveRequest)
+            to.addLiveRequest(placeholder.id);
         ids.push_back(placeholder.id);
         placeholders.push_back(std::move(placeholder));
     }
-    m_tracks.writeJobs([&](JobList::Draft& draft) {
+    to.tracks.writeJobs([&](JobList::Draft& draft) {
         for (Job& placeholder : placeholders)
             draft.append(std::move(placeholder));
     }, true);
     if (playlistID)
-        m_tracks.addToPlaylist(ids, *playlistID);
-    m_queue->startQueuedJobs();
+        to.tracks.addToPlaylist(ids, *playlistID);
+    to.queue.startQueuedJobs();
     return count;
 }
 

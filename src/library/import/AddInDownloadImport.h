@@ -59,7 +59,20 @@ public:
                         Pipeline pipeline,
                         QObject* parent = nullptr);
 
+    // Where queued placeholders go: the import queue and its tracks, the add-in manager that
+    // keeps their grants, the installed add-ins, and the live bookkeeping.
+    struct Queueing {
+        ImportQueue& queue;
+        ImportTracks& tracks;
+        AddInManager& addIns;
+        std::vector<InstalledAddIn> providers;
+        std::function<void(const QUuid& placeholderID)> addLiveRequest;
+    };
     // Queues one placeholder per item, all or nothing; the number queued (0 for any refusal).
+    // The library store queues through this as well.
+    static int queueAddInItems(const Queueing& to, const std::vector<AddInCatalogItem>& items,
+                               const AddInCatalog& catalog, const InstalledAddIn& addIn, const QUuid& grant, bool live,
+                               const std::optional<QUuid>& playlistID = std::nullopt);
     int queueAddInItems(const std::vector<AddInCatalogItem>& items, const AddInCatalog& catalog,
                         const InstalledAddIn& addIn, const QUuid& grant, bool live,
                         const std::optional<QUuid>& playlistID = std::nullopt);

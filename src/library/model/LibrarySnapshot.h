@@ -27,7 +27,9 @@ struct LibrarySnapshot {
     // Account key, then track key.
     using PreparationAccounts = std::map<QString, std::map<QString, PersonalPreparation>>;
 
-    qint64 version = 1;
+    // The newest format this program reads and writes; a newer document is left alone.
+    static constexpr qint64 currentVersion = 1;
+    qint64 version = currentVersion;
     JobList jobs;
     std::vector<UserPlaylist> playlists;
     std::optional<bool> queuePaused;

@@ -4,8 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QSaveFile>
+
+#include <atomic>
+#include <memory>
 
 #include "library/model/Coding.h"
 #include "text/TextLookup.h"
@@ -13,6 +18,13 @@
 namespace marovelle {
 
 namespace {
+
+// The format a document says it has, read from its whole tree: only for a document our decode
+// refused, which may be a newer one with members we do not know. 0 when it says none.
+qint64 versionOf(const QByteArray& bytes) {
+    const QJsonValue version = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("version"));
+    return version.isDouble() ? qint64(version.toDouble()) : 0;
+}
 
 // Why a file could not be read, in words for the notice.
 QString readFailure(const QFile& file) {
@@ -74,6 +86,13 @@ LibraryDocument::Read LibraryDocument::read() {
     file.close();
 
     auto snapshot = LibrarySnapshot::fromDocument(bytes);
+    // A library of a newer program is left as it is: our save would drop what we don't know.
+    if (const qint64 version = snapshot ? snapshot->version : versionOf(bytes); version > LibrarySnapshot::currentVersion) {
+        return {std::nullopt,
+                localizedText(QStringLiteral("Die Bibliothek stammt aus einer neueren Version von Marovelle (Format {0}). "
+                                             "Sie bleibt unverändert, und es wird nichts überschrieben."),
+                              {QString::number(version)})};
+    }
     if (!snapshot) {
         const QString copyName = QStringLiteral("library-unlesbar-") +
                                  QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss")) +
@@ -127,19 +146,23 @@ void LibraryDocument::cancelSoon() {
     m_saveWork.stop();
 }
 
-void LibraryDocument::write(LibrarySnapshot snapshot, bool synchronously) {
+bool LibraryDocument::write(LibrarySnapshot snapshot, bool synchronously) {
     m_saveWork.stop();
     QPointer<LibraryDocument> self(this);
-    m_saveQueue.start([snapshot = std::move(snapshot), path = m_path, backups = m_backups, self]() mutable {
+    const auto written = std::make_shared<std::atomic<bool>>(false);
+    m_saveQueue.start([snapshot = std::move(snapshot), path = m_path, backups = m_backups, self, written]() mutable {
         const bool ok = writeSnapshot(snapshot, path, backups);
+        written->store(ok);
         // Let go of the tracks here, before the store hears of it: its next change then
         // finds them held by nobody else and need not copy the list.
         snapshot = {};
         if (self)
             QMetaObject::invokeMethod(self, [self, ok] { if (self) emit self->saved(ok); }, Qt::QueuedConnection);
     });
-    if (synchronously)
-        drain();
+    if (!synchronously)
+        return true;
+    drain();
+    return written->load();
 }
 
 bool LibraryDocument::writeSnapshot(const LibrarySnapshot& snapshot, const QString& path, const Backups& backups) {

@@ -69,7 +69,8 @@ public:
     void cancelSoon();
     bool saveScheduled() const { return m_saveWork.isActive(); }
     // Hands the snapshot to the save queue; waits for it (and everything before it) when asked.
-    void write(LibrarySnapshot snapshot, bool synchronously);
+    // False only when a write waited for failed.
+    bool write(LibrarySnapshot snapshot, bool synchronously);
     // A backup of the document as it is on disk, after the writes handed over before.
     std::optional<LibraryBackups::Outcome> backupNow(LibraryBackups::Reason reason);
     // Replaces the document with a backup's bytes, after a backup of it when `backupFirst`.

@@ -29,9 +29,18 @@ void LibraryFeed::publishPlayable(const JobList& playable) {
         return;
     const JobList before = std::exchange(m_playable, playable);
     emit playableChanged();
-    if (!updateArtistsInPlace(before))
-        m_artists = LibraryArtist::group(m_playable, false, &m_artistSlots);
+    // Grouping a large library costs more than the rest of a change: it waits for a reader.
+    if (m_artistsStale || !updateArtistsInPlace(before))
+        m_artistsStale = true;
     emit artistsChanged();
+}
+
+const std::vector<LibraryArtist>& LibraryFeed::artists() const {
+    if (m_artistsStale) {
+        m_artists = LibraryArtist::group(m_playable, false, &m_artistSlots);
+        m_artistsStale = false;
+    }
+    return m_artists;
 }
 
 // A few tracks that changed but kept their place and artist keep the groups as they are:

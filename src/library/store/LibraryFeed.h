@@ -39,7 +39,8 @@ public:
     void attach(LibraryManager& store);
 
     const JobList& playable() const { return m_playable; }
-    const std::vector<LibraryArtist>& artists() const { return m_artists; }
+    // Grouped when first asked for after a change, not with every change.
+    const std::vector<LibraryArtist>& artists() const;
     const std::vector<UserPlaylist>& playlists() const { return m_playlists; }
     const QueueStatus& queue() const { return m_queue; }
 
@@ -64,8 +65,9 @@ private:
 
     JobList m_playable;
     // Where each playable track sits among the artists.
-    std::vector<LibraryArtist::Slot> m_artistSlots;
-    std::vector<LibraryArtist> m_artists;
+    mutable std::vector<LibraryArtist::Slot> m_artistSlots;
+    mutable std::vector<LibraryArtist> m_artists;
+    mutable bool m_artistsStale = false;
     std::vector<UserPlaylist> m_playlists;
     QueueStatus m_queue;
 };

@@ -13,7 +13,10 @@
 #include <optional>
 #include <vector>
 
+#include "library/addins/AddInCatalog.h"
 #include "library/addins/InstalledAddIn.h"
+#include "library/formats/RekordboxExport.h"
+#include "library/formats/RekordboxImport.h"
 #include "library/formats/TagWriter.h"
 #include "library/import/ImportQueue.h"
 #include "library/import/ImportTracks.h"
@@ -190,7 +193,9 @@ public:
     // False after an unreadable or undecodable library: nothing is saved in this run.
     bool libraryReadable() const { return m_document.readable(); }
     void saveSoon();
-    void saveLibrary(bool synchronously);
+    // False only when a save waited for failed.
+    bool saveLibrary(bool synchronously);
+    // The final save; when it fails, a notice says so before the application goes.
     void prepareForTermination();
     RestoreOutcome restoreLibrary(const QString& path);
     // Writes the library, then a backup of it; none while the library is unreadable.
@@ -416,6 +421,11 @@ public:
     int addLinks(const QString& text);
     LiveAddResult liveAdd(const QString& text);
     void importViaAddIn(const std::vector<QString>& links, bool live);
+    // The chosen catalog items of an add-in as placeholders, all or nothing; the number queued
+    // (0: nothing was queued). `grant` is the add-in's answer to the user's authorisation.
+    int queueAddInItems(const std::vector<AddInCatalogItem>& items, const AddInCatalog& catalog,
+                        const InstalledAddIn& addIn, const QUuid& grant, bool live,
+                        const std::optional<QUuid>& playlistID = std::nullopt);
 
     // --- the background analysis (AnalysisScheduler)
     AnalysisTools& analysisTools() { return m_analysis.tools(); }
@@ -502,6 +512,19 @@ public:
                                                const TagSaveServices& services);
     static void applySavedTags(Job& track, const MP3Tags::Saved& saved, bool coverChanged);
 
+    // --- rekordbox (LibraryManagerRekordbox.cpp)
+    // The whole library as a rekordbox collection document; reads the head of every exported
+    // MP3 on the calling (main) thread.
+    QByteArray rekordboxExport(const QString& version);
+    // The playlist tree, then the smart playlists in a folder of their own; `index` maps a
+    // track id to its position in the exported tracks.
+    std::vector<RekordboxLibrary::ExportNode> rekordboxNodes(const QHash<QUuid, int>& index);
+    std::vector<RekordboxLibrary::ExportNode> rekordboxFolderNodes(const std::optional<QUuid>& parent,
+                                                                   QSet<QUuid>& visited, const QHash<QUuid, int>& index);
+    // Queues the collection's files the library lacks, then takes over marks, stars and the
+    // playlists with their folders as `options` say.
+    RekordboxResult importRekordbox(const RekordboxLibrary& collection, const RekordboxOptions& options);
+
     // Checks every finished track's file again and corrects its missing mark; `done` gets the
     // number of tracks whose file is back (main thread, at once when there is nothing to check).
     void refreshMissingFiles(std::function<void(int restored)> done);
@@ -544,6 +567,7 @@ private:
     void endIdentityScan(const std::shared_ptr<IdentityScanRun>& run);
     void setIdentityScanValues(int unavailable, double progress);
     static QString tagEditingKey(const QString& file);
+    RekordboxExport::Source rekordboxSource(bool withTracks);
 
     AppSettings& m_settings;
     BackgroundWork& m_work;

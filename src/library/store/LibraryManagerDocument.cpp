@@ -39,13 +39,13 @@ void LibraryManager::saveSoon() {
     m_document.saveSoon();
 }
 
-void LibraryManager::saveLibrary(bool synchronously) {
+bool LibraryManager::saveLibrary(bool synchronously) {
     if (!m_document.readable())
-        return;
+        return true;
     if (!holdsDJMemory())
         flushPendingMemory();
     LibrarySnapshot snapshot;
-    snapshot.version = 1;
+    snapshot.version = LibrarySnapshot::currentVersion;
     snapshot.jobs = holdsDJMemory() ? m_memory.withPending(jobs()) : jobs();
     snapshot.playlists = playlists();
     snapshot.queuePaused = queuePaused();
@@ -55,11 +55,15 @@ void LibraryManager::saveLibrary(bool synchronously) {
         snapshot.smartPlaylists = smartPlaylists();
     snapshot.preparationAccounts = preparationAccounts();
     snapshot.legacyPreparationOwner = legacyPreparationOwner();
-    m_document.write(std::move(snapshot), synchronously);
+    return m_document.write(std::move(snapshot), synchronously);
 }
 
 void LibraryManager::prepareForTermination() {
-    saveLibrary(true);
+    if (!saveLibrary(true) && m_hooks.postNotice) {
+        m_hooks.postNotice(localizedText(QStringLiteral("Bibliothek nicht gesichert")),
+                           localizedText(QStringLiteral("Beim Beenden ließ sich „library.json“ nicht schreiben. Die "
+                                                        "Änderungen seit der letzten Sicherung fehlen darin.")));
+    }
     m_terminating = true;
     m_queue.stop();
 }

@@ -4,6 +4,7 @@
 #include "text/TextLookup.h"
 #include "library/addins/AddInManager.h"
 #include "library/addins/SourceURL.h"
+#include "library/import/AddInDownloadImport.h"
 #include "library/store/LibraryManager.h"
 
 namespace marovelle {
@@ -52,6 +53,16 @@ LibraryManager::LiveAddResult LibraryManager::liveAdd(const QString& text) {
         return {LiveAddResult::busy};
     importViaAddIn(resolved.links, true);
     return {LiveAddResult::added, int(count)};
+}
+
+int LibraryManager::queueAddInItems(const std::vector<AddInCatalogItem>& items, const AddInCatalog& catalog,
+                                    const InstalledAddIn& addIn, const QUuid& grant, bool live,
+                                    const std::optional<QUuid>& playlistID) {
+    if (!m_addIns)
+        return 0;
+    const AddInDownloadImport::Queueing to{m_queue, *this, *m_addIns, installedAddIns(),
+                                           [this](const QUuid& id) { m_queue.addLiveRequest(id); }};
+    return AddInDownloadImport::queueAddInItems(to, items, catalog, addIn, grant, live, playlistID);
 }
 
 void LibraryManager::importViaAddIn(const std::vector<QString>& links, bool live) {

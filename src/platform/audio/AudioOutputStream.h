@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/audio/RealtimePriority.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -40,6 +42,10 @@ public:
     // Counters any thread may read.
     virtual std::uint64_t callbackCount() const = 0;
     virtual std::uint64_t xrunCount() const = 0;
+
+    // Main thread: once the render thread has run, asks real-time scheduling for it (once);
+    // later calls give the outcome.
+    virtual RenderPriority raiseRenderPriority() { return RenderPriority::unknown; }
 };
 
 }  // namespace marovelle

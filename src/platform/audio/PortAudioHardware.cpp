@@ -249,7 +249,16 @@ public:
         frames_ = frames;
         return true;
     }
-    bool start() { return stream_ && (Pa_IsStreamActive(stream_) == 1 || Pa_StartStream(stream_) == paNoError); }
+    bool start() {
+        if (!stream_)
+            return false;
+        if (Pa_IsStreamActive(stream_) == 1)
+            return true;
+        // A start may bring a new host thread: it is asked for again.
+        thread_.store(0);
+        priority_ = RenderPriority::unknown;
+        return Pa_StartStream(stream_) == paNoError;
+    }
     void stop() {
         if (stream_ && Pa_IsStreamStopped(stream_) == 0)
             Pa_StopStream(stream_);
@@ -264,6 +273,11 @@ public:
     std::uint32_t frames() const { return frames_; }
     std::atomic<std::uint64_t> callbacks{0};
     std::atomic<std::uint64_t> xruns{0};
+    RenderPriority raisePriority() {
+        if (priority_ == RenderPriority::unknown)
+            priority_ = RealtimePriority::promote(thread_.load(std::memory_order_acquire));
+        return priority_;
+    }
     // What the host really hands over per callback (JACK decides it).
     std::atomic<std::uint32_t> observedFrames{0};
 
@@ -271,6 +285,8 @@ private:
     static int render(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                       PaStreamCallbackFlags flags, void* user) {
         auto* self = static_cast<PaOutput*>(user);
+        if (self->thread_.load(std::memory_order_relaxed) == 0)
+            self->thread_.store(RealtimePriority::currentThread(), std::memory_order_release);
         if (flags & (paOutputUnderflow | paOutputOverflow))
             self->xruns.fetch_add(1, std::memory_order_relaxed);
         self->observedFrames.store(std::uint32_t(frames), std::memory_order_relaxed);
@@ -281,6 +297,8 @@ private:
 
     PaStream* stream_ = nullptr;
     Callback callback_;
+    std::atomic<std::int64_t> thread_{0};  // the host's render thread, once it has called
+    RenderPriority priority_ = RenderPriority::unknown;
     int channels_ = 0;
     double rate_ = 0;
     std::uint32_t frames_ = 0;
@@ -308,6 +326,7 @@ public:
     double outputLatency() const override { return output_.latency(); }
     std::uint64_t callbackCount() const override { return output_.callbacks.load(); }
     std::uint64_t xrunCount() const override { return output_.xruns.load(); }
+    RenderPriority raiseRenderPriority() override { return output_.raisePriority(); }
     std::uint32_t observedFrames() const override { return output_.observedFrames.load(); }
 
 private:
@@ -363,6 +382,10 @@ public:
     std::uint64_t callbackCount() const override { return clockOut_.callbacks.load(); }
     std::uint64_t xrunCount() const override {
         return clockOut_.xruns.load() + followerOut_.xruns.load() + bridge_->dropouts();
+    }
+    RenderPriority raiseRenderPriority() override {
+        followerOut_.raisePriority();
+        return clockOut_.raisePriority();
     }
 
 private:

@@ -71,6 +71,8 @@ protected:
         stored::userDefaults().remove(QStringLiteral("djFXPads-v1-A"));
         stored::userDefaults().remove(QStringLiteral("djFXPads-v1-B"));
         configure(services);
+        // The clicks are timed to the sample on the master: no limiter look-ahead in between.
+        settings.setMasterLimiter(false);
         DJEngine::Options options;
         options.offline = true;
         options.sampleRate = rate;
@@ -88,6 +90,7 @@ protected:
 
     void TearDown() override {
         engine.reset();
+        stored::userDefaults().remove(QStringLiteral("djMasterLimiter"));
         settle();
     }
 

@@ -7,11 +7,14 @@
 #include "audio/deck/TestWave.h"
 #include "audio/djsettings/DJSettings.h"
 #include "audio/midi/ControllerAudio.h"
+#include "audio/sets/RecordingFailure.h"
+#include "platform/audio/AudioFileDecoder.h"
 #include "audio/preview/TrackPreviewPlayer.h"
 #include "library/settings/StoredValue.h"
 #include "platform/work/BackgroundWork.h"
 #include "platform/work/ManualClock.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace marovelle {
 namespace {
@@ -44,7 +48,14 @@ public:
         double outputLatency() const override { return 0; }
         std::uint64_t callbackCount() const override { return 0; }
         std::uint64_t xrunCount() const override { return 0; }
+        RenderPriority raiseRenderPriority() override {
+            ++priorityAsks;
+            return owner->priority;
+        }
+        int priorityAsks = 0;
     };
+
+    RenderPriority priority = RenderPriority::refused;
 
     Stream* open = nullptr;
     std::uint32_t openedOn = 0;
@@ -168,10 +179,12 @@ TEST(DJEngineTest, B2BCapturesAreDeckADeckBMasterAndSwitchTogether) {
     EXPECT_EQ(captures[1], &engine.deckB()->core()->b2bCapture);
     EXPECT_EQ(captures[2], &engine.b2bMaster()->capture);
     engine.setB2BCapture(true);
-    for (B2BAudioCapture* capture : captures) {
+    for (B2BAudioCapture* capture : captures)
         EXPECT_TRUE(capture->enabled.load());
-        EXPECT_DOUBLE_EQ(capture->delay.load(), 0.0);  // no limiter look-ahead to wait for
-    }
+    // The deck captures wait for the limiter's look-ahead; the master is taken after it.
+    EXPECT_DOUBLE_EQ(captures[0]->delay.load(), 0.004);
+    EXPECT_DOUBLE_EQ(captures[1]->delay.load(), 0.004);
+    EXPECT_DOUBLE_EQ(captures[2]->delay.load(), 0.0);
 
     engine.renderOffline(256, 5'000'000'000);
     const auto frame = captures[2]->next(0);
@@ -221,6 +234,67 @@ TEST(DJEngineTest, BothDecksMixIntoTheMasterAndTheMasterCaptureHearsIt) {
     EXPECT_NE(frame->left, 0.0f);
 }
 
+TEST(DJEngineTest, TheMasterChainFoldsLimitsAndMetersWhatTheSettingsAsk) {
+    BackgroundWork work;
+    ManualClock clock;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("left.wav"));
+    // 0.9 on the left only: both decks in phase sum to 1.8 there and stay silent on the right.
+    ASSERT_TRUE(test::writeWave(path, 48000, 96000, [](std::int64_t i, int ch) {
+        return ch == 0 ? 0.9 * std::sin(2 * std::numbers::pi * 220.0 * double(i) / 48000) : 0.0;
+    }));
+    stored::userDefaults().clear();
+    DJSettings settings;
+    DJEngine::Options options = offline(48000);
+    options.settings = &settings;
+    DJEngine engine(work, clock, options);
+    stored::userDefaults().clear();
+
+    ASSERT_EQ(engine.limiterLatency(), std::optional(0.004));
+    EXPECT_TRUE(engine.status()->master().limiter);
+    EXPECT_FALSE(engine.status()->master().mono);
+    // The headphones wait as long as the master does.
+    EXPECT_EQ(engine.deckA()->core()->cueBus.available(), 192);
+
+    int done = 0;
+    engine.deckA()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
+    engine.deckB()->load(test::waveTrack(path), [&](bool ok) { done += ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done == 2; }, 10000));
+    ASSERT_TRUE(engine.start());
+    engine.deckA()->play();
+    engine.deckB()->play();
+    const auto settle = [&] {
+        engine.renderOffline(4800);
+        engine.masterLevels().take();
+        return engine.renderOffline(4800);
+    };
+
+    auto out = settle();
+    EXPECT_LE(peak(out, 2, 0), PeakLimiter::kCeiling + 1e-4);
+    EXPECT_GT(peak(out, 2, 0), 0.95);
+    EXPECT_LT(peak(out, 2, 1), 1e-6);
+    const auto [left, right] = engine.masterLevels().take();
+    EXPECT_GT(left, 0.9f);
+    EXPECT_LT(right, 1e-4f);
+
+    settings.setMonoMaster(true);
+    EXPECT_TRUE(engine.status()->master().mono);
+    out = settle();
+    const double folded = peak(out, 2, 0);
+    EXPECT_NEAR(peak(out, 2, 1), folded, 1e-6);
+
+    settings.setMasterLimiter(false);
+    settings.setMonoMaster(false);
+    EXPECT_FALSE(engine.status()->master().limiter);
+    EXPECT_EQ(engine.limiterLatency(), std::nullopt);
+    EXPECT_EQ(engine.deckA()->core()->cueBus.available(), 0);
+    out = settle();
+    const double unlimited = peak(out, 2, 0);
+    EXPECT_GT(unlimited, 1.2);
+    EXPECT_NEAR(folded, unlimited / 2, 0.02) << "the fold halves the sum of both sides";
+    stored::userDefaults().clear();
+}
+
 TEST(DJEngineTest, SplitRoutingPansTheMasterLeftAndTheCueRight) {
     BackgroundWork work;
     ManualClock clock;
@@ -239,7 +313,10 @@ TEST(DJEngineTest, SplitRoutingPansTheMasterLeftAndTheCueRight) {
     settings.setDeckSettings(noAutoCue);
     stored::userDefaults().clear();
     EXPECT_EQ(engine.activeRouting(), HeadphoneRouting::split);
-    EXPECT_TRUE(engine.status()->master().mono);
+    // The decks send mono to the left already; the master's own fold stays out of it.
+    settings.setMonoMaster(true);
+    EXPECT_FALSE(engine.status()->master().mono);
+    EXPECT_FALSE(engine.masterMono());
     EXPECT_DOUBLE_EQ(engine.deckA()->core()->parameters.monoOutput.load(), 1.0);
     EXPECT_DOUBLE_EQ(engine.deckA()->core()->parameters.headphoneRouting.load(), 1.0);
 
@@ -323,6 +400,12 @@ TEST_F(LiveEngineTest, TheDeviceCallbackStaysRealtimeSafe) {
     engine.deckB()->play();
     engine.deckA()->core()->parameters.headphone.store(1);
     engine.setB2BCapture(true);
+    // The whole master chain at work: fold, limiter, meter, recorder and a pad.
+    settings->setMonoMaster(true);
+    engine.recordingFolder = dir.path();
+    engine.startRecording();
+    ASSERT_TRUE(engine.status()->isRecording());
+    engine.sampler()->playPad(0);
 
     StreamingHardware::Stream* stream = hardware.open;
     const int channels = stream->format.channels;
@@ -339,6 +422,93 @@ TEST_F(LiveEngineTest, TheDeviceCallbackStaysRealtimeSafe) {
     EXPECT_EQ(violations.deallocations, 0);
     EXPECT_EQ(violations.waits, 0);
     EXPECT_GT(loudest, 0.1) << "the decks were heard";
+    engine.stopRecording();
+    EXPECT_TRUE(engine.status()->recording().last);
+}
+
+TEST_F(LiveEngineTest, TheStatusSaysWhenTheRenderThreadRunsWithoutRealtimePriority) {
+    DJEngine engine(work, clock, options);
+    ASSERT_TRUE(engine.start());
+    EXPECT_EQ(engine.status()->renderPriority(), RenderPriority::unknown);
+    engine.tick();
+    EXPECT_EQ(engine.status()->renderPriority(), RenderPriority::refused);
+    EXPECT_FALSE(engine.status()->realtimeProblem().isEmpty());
+    engine.tick();
+    EXPECT_EQ(hardware.open->priorityAsks, 1) << "an answer is not asked again";
+
+    // A new stream asks afresh.
+    hardware.priority = RenderPriority::fifo;
+    engine.restart(true);
+    engine.tick();
+    EXPECT_EQ(engine.status()->renderPriority(), RenderPriority::fifo);
+    EXPECT_TRUE(engine.status()->realtimeProblem().isEmpty());
+}
+
+TEST_F(LiveEngineTest, ARecordingOfTheMasterIsKeptWithItsNoteTracklistAndCueSheet) {
+    QTemporaryDir dir;
+    QStringList notes;
+    int credits = 0;
+    options.performer = [] { return QStringLiteral("DJ \"Nacht\"\nEule\r"); };
+    options.noteRecording = [&](const QString& name, const QDateTime&) { notes << name; };
+    options.creditRecordedMix = [&] { ++credits; };
+    options.setLog = [] {
+        SetLog log = SetLog::fresh(QDateTime::currentDateTime().addSecs(-60));
+        SetLog::Entry entry;
+        entry.id = QUuid::createUuid();
+        entry.track = QUuid::createUuid();
+        entry.title = QStringLiteral("Erster Titel");
+        entry.heard = QDateTime::currentDateTime().addSecs(-30);
+        entry.deck = QStringLiteral("A");
+        log.entries.push_back(entry);
+        return std::optional(log);
+    };
+    DJEngine engine(work, clock, options);
+    engine.recordingFolder = dir.filePath(QStringLiteral("Mixe"));
+
+    engine.startRecording();
+    EXPECT_FALSE(engine.status()->isRecording());
+    EXPECT_EQ(engine.status()->recording().error, std::optional(description(RecordingFailure::engineStopped)));
+
+    ASSERT_TRUE(engine.start());
+    engine.startRecording();
+    ASSERT_TRUE(engine.status()->isRecording()) << engine.status()->recording().error.value_or(QString()).toStdString();
+    const QString empty = *engine.status()->recording().current;
+    EXPECT_TRUE(QFileInfo(empty).fileName().startsWith(QStringLiteral("Mix "))) << empty.toStdString();
+    engine.stopRecording();
+    EXPECT_FALSE(QFile::exists(empty)) << "nothing was recorded";
+    EXPECT_EQ(engine.status()->recording().error, std::optional(description(RecordingFailure::noAudio)));
+
+    engine.startRecording();
+    const QString url = *engine.status()->recording().current;
+    engine.sampler()->playPad(6);  // three seconds of riser
+    for (int block = 0; block < 300; ++block) {
+        hardware.pull(480);
+        if (block % 2 == 0)
+            engine.tick();
+    }
+    EXPECT_EQ(std::trunc(engine.status()->recording().seconds), 2) << "whole seconds while recording";
+    engine.stopRecording();
+    const EngineStatus::Recording& done = engine.status()->recording();
+    EXPECT_EQ(done.last, std::optional(url));
+    EXPECT_FALSE(done.error);
+    EXPECT_FALSE(done.warning);
+    EXPECT_NEAR(done.seconds, 3.0, 0.01);
+    EXPECT_EQ(credits, 1);
+    EXPECT_EQ(notes, QStringList{QFileInfo(url).fileName()});
+    QFile cue(QFileInfo(url).path() + u'/' + QFileInfo(url).completeBaseName() + QStringLiteral(".cue"));
+    ASSERT_TRUE(cue.open(QIODevice::ReadOnly)) << cue.fileName().toStdString();
+    const QString sheet = QString::fromUtf8(cue.readAll());
+    EXPECT_TRUE(sheet.contains(QStringLiteral("PERFORMER \"DJ NachtEule\""))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Erster Titel")));
+    auto file = AudioFileDecoder::open(url);
+    ASSERT_TRUE(file);
+    EXPECT_NEAR(double((*file)->frameLength()) / 48000, 3.0, 0.05);
+
+    // Stopping the DJ mode ends a running recording first.
+    engine.startRecording();
+    hardware.pull(4800);
+    engine.stop();
+    EXPECT_FALSE(engine.status()->isRecording());
 }
 
 TEST_F(LiveEngineTest, ChannelsRoutingRendersFourChannelsOntoTheDevicePairs) {

@@ -80,10 +80,21 @@ TEST_F(ControllerActionsTest, ButtonsActOnPressAndPendingControlsDoNothing) {
     ASSERT_TRUE(notice.hint());
     EXPECT_EQ(notice.hint()->layer, 4);
     EXPECT_TRUE(ControllerActions::pending(hotCue1A));
-    EXPECT_TRUE(ControllerActions::pending(sampler2));
+    EXPECT_FALSE(ControllerActions::pending(sampler2));
     EXPECT_FALSE(ControllerActions::pending(headphoneVolume));
     EXPECT_FALSE(ControllerActions::pending(echoOutA));
     actions.perform({hotCue1A, 1, Kind::button, std::nullopt, false});
+}
+
+TEST_F(ControllerActionsTest, SamplerPadsTriggerOnPressAndTheLevelFollowsItsControl) {
+    ASSERT_TRUE(engine.start());
+    actions.perform({sampler3, 0, Kind::button, std::nullopt, false});
+    EXPECT_EQ(engine.sampler()->lastPlayed(), std::nullopt);
+    actions.perform({sampler3, 1, Kind::button, std::nullopt, false});
+    EXPECT_EQ(engine.sampler()->lastPlayed(), std::optional(QStringLiteral("laser")));
+    actions.perform({samplerVolume, 0.4, Kind::absolute, std::nullopt, false});
+    EXPECT_DOUBLE_EQ(engine.sampler()->volume(), 0.4);
+    engine.stop();
 }
 
 }  // namespace

@@ -177,6 +177,26 @@ TEST(RecordedSetStoreTest, SavedTagsAreVerifiedBackedUpAndPublished) {
     EXPECT_EQ(RecordedSetStore(f.document, {f.work}).recordings()[0].tags.title, QStringLiteral("New Title"));
 }
 
+TEST(RecordedSetStoreTest, AnMP3SavesThroughItsID3TagWithoutTheTools) {
+    Fixture f;
+    const QString path = QDir(f.mixe).filePath(QStringLiteral("DJ K - Warm Up.mp3"));
+    makeRecording(path, {QStringLiteral("title=Warm Up")}, 3);
+    auto store = f.store();
+    Fixture::refresh(*store, {f.mixe});
+    ASSERT_EQ(store->recordings().size(), 1u);
+    const RecordedSet record = store->recordings()[0];
+    EXPECT_EQ(record.tags.title, QStringLiteral("Warm Up"));
+    f.toolsInstalled = false;
+    TrackTagValues values = record.tags;
+    values.title = QStringLiteral("Warm Up (Live)");
+    values.bpm = QStringLiteral("122,5");
+    ASSERT_TRUE(Fixture::save(*store, values, record)) << store->error().value_or(QString()).toStdString();
+    const auto probed = RecordedSetStore::probe(path, f.work, [](const QString&) { return std::nullopt; });
+    EXPECT_EQ(probed.tags.title, QStringLiteral("Warm Up (Live)"));
+    EXPECT_EQ(probed.tags.bpm, QStringLiteral("122.5"));
+    EXPECT_NEAR(probed.duration, record.duration, 0.2);
+}
+
 TEST(RecordedSetStoreTest, RefusedSavesLeaveTheRecordingAlone) {
     Fixture f;
     const QString path = QDir(f.mixe).filePath(QStringLiteral("Mix.m4a"));

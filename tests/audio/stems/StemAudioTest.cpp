@@ -12,34 +12,16 @@
 #include "library/model/Coding.h"
 #include "platform/crypto/Sha256.h"
 #include "support/TestSupport.h"
+#include "audio/stems/StemCacheFixture.h"
 
 namespace marovelle {
 namespace {
 
+using test::tone;
+using test::writeSet;
+
 constexpr quint64 eightGB = 8000000000ULL;
 
-// Writes a stem set as the worker would; `edit` may spoil the description afterwards.
-void writeSet(const QString& folder, const std::vector<float>& samples, StemAudio::Quality quality, double rate = 44100,
-              const std::function<void(StemAudio::Metadata&, QByteArray&)>& edit = {}) {
-    QDir().mkpath(folder);
-    QByteArray bytes(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * sizeof(float)));
-    StemAudio::Metadata m;
-    m.quality = quality;
-    m.sampleRate = rate;
-    m.frames = qint64(samples.size() / 8);
-    m.order = StemAudio::partOrder();
-    m.sha256 = Sha256::hex(*Sha256::hash(bytes));
-    if (edit)
-        edit(m, bytes);
-    QFile f32(QDir(folder).filePath(QStringLiteral("stems.f32")));
-    ASSERT_TRUE(f32.open(QIODevice::WriteOnly));
-    f32.write(bytes);
-    QFile json(QDir(folder).filePath(QStringLiteral("audio.json")));
-    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
-    json.write(compactJson(m.toJson()));
-}
-
-std::vector<float> tone(qint64 frames, float value = 0.5f) { return std::vector<float>(size_t(frames) * 8, value); }
 
 struct Cache {
     QTemporaryDir dir{test::tempRoot() + QStringLiteral("/stems-XXXXXX")};

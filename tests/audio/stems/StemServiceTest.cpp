@@ -42,6 +42,11 @@ struct Engine {
         requirements.open(QIODevice::WriteOnly);
         requirements.write("demucs==4.1.0 --hash=sha256:00\n");
         requirements.close();
+        // The pinned model: the bytes "model".
+        QFile hashes(resources + QStringLiteral("/Stems/model-hashes.json"));
+        hashes.open(QIODevice::WriteOnly);
+        hashes.write(R"({"htdemucs.th":"9372c470eeadd5ecd9c3c74c2b3cb633f8e2f2fad799250a0f70d652b6b825e4"})");
+        hashes.close();
         rebuild();
     }
     void rebuild() {
@@ -131,6 +136,15 @@ TEST(StemServiceTest, SeparatesThroughTheWorkerAndMergesRequestsForOneSource) {
     Engine e;
     ASSERT_TRUE(e.install());
     auto audio = e.track("Track.wav");
+    const QString models = e.data + QStringLiteral("/StemModels/checkpoints");
+    QDir().mkpath(models);
+    const auto model = [&](const char* name, const QByteArray& bytes) {
+        QFile f(models + u'/' + QLatin1String(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    };
+    model("htdemucs.th", "model");
+    model("other.th", "model");
     Outcome deck, batch;
     const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
     e.service->prepare(audio, a, StemAudio::Quality::balanced, QStringLiteral("Track"), StemService::Origin::batch, batch.callback());
@@ -150,6 +164,11 @@ TEST(StemServiceTest, SeparatesThroughTheWorkerAndMergesRequestsForOneSource) {
     EXPECT_EQ(stems->metadata.device, QStringLiteral("threads=3 omp=3 cache=") + e.data + QStringLiteral("/StemModels"));
     EXPECT_NEAR(stems->samples[8 * 100 + 6], audio->samples()[200] / 32768.0 / 4, 1e-6);
     EXPECT_EQ(e.service->progress(), 1.0);
+    EXPECT_EQ(QDir(models).entryList(QDir::Files), QStringList{"htdemucs.th"});  // the unpinned file never reaches the worker
+    model("htdemucs.th", "tampered");
+    EXPECT_EQ(*StemService::sweepModels(e.data + QStringLiteral("/StemModels"), e.resources + QStringLiteral("/Stems/model-hashes.json")),
+              QStringList{models + QStringLiteral("/htdemucs.th")});
+    EXPECT_FALSE(StemService::sweepModels(models, e.resources + QStringLiteral("/Stems/absent.json")));
     EXPECT_EQ(e.service->status(), QStringLiteral("Vier Stems bereit"));
     EXPECT_FALSE(e.service->busy());
     const QString folder = *StemAudio::cacheFolder(audio->url(), StemAudio::Quality::balanced, e.data);

@@ -120,3 +120,47 @@ TEST_F(B2BHostCommandsTest, AGuestsLoadIsRefusedForALockedOrPlayingDeckAndDuring
 
 }  // namespace
 }  // namespace marovelle
+
+namespace marovelle {
+namespace {
+
+TEST_F(B2BHostCommandsTest, TheMixerSamplerAndTransitionsOfAGuestPassTheSameGate) {
+    const auto engineCommand = [&](Op operation) {
+        B2BCommand c = command(operation);
+        c.action.side.reset();
+        c.generation.reset();
+        return c;
+    };
+    B2BCommand fader = engineCommand(Op::set);
+    fader.action.parameter = B2BParameter::crossfader;
+    fader.action.values = {0.5};
+    EXPECT_TRUE(host->receive(fader, 0.1));
+    EXPECT_EQ(engine->mix()->crossfader(), 0.5);
+    EXPECT_FALSE(host->receive(fader, 0.1)) << "a replay is refused by the gate";
+    B2BCommand wild = engineCommand(Op::set);
+    wild.action.parameter = B2BParameter::crossfader;
+    wild.action.values = {7};
+    EXPECT_FALSE(host->receive(wild, 0.1));
+    EXPECT_EQ(engine->mix()->crossfader(), 0.5);
+
+    B2BCommand pad = engineCommand(Op::sampler);
+    pad.action.text = QStringLiteral("kick");
+    EXPECT_TRUE(host->receive(pad, 0.1));
+    EXPECT_EQ(engine->sampler()->lastPlayed(), std::optional(QStringLiteral("kick")));
+    B2BCommand stale = engineCommand(Op::sampler);
+    stale.action.text = QStringLiteral("horn");
+    stale.revision = 7;
+    EXPECT_FALSE(host->receive(stale, 0.1));
+    EXPECT_EQ(engine->sampler()->lastPlayed(), std::optional(QStringLiteral("kick")));
+
+    B2BCommand towardsB = command(Op::transition, {8});
+    towardsB.action.side = QStringLiteral("B");
+    towardsB.generation = b->listeningSession;
+    EXPECT_TRUE(host->receive(towardsB, 0.1));
+    EXPECT_TRUE(engine->isAutoFading());
+    EXPECT_TRUE(host->receive(engineCommand(Op::cancelTransition), 0.1));
+    EXPECT_FALSE(engine->isAutoFading());
+}
+
+} // namespace
+} // namespace marovelle

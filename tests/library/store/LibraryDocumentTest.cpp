@@ -136,6 +136,32 @@ TEST_F(LibraryDocumentTest, ADocumentThatCannotBeReadIsLeftAloneWithoutACopy) {
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
+TEST_F(LibraryDocumentTest, ALibraryOfANewerVersionIsRefusedAndLeftAsItIs) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int version;
+    } cases[] = {
+        {"readable by us", R"({"version":2,"jobs":[],"playlists":[]})", 2},
+        {"in a shape we do not know", R"({"version":7,"jobs":{"neu":true}})", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path, c.bytes);
+        LibraryManager& s = open();
+        EXPECT_FALSE(s.libraryReadable());
+        ASSERT_TRUE(s.lastMessage());
+        EXPECT_EQ(*s.lastMessage(), QStringLiteral("Die Bibliothek stammt aus einer neueren Version von Marovelle (Format %1). "
+                                                    "Sie bleibt unverändert, und es wird nichts überschrieben.")
+                                        .arg(c.version));
+        EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("library-unlesbar-*")}).isEmpty());
+        s.createPlaylist(QStringLiteral("Neu"), {});
+        s.saveLibrary(true);
+        clock.advance(1000);
+        EXPECT_EQ(readFile(path), c.bytes);
+    }
+}
+
 TEST_F(LibraryDocumentTest, LenientPartsAndAbsentKeysLoad) {
     writeDocument(R"({"jobs":[],"playlists":[],"folders":5,
                       "smartPlaylists":[{"id":"00000000-0000-0000-0000-000000000001","query":"a"},{"broken":true}]})");
@@ -191,6 +217,31 @@ TEST_F(LibraryDocumentTest, TerminationWritesAtOnceAndStopsSaving) {
     EXPECT_EQ(document().value(QStringLiteral("playlists")).toArray().size(), 1);
     s.createPlaylist(QStringLiteral("Spät"), {});
     EXPECT_EQ(clock.scheduled(), 0) << "no save is waiting";
+}
+
+TEST_F(LibraryDocumentTest, AFailedFinalSaveIsNoticedBeforeTheApplicationGoes) {
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "a folder where the file goes" : "written");
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        QStringList notices;
+        LibraryManager::Hooks hooks;
+        hooks.postNotice = [&](const QString& title, const QString& body) { notices << title << body; };
+        LibraryManager& s = open(std::move(hooks));
+        s.createPlaylist(QStringLiteral("Set"), {});
+        if (blocked)
+            QDir().mkpath(path);
+        s.prepareForTermination();
+        if (blocked) {
+            EXPECT_EQ(notices, (QStringList{QStringLiteral("Bibliothek nicht gesichert"),
+                                            QStringLiteral("Beim Beenden ließ sich „library.json“ nicht schreiben. Die "
+                                                           "Änderungen seit der letzten Sicherung fehlen darin.")}));
+        } else {
+            EXPECT_TRUE(notices.isEmpty());
+            EXPECT_EQ(document().value(QStringLiteral("playlists")).toArray().size(), 1);
+        }
+        store.reset();
+    }
 }
 
 // --- applying a loaded snapshot

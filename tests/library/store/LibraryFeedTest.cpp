@@ -79,6 +79,15 @@ TEST(LibraryFeedTest, ArtistGroupsFollowChangedTracks) {
 
     feed.publishPlayable({b, c});
     EXPECT_EQ(names(), (QStringList{"Abba:1", "Zed:1"}));
+
+    // Changes nobody read in between: the groups are those of the last one, then renewed in place.
+    c.artist = QStringLiteral("Abba");
+    feed.publishPlayable({a, b, c});
+    feed.publishPlayable({b, c});
+    EXPECT_EQ(names(), (QStringList{"Abba:2"}));
+    b.rating = 2;
+    feed.publishPlayable({b, c});
+    EXPECT_EQ(feed.artists(), LibraryArtist::group(JobList{b, c}, false));
 }
 
 TEST(LibraryFeedTest, TracksOfAPlaylistFollowItsOrder) {

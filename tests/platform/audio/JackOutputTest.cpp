@@ -115,6 +115,10 @@ TEST(JackOutputTest, PlaysThroughJack) {
     EXPECT_EQ(hardware.frameProperty(*device, AudioHardware::FrameProperty::bufferFrameSize), 256u);
     EXPECT_EQ(hardware.bufferFrameSizeRange(*device), (std::pair{256.0, 256.0}));
     EXPECT_GT((*stream)->outputLatency(), 0.0);
+    // JACK's own thread, real-time when the server is; else this program asks for it.
+    const RenderPriority priority = (*stream)->raiseRenderPriority();
+    EXPECT_NE(priority, RenderPriority::unknown);
+    EXPECT_EQ((*stream)->raiseRenderPriority(), priority) << "asked once";
     (*stream)->stop();
     stream->reset();
     // Leave PortAudio without the test's server while that still runs.
