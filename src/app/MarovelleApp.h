@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/DJExitStakes.h"
+#include "app/LaunchMode.h"
 #include "library/store/PlaylistActions.h"
 
 class QQmlApplicationEngine;
@@ -54,9 +55,13 @@ class IntroSound;
 class KitServices;
 class LibraryBackups;
 class LibraryFeed;
+class LibraryBenchmark;
 class LibraryManager;
+class LibraryPageModel;
 class LiveActivityStore;
 class MainWindowDrop;
+class MainWindowModel;
+class MainWindowSheets;
 class MediaSession;
 class MenuModel;
 class MIDIController;
@@ -116,6 +121,8 @@ public:
     RekordboxImportPanel& rekordboxImport() const { return *m_rekordboxImport; }
     // Where what is dropped on the main window goes.
     MainWindowDrop& drops() const { return *m_drops; }
+    // The library page the main window shows.
+    LibraryPageModel& libraryPage() const { return *m_libraryPage; }
     // The playlist sheets the UI state asks for (the exchange-file import).
     PlaylistSheetHost& playlistSheets() const { return *m_playlistSheets; }
     // The auxiliary windows, opened by identifier.
@@ -215,6 +222,8 @@ private:
     // The decks' DJ memory goes to and comes from the library store.
     void wireDecks();
     void buildPlayer();
+    // The library page's model and what its buttons reach.
+    void buildLibraryPage();
     // The resume offer of the last session and the keeping of this one.
     void attachResume();
     // Hands the player the recomputed list of the source its queue came from.
@@ -223,6 +232,8 @@ private:
     void buildMenu();
     void buildPlaylistActions();
     void startIntro();
+    // The launch argument's mode, once the main window shows: its window size, then its run.
+    void runLaunchMode();
     // What views reach, by name: the state objects, the feed, the player's marker and the
     // progress store. The main window reaches all of them, each auxiliary window its own.
     QHash<QString, QPointer<QObject>> viewObjects() const;
@@ -303,6 +314,12 @@ private:
     std::unique_ptr<MusicImport> m_musicImport;
     std::unique_ptr<PlaylistSheetHost> m_playlistSheets;
     std::unique_ptr<MainWindowDrop> m_drops;
+    // The main window's mode and its library page.
+    std::unique_ptr<MainWindowModel> m_windowModel;
+    std::unique_ptr<MainWindowSheets> m_sheets;
+    std::unique_ptr<LibraryPageModel> m_libraryPage;
+    LaunchMode::Value m_launchMode = LaunchMode::none;
+    std::unique_ptr<LibraryBenchmark> m_libraryBenchmark;
     std::unique_ptr<InstanceChannel> m_instanceChannel;
     std::unique_ptr<ToastViewModel> m_toasts;
     std::unique_ptr<RekordboxExportPanel> m_rekordboxExport;
