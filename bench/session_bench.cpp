@@ -1,9 +1,10 @@
 // The session snapshot kept while the library player plays a queue of a 50,000-track library:
 // the main thread's share of one session write at the throttle's pace (capture from the
-// player's state, the structural comparison, handing the copy to the file queue), and apart
-// from it the encoding and atomic write that run on the file queue.
+// player, the structural comparison, handing the copy to the file queue), and apart from it
+// the encoding and atomic write that run on the file queue.
 
 #include "IsolatedHome.h"
+#include "audio/player/Player.h"
 #include "audio/resume/SessionKeeper.h"
 #include "audio/resume/SessionSnapshot.h"
 #include "library/model/Coding.h"
@@ -14,6 +15,10 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 using namespace marovelle;
 
@@ -37,51 +42,58 @@ Player::SessionState bigQueue() {
     return state;
 }
 
-SessionSnapshot snapshotOf(const Player::SessionState& state) {
+SessionSnapshot snapshotOf(SessionSnapshot::PlayerPart part) {
     SessionSnapshot s;
     s.saved = QDateTime::currentDateTimeUtc();
     s.mode = SessionSnapshot::Mode::player;
-    s.player = SessionSnapshot::PlayerPart::from(state);
+    s.player = std::move(part);
     return s;
 }
 
-// `withStateCopy`: the capture also copies the player's whole state first, as the player's
-// sessionState() hands it over today.
-void sessionWrite(benchmark::State& bench, bool withStateCopy) {
+// The capture as the application takes it, from a player holding the whole library as its
+// queue. `fullState`: through sessionState(), which copies every queued track.
+void sessionWrite(benchmark::State& bench, bool fullState) {
     QTemporaryDir home;
     bench::isolateHome(home);
     BackgroundWork work;
     ManualClock clock;
-    Player::SessionState state = bigQueue();
+    Player player(clock, work);
+    const Player::SessionState state = bigQueue();
+    player.restore(state);
     size_t next = 0;
     SessionKeeper keeper({SessionSnapshotStore(home.filePath(QStringLiteral("data"))), clock, work,
                           [&] {
-                              if (!withStateCopy)
-                                  return std::optional(snapshotOf(state));
-                              const Player::SessionState copy = state;
-                              return std::optional(snapshotOf(copy));
+                              return std::optional(snapshotOf(
+                                  fullState ? SessionSnapshot::PlayerPart::from(*player.sessionState())
+                                            : SessionSnapshot::PlayerPart::from(*player.sessionIDs())));
                           },
                           [] { return true; }, [] { return true; }});
+    std::vector<double> times;  // ms of main-thread time per snapshot
     for (auto _ : bench) {
         // The next track: a structural change, so the whole session is written.
-        state.current = state.queue[++next % state.queue.size()];
+        player.playTrack(state.order[++next % state.order.size()]);
+        const auto start = std::chrono::steady_clock::now();
         keeper.noteChange();
         clock.advance(1500);
-        bench.PauseTiming();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        bench.SetIterationTime(took.count());
+        times.push_back(took.count() * 1000);
         keeper.drain();
-        bench.ResumeTiming();
     }
+    std::ranges::sort(times);
+    bench.counters["median_ms"] = times[times.size() / 2];
+    bench.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
     bench.counters["writes"] = keeper.sessionWrites();
 }
 void BM_SessionWriteMainThread50k(benchmark::State& bench) { sessionWrite(bench, false); }
-BENCHMARK(BM_SessionWriteMainThread50k)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_SessionWriteMainThread50kWithStateCopy(benchmark::State& bench) { sessionWrite(bench, true); }
-BENCHMARK(BM_SessionWriteMainThread50kWithStateCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SessionWriteMainThread50k)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_SessionWriteMainThread50kFullState(benchmark::State& bench) { sessionWrite(bench, true); }
+BENCHMARK(BM_SessionWriteMainThread50kFullState)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_SessionEncodeAndWrite50k(benchmark::State& bench) {
     QTemporaryDir home;
     const SessionSnapshotStore store(home.filePath(QStringLiteral("data")));
-    const SessionSnapshot snapshot = snapshotOf(bigQueue());
+    const SessionSnapshot snapshot = snapshotOf(SessionSnapshot::PlayerPart::from(bigQueue()));
     for (auto _ : bench)
         benchmark::DoNotOptimize(store.write(snapshot));
 }

@@ -118,7 +118,15 @@ void Player::setPlaying(bool playing) {
     syncMarker();
 }
 
-void Player::setQueue(std::vector<Track> queue) { publish(m_queue, std::move(queue), &Player::queueChanged); }
+void Player::setQueue(std::vector<Track> queue) {
+    if (queue == m_queue)
+        return;
+    // Before announcing: a snapshot taken on the signal sees the new queue.
+    m_queueIDs = identities(queue);
+    m_queue = std::move(queue);
+    emit queueChanged();
+    emit changed();
+}
 
 void Player::setOrder(std::vector<QUuid> order) { publish(m_order, std::move(order), &Player::orderChanged); }
 

@@ -91,19 +91,25 @@ public:
         bool operator==(const LiveSession&) const = default;
     };
 
-    // Everything the session resume keeps of the player.
-    struct SessionState {
+    // Everything the session resume keeps of the player: its tracks (`SessionState`), or, for
+    // the snapshot taken at every change, their identities shared with the player, so that
+    // taking one on the main thread copies no tracks (`SessionIDs`).
+    template <typename Queue>
+    struct SessionOf {
         QueueSource source;
         QString name;
-        std::vector<Track> queue;
+        Queue queue;
         std::vector<QUuid> order;
         QSet<QUuid> manualIDs;
         QSet<QUuid> guestIDs;
         QSet<QUuid> excludedIDs;
         Track current;
         double position = 0;  // seconds
-        bool operator==(const SessionState&) const = default;
+        bool operator==(const SessionOf&) const = default;
     };
+    using SessionState = SessionOf<std::vector<Track>>;
+    using SessionIDs = SessionOf<std::shared_ptr<const std::vector<QUuid>>>;
+    static SessionIDs identitiesOf(const SessionState& state);
 
     // What the player is handed by the application; every part may be left out.
     struct Services {
@@ -270,6 +276,8 @@ public:
     // its id is not in the kept order.
     bool takeOver(const LiveHandover& handover, const LiveSession& session);
     std::optional<SessionState> sessionState() const;
+    // The same state as identities, for the session snapshot taken at every change.
+    std::optional<SessionIDs> sessionIDs() const;
     // Stops, puts the state back (repairing what does not fit) and loads its track paused.
     void restore(const SessionState& state);
 
@@ -320,6 +328,7 @@ private:
         emit changed();
     }
     void setQueue(std::vector<Track> queue);
+    static std::shared_ptr<const std::vector<QUuid>> identities(const std::vector<Track>& tracks);
     void setOrder(std::vector<QUuid> order);
     void setManualIDs(QSet<QUuid> ids);
     void setMixing(bool mixing);
@@ -363,6 +372,8 @@ private:
     QImage m_artwork;
     std::optional<double> m_bpm;
     std::vector<Track> m_queue;
+    // The queue's identities, rebuilt with it and handed out shared.
+    std::shared_ptr<const std::vector<QUuid>> m_queueIDs = std::make_shared<const std::vector<QUuid>>();
     std::optional<QString> m_lastError;
     QueueSource m_source;
     QString m_queueName;

@@ -348,6 +348,26 @@ std::optional<Player::SessionState> Player::sessionState() const {
                         m_guestIDs, m_excludedIDs, *m_current, position()};
 }
 
+std::optional<Player::SessionIDs> Player::sessionIDs() const {
+    if (!m_current)
+        return std::nullopt;
+    return SessionIDs{m_source,   m_queueName,   m_queueIDs, m_order, m_manualIDs,
+                      m_guestIDs, m_excludedIDs, *m_current, position()};
+}
+
+Player::SessionIDs Player::identitiesOf(const SessionState& state) {
+    return {state.source,   state.name,        identities(state.queue), state.order, state.manualIDs,
+            state.guestIDs, state.excludedIDs, state.current,           state.position};
+}
+
+std::shared_ptr<const std::vector<QUuid>> Player::identities(const std::vector<Track>& tracks) {
+    auto ids = std::make_shared<std::vector<QUuid>>();
+    ids->reserve(tracks.size());
+    for (const Track& t : tracks)
+        ids->push_back(t.id);
+    return ids;
+}
+
 void Player::restore(const SessionState& state) {
     stop();
     const QUuid currentID = state.current.id;

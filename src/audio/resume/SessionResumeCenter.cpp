@@ -117,7 +117,7 @@ std::optional<SessionSnapshot> SessionResumeCenter::capture() const {
     s.saved = m_wallClock();
     s.mode = m_services.mode ? m_services.mode() : SessionSnapshot::Mode::player;
     if (s.mode == SessionSnapshot::Mode::player) {
-        const auto state = player->sessionState();
+        const auto state = player->sessionIDs();
         if (!state)
             return std::nullopt;
         s.player = SessionSnapshot::PlayerPart::from(*state);

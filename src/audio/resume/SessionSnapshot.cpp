@@ -86,12 +86,14 @@ QJsonValue SessionSnapshot::Label::toJson() const {
 }
 
 SessionSnapshot::PlayerPart SessionSnapshot::PlayerPart::from(const Player::SessionState& state) {
+    return from(Player::identitiesOf(state));
+}
+
+SessionSnapshot::PlayerPart SessionSnapshot::PlayerPart::from(const Player::SessionIDs& state) {
     PlayerPart p;
     p.source = Source::from(state.source);
     p.name = state.name;
-    p.queue.reserve(state.queue.size());
-    for (const auto& t : state.queue)
-        p.queue.push_back(t.id);
+    p.queue = *state.queue;
     p.order = state.order;
     p.manual = sortedIDs(state.manualIDs);
     p.guests = sortedIDs(state.guestIDs);

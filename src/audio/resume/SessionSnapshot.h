@@ -55,6 +55,7 @@ struct SessionSnapshot {
 
         // The sets as sorted lists, so the same state always gives the same document.
         static PlayerPart from(const Player::SessionState& state);
+        static PlayerPart from(const Player::SessionIDs& state);
         static PlayerPart fromJson(const QJsonValue& v);
         QJsonValue toJson() const;
         bool operator==(const PlayerPart&) const = default;

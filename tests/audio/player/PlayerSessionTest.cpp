@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "PlayerFixture.h"
 
 namespace marovelle {
@@ -26,6 +29,44 @@ TEST_F(PlayerSessionTest, SessionStateOfAPlayerWithoutFile) {
     EXPECT_EQ(state->position, 42) << "the stored position while the file opens";
     EXPECT_EQ(state->order, ids({a, b, c}));
     EXPECT_EQ(state->name, QStringLiteral("Liste"));
+}
+
+// The snapshot's identities are kept beside the queue; after every kind of change, and already
+// when the change is announced, they must say what the full state says.
+TEST_F(PlayerSessionTest, SessionIDsFollowEveryQueueChange) {
+    const auto matchesState = [&](const char* what) {
+        const auto state = player->sessionState();
+        const auto taken = player->sessionIDs();
+        ASSERT_EQ(bool(state), bool(taken)) << what;
+        if (!state)
+            return;
+        std::vector<QUuid> queue;
+        for (const Player::Track& t : state->queue)
+            queue.push_back(t.id);
+        EXPECT_EQ(*taken->queue, queue) << what;
+        EXPECT_EQ(taken->order, state->order) << what;
+        EXPECT_EQ(taken->manualIDs, state->manualIDs) << what;
+        EXPECT_EQ(taken->current, state->current) << what;
+        EXPECT_EQ(taken->name, state->name) << what;
+    };
+    int announced = 0;
+    QObject::connect(player.get(), &Player::queueChanged, player.get(), [&] {
+        ++announced;
+        matchesState("on the announcement");
+    });
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"play", [&] { player->play(b, {a, b, c}, library, QStringLiteral("Liste")); }},
+        {"enqueue", [&] { player->enqueue(d); }},
+        {"play next", [&] { player->playNext(x); }},
+        {"source list", [&] { player->sourceListChanged({a, c, d}, library); }},
+        {"restore", [&] { player->restore({library, "Set", {c, a}, ids({c, a}), {}, {}, {}, a, 0}); }},
+    };
+    matchesState("nothing loaded");
+    for (const auto& [what, step] : steps) {
+        step();
+        matchesState(what);
+    }
+    EXPECT_GE(announced, 4);
 }
 
 TEST_F(PlayerSessionTest, RestoreRepairsWhatDoesNotFit) {
