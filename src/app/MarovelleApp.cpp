@@ -16,6 +16,7 @@
 #include "account/AccountManager.h"
 #include "app/AppDelegate.h"
 #include "app/CursorThrottle.h"
+#include "app/DJKeyMonitor.h"
 #include "app/DJModeSwitch.h"
 #include "app/InstanceChannel.h"
 #include "app/InterfaceEvents.h"
@@ -43,6 +44,8 @@
 #include "audio/deck/DeckAnalysis.h"
 #include "audio/engine/AutoDJ.h"
 #include "audio/engine/DJEngine.h"
+#include "audio/engine/DJKeyboardPerformer.h"
+#include "audio/engine/companions/DJKeymap.h"
 #include "audio/engine/FavoriteTransitionStore.h"
 #include "audio/engine/Feedback.h"
 #include "audio/engine/companions/MusicalKey.h"
@@ -148,6 +151,7 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     wireDecks();
     buildPlayer();
     m_djMode = std::make_unique<DJModeSwitch>(*m_ui, *m_player, *m_djEngine, *m_djSettings);
+    buildKeyboard();
     attachResume();
     Corvalind::Services batch{*m_work, *m_clock, *m_stemDefaults, *m_stems, AppSettings::dataFolder()};
     batch.libraryDuration = [manager = QPointer<LibraryManager>(m_manager.get())](const QUuid& id) {

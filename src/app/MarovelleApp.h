@@ -46,6 +46,9 @@ class CrowdControllerSignal;
 class CursorThrottle;
 class DJEngine;
 class DJModeSwitch;
+class DJKeyMonitor;
+class DJKeyboardPerformer;
+class DJKeymap;
 class DJSettings;
 class FeedbackContext;
 class InstanceChannel;
@@ -130,6 +133,7 @@ public:
 
     DJEngine& djEngine() const { return *m_djEngine; }
     DJModeSwitch& djMode() const { return *m_djMode; }
+    DJKeymap& djKeymap() const { return *m_djKeymap; }
     AccountManager& account() const { return *m_account; }
     LibraryFeed& feed() const { return *m_feed; }
     AppDelegate& delegate() const { return *m_delegate; }
@@ -221,6 +225,7 @@ private:
     void buildLibrary();
     // The decks' DJ memory goes to and comes from the library store.
     void wireDecks();
+    void buildKeyboard();
     void buildPlayer();
     // The library page's model and what its buttons reach.
     void buildLibraryPage();
@@ -299,6 +304,12 @@ private:
     std::unique_ptr<SystemMediaControls> m_mediaControls;
     // DJ mode's audio and the hand-over of the player's track, following the UI state.
     std::unique_ptr<DJModeSwitch> m_djMode;
+    // DJ mode's keyboard: the map (its own settings object), what carries the keys out, and
+    // the window filter that hands them over.
+    std::unique_ptr<QSettings> m_djKeymapDefaults;
+    std::unique_ptr<DJKeymap> m_djKeymap;
+    std::unique_ptr<DJKeyboardPerformer> m_djKeyboard;
+    std::unique_ptr<DJKeyMonitor> m_djKeys;
     // Services and the community, which follow the library, the player and the engine.
     std::unique_ptr<AppUpdater> m_updater;
     std::unique_ptr<AppPulse> m_pulse;

@@ -16,6 +16,7 @@
 
 #include "account/AccountManager.h"
 #include "app/AppDelegate.h"
+#include "app/DJKeyMonitor.h"
 #include "app/InterfaceEvents.h"
 #include "ui/library/LibraryFilter.h"
 #include "app/InstanceChannel.h"
@@ -34,6 +35,8 @@
 #include "audio/deck/AnalysisCache.h"
 #include "audio/deck/DJDeck.h"
 #include "audio/engine/DJEngine.h"
+#include "audio/engine/DJKeyboardPerformer.h"
+#include "audio/engine/companions/DJKeymap.h"
 #include "audio/engine/Feedback.h"
 #include "audio/midi/ControllerActions.h"
 #include "audio/midi/MIDIController.h"
@@ -136,6 +139,20 @@ void MarovelleApp::buildPlaylistActions() {
         ledger->remove(playlistID);
         styles->remove(playlistID);
     };
+}
+
+void MarovelleApp::buildKeyboard() {
+    m_djKeymapDefaults = std::make_unique<QSettings>();
+    m_djKeymap = std::make_unique<DJKeymap>(*m_djKeymapDefaults);
+    m_djKeyboard = std::make_unique<DJKeyboardPerformer>(*m_djEngine, *m_djSettings);
+    // Of the surface's keys only leaving DJ mode has a place yet; the others wait for the console.
+    m_djKeyboard->surface = [this](const DJKeyboardAction& action) {
+        if (action.kind == DJKeyboardAction::Kind::exit)
+            m_ui->requestDJExit(DJExitStakes::collect(djExitSources()));
+    };
+    m_djKeys = std::make_unique<DJKeyMonitor>(*m_ui, *m_djKeymap, *m_djKeyboard);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(m_djKeys.get());
 }
 
 DJExitStakes::Sources MarovelleApp::djExitSources() const {

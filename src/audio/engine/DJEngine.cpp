@@ -787,6 +787,22 @@ void DJEngine::raiseRenderPriority() {
         status_->setRenderPriority(stream_->raiseRenderPriority());
 }
 
+void DJEngine::transitionTo(Side side) {
+    const DJDeck* leaving = deck(side == Side::a ? Side::b : Side::a);
+    const double seconds = settings_->transitionBeats() * leaving->secondsPerBeat().value_or(0.5);
+    fadeCrossfader(settings_->applyHamster(side == Side::a ? -1.0 : 1.0), seconds);
+}
+
+void DJEngine::toggleSync(Side side, bool lock) {
+    DJDeck* own = deck(side);
+    DJDeck& other = *deck(side == Side::a ? Side::b : Side::a);
+    const auto state = own->state().syncState();
+    if (lock)
+        own->lockSync(state != DJDeck::SyncState::locked, other);
+    else
+        own->engageSync(state == DJDeck::SyncState::off, other);
+}
+
 void DJEngine::fadeCrossfader(double target, double seconds) {
     if (!std::isfinite(target))
         return;
