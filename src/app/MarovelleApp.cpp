@@ -16,12 +16,15 @@
 #include "account/AccountManager.h"
 #include "app/AppDelegate.h"
 #include "app/CursorThrottle.h"
+#include "app/DJKeyMonitor.h"
 #include "app/DJModeSwitch.h"
 #include "app/InstanceChannel.h"
 #include "app/InterfaceEvents.h"
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
 #include "app/MainWindowDrop.h"
+#include "app/MainWindowModel.h"
+#include "app/MainWindowSheets.h"
 #include "app/MenuModel.h"
 #include "app/LibraryTrackActions.h"
 #include "app/MusicImport.h"
@@ -41,6 +44,8 @@
 #include "audio/deck/DeckAnalysis.h"
 #include "audio/engine/AutoDJ.h"
 #include "audio/engine/DJEngine.h"
+#include "audio/engine/DJKeyboardPerformer.h"
+#include "audio/engine/companions/DJKeymap.h"
 #include "audio/engine/FavoriteTransitionStore.h"
 #include "audio/engine/Feedback.h"
 #include "audio/engine/companions/MusicalKey.h"
@@ -94,6 +99,9 @@
 #include "ui/dj/ArtworkBlur.h"
 #include "ui/kit/ArtworkCache.h"
 #include "ui/kit/KitServices.h"
+#include "ui/library/LibraryBenchmark.h"
+#include "ui/library/LibraryModule.h"
+#include "ui/library/LibraryPageModel.h"
 #include "ui/settings/SettingsModule.h"
 
 #include <QSysInfo>
@@ -143,6 +151,7 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     wireDecks();
     buildPlayer();
     m_djMode = std::make_unique<DJModeSwitch>(*m_ui, *m_player, *m_djEngine, *m_djSettings);
+    buildKeyboard();
     attachResume();
     Corvalind::Services batch{*m_work, *m_clock, *m_stemDefaults, *m_stems, AppSettings::dataFolder()};
     batch.libraryDuration = [manager = QPointer<LibraryManager>(m_manager.get())](const QUuid& id) {
@@ -164,6 +173,10 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     m_musicImport = std::make_unique<MusicImport>(*m_manager, *m_ui);
     m_playlistSheets = std::make_unique<PlaylistSheetHost>(*m_ui, *m_manager, *m_addIns, *m_work);
     m_drops = std::make_unique<MainWindowDrop>(*m_ui, *m_manager, *m_musicImport);
+    m_windowModel = std::make_unique<MainWindowModel>(*m_ui);
+    // The guided tour that follows the first-run setup comes with its own views.
+    m_sheets = std::make_unique<MainWindowSheets>(*m_ui);
+    buildLibraryPage();
     m_toasts = std::make_unique<ToastViewModel>(*m_ui, LibraryTrackActions::Workspace::system().reveal);
     m_rekordboxExport = std::make_unique<RekordboxExportPanel>(
         *m_ui, RekordboxExportPanel::libraryWriter(*m_manager, *m_work, this));
@@ -435,6 +448,10 @@ MarovelleApp::~MarovelleApp() {
     m_playlistSheets.reset();
     m_toasts.reset();
     m_rekordboxExport.reset();
+    m_libraryBenchmark.reset();
+    m_libraryPage.reset();
+    m_windowModel.reset();
+    m_sheets.reset();
     m_rekordboxImport.reset();
     if (m_manager)
         m_manager->prepareForTermination();
@@ -456,13 +473,19 @@ void MarovelleApp::prepareEngine(QQmlEngine& engine) {
     static std::once_flag once;
     std::call_once(once, [] { qml_register_types_Marovelle_App(); });
     SettingsModule::prepare(engine);
+    LibraryModule::prepare(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
 bool MarovelleApp::openMainWindow() {
-    // The intro is decided before the window opens: the window covers itself with it.
-    startIntro();
-    m_engine->setInitialProperties({{QStringLiteral("fullIntro"), m_fullIntro}});
+    // The intro is decided before the window opens: the window covers itself with it, unless
+    // a launch mode or the intro setting skips it.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    m_launchMode = LaunchMode::choose(arguments);
+    const bool skipIntro = LaunchMode::skipsIntro(arguments, m_settings->showIntro());
+    if (!skipIntro)
+        startIntro();
+    m_engine->setInitialProperties({{QStringLiteral("fullIntro"), m_fullIntro}, {QStringLiteral("skipIntro"), skipIntro}});
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Marovelle/App/MainWindow.qml")));
     const auto roots = m_engine->rootObjects();
     if (roots.isEmpty())
@@ -477,9 +500,13 @@ bool MarovelleApp::openMainWindow() {
     m_mainWindow->setProperty("rekordboxImport", QVariant::fromValue(static_cast<QObject*>(m_rekordboxImport.get())));
     m_mainWindow->setProperty("playlistSheets", QVariant::fromValue(static_cast<QObject*>(m_playlistSheets.get())));
     m_mainWindow->setProperty("drops", QVariant::fromValue(static_cast<QObject*>(m_drops.get())));
+    m_mainWindow->setProperty("windowModel", QVariant::fromValue(static_cast<QObject*>(m_windowModel.get())));
+    m_mainWindow->setProperty("libraryPage", QVariant::fromValue(static_cast<QObject*>(m_libraryPage.get())));
+    m_mainWindow->setProperty("sheets", QVariant::fromValue(static_cast<QObject*>(m_sheets.get())));
     // The root view's start-up: wiring, and the window in front.
     wireStores();
     m_mainWindow->requestActivate();
+    runLaunchMode();
     return true;
 }
 
