@@ -114,6 +114,18 @@ namespace marovelle {
 namespace {
 // The running kernel's major version, for the controller statistics.
 int kernelMajor() { return QSysInfo::kernelVersion().section(u'.', 0, 0).toInt(); }
+
+// The layers below keep their own copy of the governor's stances, in the same order.
+template <typename Stance>
+Stance stanceFor(PerformanceGovernor::Stance stance) {
+    switch (stance) {
+    case PerformanceGovernor::Stance::free: return Stance::free;
+    case PerformanceGovernor::Stance::guarded: return Stance::guarded;
+    case PerformanceGovernor::Stance::protective: return Stance::protective;
+    case PerformanceGovernor::Stance::critical: break;
+    }
+    return Stance::critical;
+}
 }  // namespace
 
 MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique<BackgroundWork>()) {
@@ -158,7 +170,15 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
         const Job* job = manager ? manager->find(id) : nullptr;
         return job && job->duration ? *job->duration : 0.0;
     };
+    PerformanceGovernor* governor = m_governor.get();
+    batch.stance = [governor] { return stanceFor<StemService::Stance>(governor->stance()); };
     m_corvalind = std::make_unique<Corvalind>(std::move(batch));
+    // Each new stance reaches the separations and the batch preparation at once.
+    connect(governor, &PerformanceGovernor::stanceChanged, this,
+            [governor, stems = m_stems.get(), batchPreparation = m_corvalind.get()] {
+                stems->applyStance(stanceFor<StemService::Stance>(governor->stance()));
+                batchPreparation->refreshHold();
+            });
 
     m_updater = std::make_unique<AppUpdater>();
     m_pulse = std::make_unique<AppPulse>(*m_clock);
@@ -259,15 +279,7 @@ void MarovelleApp::buildAudio() {
     decks.upgrades = m_analysisUpgrades.get();
     PerformanceGovernor* governor = m_governor.get();
     decks.allowsPreparation = [governor] { return governor->allowsPreparation(); };
-    m_analysisUpgrades->stance = [governor] {
-        switch (governor->stance()) {
-        case PerformanceGovernor::Stance::free: return AnalysisUpgrades::Stance::free;
-        case PerformanceGovernor::Stance::guarded: return AnalysisUpgrades::Stance::guarded;
-        case PerformanceGovernor::Stance::protective: return AnalysisUpgrades::Stance::protective;
-        case PerformanceGovernor::Stance::critical: break;
-        }
-        return AnalysisUpgrades::Stance::critical;
-    };
+    m_analysisUpgrades->stance = [governor] { return stanceFor<AnalysisUpgrades::Stance>(governor->stance()); };
     m_analysisUpgrades->live = [governor] { return governor->live(); };
     decks.cover = [this](const QUrl& url, std::function<void(QImage)> done) {
         if (!m_artworkCache) {
