@@ -18,9 +18,10 @@ struct MIDIStream {
     bool haveFirst = false;
     bool inSysEx = false;
 
-    // Calls `emit(const MIDIMessage&)` for every completed message, in order. Never allocates.
-    template <class Emit>
-    void parse(const std::uint8_t* bytes, std::size_t count, std::uint64_t timestamp, Emit&& emit);
+    // Calls `deliver(const MIDIMessage&)` for every completed message, in order. Never allocates.
+    // (Not named `emit`: Qt defines that word as nothing, which would drop the calls.)
+    template <class Deliver>
+    void parse(const std::uint8_t* bytes, std::size_t count, std::uint64_t timestamp, Deliver&& deliver);
 
     void reset() { *this = MIDIStream(); }
     bool operator==(const MIDIStream&) const = default;
@@ -42,8 +43,8 @@ private:
     }
 };
 
-template <class Emit>
-void MIDIStream::parse(const std::uint8_t* bytes, std::size_t count, std::uint64_t timestamp, Emit&& emit) {
+template <class Deliver>
+void MIDIStream::parse(const std::uint8_t* bytes, std::size_t count, std::uint64_t timestamp, Deliver&& deliver) {
     if (!bytes)
         return;
     for (std::size_t i = 0; i < count; ++i) {
@@ -86,7 +87,7 @@ void MIDIStream::parse(const std::uint8_t* bytes, std::size_t count, std::uint64
                 first = b;
                 haveFirst = true;
             } else {
-                emit(MIDIMessage{running, b, 0, timestamp});
+                deliver(MIDIMessage{running, b, 0, timestamp});
                 complete();
             }
             continue;
@@ -98,12 +99,12 @@ void MIDIStream::parse(const std::uint8_t* bytes, std::size_t count, std::uint64
                 continue;
             }
             if (pending < 0xF0)
-                emit(MIDIMessage{pending, first, b, timestamp});
+                deliver(MIDIMessage{pending, first, b, timestamp});
             complete();
             continue;
         }
         if (pending < 0xF0)
-            emit(MIDIMessage{pending, b, 0, timestamp});
+            deliver(MIDIMessage{pending, b, 0, timestamp});
         complete();
     }
 }

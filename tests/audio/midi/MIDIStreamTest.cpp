@@ -1,3 +1,6 @@
+// Qt first on purpose: its `emit` keyword macro must not swallow the parser's calls.
+#include <QObject>
+
 #include "audio/midi/MIDIStream.h"
 
 #include <gtest/gtest.h>
