@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ChildStart.h"
 #include "IsolatedHome.h"
 #include "LibraryFolder.h"
 
@@ -68,23 +69,13 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     double beforeApp = 0, build = 0, window = 0, toFrame = 0;
     size_t tracks = 0;
     for (auto _ : state) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer timer;
-        timer.start();
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start")});
-        QByteArray out;
-        while (!out.contains('\n') && child.state() != QProcess::NotRunning && timer.elapsed() < 120000) {
-            child.waitForReadyRead(100);
-            out += child.readAllStandardOutput();
-        }
-        const double elapsed = double(timer.nsecsElapsed()) / 1e9;
-        child.waitForFinished(120000);
-        const QList<QByteArray> figures = out.trimmed().split(' ');
-        if (figures.size() != 6 || figures[0] != "frame") {
+        const auto run = bench::startChild(dataFolder);
+        if (!run || run->figures.size() != 6 || run->figures[0] != "frame") {
             state.SkipWithError("no first frame");
             break;
         }
+        const QList<QByteArray>& figures = run->figures;
+        const double elapsed = run->seconds;
         state.SetIterationTime(elapsed);
         beforeApp += figures[1].toDouble();
         build += figures[2].toDouble();

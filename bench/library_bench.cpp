@@ -57,7 +57,8 @@ int loadOnce(const char* path) {
     QFile file(QString::fromLocal8Bit(path));
     if (!file.open(QIODevice::ReadOnly))
         return 1;
-    const auto snapshot = decodeDocument<LibrarySnapshot>(file.readAll());
+    // The store's own read: decoded piece by piece, the bytes dropped once parsed.
+    const auto snapshot = LibrarySnapshot::fromDocument(file.readAll());
     if (!snapshot)
         return 1;
     const double ms = double(clock.nsecsElapsed()) / 1e6;
@@ -99,7 +100,7 @@ void printWholeProcessTable(const QString& path) {
         const char* name;
         QString program;
         QStringList arguments;
-    } loaders[] = {{"ours (decodeDocument)", bench::thisProgram(), {QStringLiteral("--load"), path}},
+    } loaders[] = {{"ours (fromDocument)", bench::thisProgram(), {QStringLiteral("--load"), path}},
                    {"python3 json.load (/usr/bin/python3)", kPython, {QStringLiteral("-c"), QString::fromLatin1(kPythonLoad), path}}};
     for (const auto& loader : loaders) {
         std::printf("%-38s", loader.name);
@@ -162,7 +163,7 @@ Fixture* fixture = nullptr;
 
 void BM_DecodeLibrary(benchmark::State& state) {
     for (auto _ : state) {
-        auto s = decodeDocument<LibrarySnapshot>(fixture->bytes);
+        auto s = LibrarySnapshot::fromDocument(fixture->bytes);
         if (!s) {
             state.SkipWithError(qPrintable(s.error().description()));
             break;

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <memory>
 
-#include "app/LibraryFilter.h"
-#include "app/SmartCrate.h"
+#include "ui/library/LibraryFilter.h"
+#include "ui/library/SmartCrate.h"
 #include "app/UIState.h"
 #include "audio/engine/companions/MusicalKey.h"
 #include "audio/engine/Feedback.h"

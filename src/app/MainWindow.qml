@@ -1,12 +1,13 @@
 import Marovelle.Kit
+import Marovelle.Library
 import Marovelle.Settings
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Marovelle.App
 
-// The main window. Its contents (library, DJ, party and live modes) come with the main
-// window shell; until then it shows an empty frame. At launch the intro covers it.
+// The main window: the library page, and over it the live stage while DJ or party mode is
+// shown. At launch the intro covers it and nothing beneath takes input.
 SchemedWindow {
     id: window
     objectName: "mainWindow"
@@ -16,17 +17,19 @@ SchemedWindow {
     title: "Marovelle"
     width: 1120
     height: 760
-    minimumWidth: 640
-    minimumHeight: 480
+    minimumWidth: 880
+    minimumHeight: 600
     visible: true
 
     // Whether the launch plays the full intro (the application decides before the window opens).
     property bool fullIntro: false
-    readonly property int launchPhase: intro.phase
+    // A launch mode or the intro setting opens the window without the intro.
+    property bool skipIntro: false
+    readonly property int launchPhase: skipIntro ? IntroOverlayModel.Ready : intro.phase
 
     // The window's first arrival on screen, and its menu bar veiled while the intro plays.
     WindowConfigurator {
-        veilChrome: intro.phase === IntroOverlayModel.Splash
+        veilChrome: window.launchPhase === IntroOverlayModel.Splash
         chrome: bar
     }
 
@@ -36,7 +39,7 @@ SchemedWindow {
         parent: Overlay.overlay
         anchors.fill: parent
         z: 10
-        visible: phase !== IntroOverlayModel.Ready
+        visible: !window.skipIntro && phase !== IntroOverlayModel.Ready
         enabled: visible
         full: window.fullIntro
         stage: Component { SplashStage {} }
@@ -57,12 +60,121 @@ SchemedWindow {
     // Where dropped files and links go (MainWindowDrop).
     property MainWindowDrop drops: null
 
+    // The library page's model (LibraryPageModel) and the window's mode (MainWindowModel).
+    property LibraryPageModel libraryPage: null
+    property MainWindowModel windowModel: null
+    // The sheets the UI state asks for (MainWindowSheets); those without a view yet show
+    // their frame.
+    property MainWindowSheets sheets: null
+    Binding {
+        target: window.sheets
+        property: "launchReady"
+        value: window.launchPhase === IntroOverlayModel.Ready
+        when: window.sheets !== null
+    }
+    function syncSheet() {
+        if (window.sheets && window.sheets.current >= 0)
+            sheetFrame.open()
+        else
+            sheetFrame.close()
+    }
+    Connections {
+        target: window.sheets
+        function onChanged() { Qt.callLater(window.syncSheet) }
+    }
+    Popup {
+        id: sheetFrame
+        objectName: "sheetFrame"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 520
+        height: 300
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        // Escape dismisses the sheet as its own button does.
+        onClosed: if (window.sheets && window.sheets.current >= 0) window.sheets.closeCurrent()
+        background: Rectangle { radius: 14; color: Palette.surface; border.color: Qt.rgba(1, 1, 1, 0.08) }
+        Column {
+            anchors.centerIn: parent
+            spacing: 14
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: window.sheets ? window.sheets.title : ""
+                font.pixelSize: 20
+                font.weight: Font.Bold
+                color: Palette.primary
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: window.windowModel ? window.windowModel.comingSoon : ""
+                font.pixelSize: 13
+                color: Palette.secondary
+            }
+            SoftButton {
+                objectName: "closeSheet"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: window.sheets ? window.sheets.closeTitle : ""
+                onClicked: window.sheets.closeCurrent()
+            }
+        }
+    }
+
+    Item {
+        id: content
+        objectName: "windowContent"
+        anchors.fill: parent
+        enabled: window.launchPhase === IntroOverlayModel.Ready
+
+        LibraryPage {
+            anchors.fill: parent
+            model: window.libraryPage
+            showsToolbar: !(window.windowModel && window.windowModel.liveShown)
+            enabled: showsToolbar
+        }
+
+        // The live stage of DJ and party mode; their screens come later, so it shows its
+        // empty frame and the way back.
+        Rectangle {
+            objectName: "liveStage"
+            anchors.fill: parent
+            z: 1
+            visible: window.windowModel !== null && window.windowModel.liveShown
+            color: Palette.windowBackground
+            Column {
+                anchors.centerIn: parent
+                spacing: 12
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: window.windowModel ? window.windowModel.stageTitle : ""
+                    font.pixelSize: 26
+                    font.weight: Font.Bold
+                    color: Palette.primary
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: window.windowModel ? window.windowModel.stageMessage : ""
+                    font.pixelSize: 13
+                    color: Palette.secondary
+                }
+                SoftButton {
+                    objectName: "backToLibrary"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: window.windowModel ? window.windowModel.backTitle : ""
+                    onClicked: window.windowModel.backToLibrary()
+                }
+            }
+        }
+    }
+
     DropArea {
         objectName: "dropArea"
         anchors.fill: parent
-        onEntered: (drag) => { drag.accepted = window.drops !== null && drag.hasUrls }
+        onEntered: (drag) => { drag.accepted = window.drops !== null && (drag.hasUrls || drag.hasText) }
         onDropped: (drop) => {
-            window.drops.openDroppedURLs(drop.urls)
+            if (drop.hasUrls)
+                window.drops.openDroppedURLs(drop.urls)
+            else if (drop.hasText)
+                window.drops.openDroppedText(drop.text)
             drop.acceptProposedAction()
         }
     }

@@ -17,6 +17,10 @@ void MainWindowDrop::openDroppedURL(const QUrl& url) {
         m_ui.openPlaylistRoute(*route);
         return;
     }
+    if (const auto id = PlaylistOpenRoute::sharedPlaylistID(url)) {
+        m_ui.openPlaylistRoute(PlaylistOpenRoute::sharedPlaylist(*id));
+        return;
+    }
     if (!url.isLocalFile()) {
         // The store says so when no single add-in takes the link.
         m_manager.addLinks(url.toString(QUrl::FullyEncoded));
@@ -36,6 +40,14 @@ void MainWindowDrop::openDroppedURLs(const QList<QUrl>& urls) {
     }
     if (!music.isEmpty())
         m_music.take(music, false);
+}
+
+void MainWindowDrop::openDroppedText(const QString& text) {
+    if (const auto id = PlaylistOpenRoute::sharedPlaylistIDFromText(text)) {
+        m_ui.openPlaylistRoute(PlaylistOpenRoute::sharedPlaylist(*id));
+        return;
+    }
+    m_manager.addLinks(text);
 }
 
 }  // namespace marovelle

@@ -26,6 +26,9 @@ public:
     Q_INVOKABLE void openDroppedURL(const QUrl& url);
     // Several dropped items, each on its own way; the music among them as one import.
     Q_INVOKABLE void openDroppedURLs(const QList<QUrl>& urls);
+    // A dropped text: a share link opens its playlist, anything else goes to the add-ins'
+    // link import (the store finds the links in it).
+    Q_INVOKABLE void openDroppedText(const QString& text);
 
 private:
     UIState& m_ui;

@@ -16,12 +16,15 @@
 #include "account/AccountManager.h"
 #include "app/AppDelegate.h"
 #include "app/CursorThrottle.h"
+#include "app/DJKeyMonitor.h"
 #include "app/DJModeSwitch.h"
 #include "app/InstanceChannel.h"
 #include "app/InterfaceEvents.h"
 #include "app/IntroSound.h"
 #include "app/LaunchSequence.h"
 #include "app/MainWindowDrop.h"
+#include "app/MainWindowModel.h"
+#include "app/MainWindowSheets.h"
 #include "app/MenuModel.h"
 #include "app/LibraryTrackActions.h"
 #include "app/MusicImport.h"
@@ -41,6 +44,8 @@
 #include "audio/deck/DeckAnalysis.h"
 #include "audio/engine/AutoDJ.h"
 #include "audio/engine/DJEngine.h"
+#include "audio/engine/DJKeyboardPerformer.h"
+#include "audio/engine/companions/DJKeymap.h"
 #include "audio/engine/FavoriteTransitionStore.h"
 #include "audio/engine/Feedback.h"
 #include "audio/engine/companions/MusicalKey.h"
@@ -94,6 +99,9 @@
 #include "ui/dj/ArtworkBlur.h"
 #include "ui/kit/ArtworkCache.h"
 #include "ui/kit/KitServices.h"
+#include "ui/library/LibraryBenchmark.h"
+#include "ui/library/LibraryModule.h"
+#include "ui/library/LibraryPageModel.h"
 #include "ui/settings/SettingsModule.h"
 
 #include <QSysInfo>
@@ -106,6 +114,18 @@ namespace marovelle {
 namespace {
 // The running kernel's major version, for the controller statistics.
 int kernelMajor() { return QSysInfo::kernelVersion().section(u'.', 0, 0).toInt(); }
+
+// The layers below keep their own copy of the governor's stances, in the same order.
+template <typename Stance>
+Stance stanceFor(PerformanceGovernor::Stance stance) {
+    switch (stance) {
+    case PerformanceGovernor::Stance::free: return Stance::free;
+    case PerformanceGovernor::Stance::guarded: return Stance::guarded;
+    case PerformanceGovernor::Stance::protective: return Stance::protective;
+    case PerformanceGovernor::Stance::critical: break;
+    }
+    return Stance::critical;
+}
 }  // namespace
 
 MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique<BackgroundWork>()) {
@@ -143,13 +163,22 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     wireDecks();
     buildPlayer();
     m_djMode = std::make_unique<DJModeSwitch>(*m_ui, *m_player, *m_djEngine, *m_djSettings);
+    buildKeyboard();
     attachResume();
     Corvalind::Services batch{*m_work, *m_clock, *m_stemDefaults, *m_stems, AppSettings::dataFolder()};
     batch.libraryDuration = [manager = QPointer<LibraryManager>(m_manager.get())](const QUuid& id) {
         const Job* job = manager ? manager->find(id) : nullptr;
         return job && job->duration ? *job->duration : 0.0;
     };
+    PerformanceGovernor* governor = m_governor.get();
+    batch.stance = [governor] { return stanceFor<StemService::Stance>(governor->stance()); };
     m_corvalind = std::make_unique<Corvalind>(std::move(batch));
+    // Each new stance reaches the separations and the batch preparation at once.
+    connect(governor, &PerformanceGovernor::stanceChanged, this,
+            [governor, stems = m_stems.get(), batchPreparation = m_corvalind.get()] {
+                stems->applyStance(stanceFor<StemService::Stance>(governor->stance()));
+                batchPreparation->refreshHold();
+            });
 
     m_updater = std::make_unique<AppUpdater>();
     m_pulse = std::make_unique<AppPulse>(*m_clock);
@@ -164,6 +193,10 @@ MarovelleApp::MarovelleApp() : m_clock(Clock::system()), m_work(std::make_unique
     m_musicImport = std::make_unique<MusicImport>(*m_manager, *m_ui);
     m_playlistSheets = std::make_unique<PlaylistSheetHost>(*m_ui, *m_manager, *m_addIns, *m_work);
     m_drops = std::make_unique<MainWindowDrop>(*m_ui, *m_manager, *m_musicImport);
+    m_windowModel = std::make_unique<MainWindowModel>(*m_ui);
+    // The guided tour that follows the first-run setup comes with its own views.
+    m_sheets = std::make_unique<MainWindowSheets>(*m_ui);
+    buildLibraryPage();
     m_toasts = std::make_unique<ToastViewModel>(*m_ui, LibraryTrackActions::Workspace::system().reveal);
     m_rekordboxExport = std::make_unique<RekordboxExportPanel>(
         *m_ui, RekordboxExportPanel::libraryWriter(*m_manager, *m_work, this));
@@ -246,15 +279,7 @@ void MarovelleApp::buildAudio() {
     decks.upgrades = m_analysisUpgrades.get();
     PerformanceGovernor* governor = m_governor.get();
     decks.allowsPreparation = [governor] { return governor->allowsPreparation(); };
-    m_analysisUpgrades->stance = [governor] {
-        switch (governor->stance()) {
-        case PerformanceGovernor::Stance::free: return AnalysisUpgrades::Stance::free;
-        case PerformanceGovernor::Stance::guarded: return AnalysisUpgrades::Stance::guarded;
-        case PerformanceGovernor::Stance::protective: return AnalysisUpgrades::Stance::protective;
-        case PerformanceGovernor::Stance::critical: break;
-        }
-        return AnalysisUpgrades::Stance::critical;
-    };
+    m_analysisUpgrades->stance = [governor] { return stanceFor<AnalysisUpgrades::Stance>(governor->stance()); };
     m_analysisUpgrades->live = [governor] { return governor->live(); };
     decks.cover = [this](const QUrl& url, std::function<void(QImage)> done) {
         if (!m_artworkCache) {
@@ -435,6 +460,10 @@ MarovelleApp::~MarovelleApp() {
     m_playlistSheets.reset();
     m_toasts.reset();
     m_rekordboxExport.reset();
+    m_libraryBenchmark.reset();
+    m_libraryPage.reset();
+    m_windowModel.reset();
+    m_sheets.reset();
     m_rekordboxImport.reset();
     if (m_manager)
         m_manager->prepareForTermination();
@@ -456,13 +485,19 @@ void MarovelleApp::prepareEngine(QQmlEngine& engine) {
     static std::once_flag once;
     std::call_once(once, [] { qml_register_types_Marovelle_App(); });
     SettingsModule::prepare(engine);
+    LibraryModule::prepare(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
 bool MarovelleApp::openMainWindow() {
-    // The intro is decided before the window opens: the window covers itself with it.
-    startIntro();
-    m_engine->setInitialProperties({{QStringLiteral("fullIntro"), m_fullIntro}});
+    // The intro is decided before the window opens: the window covers itself with it, unless
+    // a launch mode or the intro setting skips it.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    m_launchMode = LaunchMode::choose(arguments);
+    const bool skipIntro = LaunchMode::skipsIntro(arguments, m_settings->showIntro());
+    if (!skipIntro)
+        startIntro();
+    m_engine->setInitialProperties({{QStringLiteral("fullIntro"), m_fullIntro}, {QStringLiteral("skipIntro"), skipIntro}});
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Marovelle/App/MainWindow.qml")));
     const auto roots = m_engine->rootObjects();
     if (roots.isEmpty())
@@ -477,9 +512,13 @@ bool MarovelleApp::openMainWindow() {
     m_mainWindow->setProperty("rekordboxImport", QVariant::fromValue(static_cast<QObject*>(m_rekordboxImport.get())));
     m_mainWindow->setProperty("playlistSheets", QVariant::fromValue(static_cast<QObject*>(m_playlistSheets.get())));
     m_mainWindow->setProperty("drops", QVariant::fromValue(static_cast<QObject*>(m_drops.get())));
+    m_mainWindow->setProperty("windowModel", QVariant::fromValue(static_cast<QObject*>(m_windowModel.get())));
+    m_mainWindow->setProperty("libraryPage", QVariant::fromValue(static_cast<QObject*>(m_libraryPage.get())));
+    m_mainWindow->setProperty("sheets", QVariant::fromValue(static_cast<QObject*>(m_sheets.get())));
     // The root view's start-up: wiring, and the window in front.
     wireStores();
     m_mainWindow->requestActivate();
+    runLaunchMode();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/DJExitStakes.h"
+#include "app/LaunchMode.h"
 #include "library/store/PlaylistActions.h"
 
 class QQmlApplicationEngine;
@@ -45,6 +46,9 @@ class CrowdControllerSignal;
 class CursorThrottle;
 class DJEngine;
 class DJModeSwitch;
+class DJKeyMonitor;
+class DJKeyboardPerformer;
+class DJKeymap;
 class DJSettings;
 class FeedbackContext;
 class InstanceChannel;
@@ -54,9 +58,13 @@ class IntroSound;
 class KitServices;
 class LibraryBackups;
 class LibraryFeed;
+class LibraryBenchmark;
 class LibraryManager;
+class LibraryPageModel;
 class LiveActivityStore;
 class MainWindowDrop;
+class MainWindowModel;
+class MainWindowSheets;
 class MediaSession;
 class MenuModel;
 class MIDIController;
@@ -116,6 +124,8 @@ public:
     RekordboxImportPanel& rekordboxImport() const { return *m_rekordboxImport; }
     // Where what is dropped on the main window goes.
     MainWindowDrop& drops() const { return *m_drops; }
+    // The library page the main window shows.
+    LibraryPageModel& libraryPage() const { return *m_libraryPage; }
     // The playlist sheets the UI state asks for (the exchange-file import).
     PlaylistSheetHost& playlistSheets() const { return *m_playlistSheets; }
     // The auxiliary windows, opened by identifier.
@@ -123,6 +133,7 @@ public:
 
     DJEngine& djEngine() const { return *m_djEngine; }
     DJModeSwitch& djMode() const { return *m_djMode; }
+    DJKeymap& djKeymap() const { return *m_djKeymap; }
     AccountManager& account() const { return *m_account; }
     LibraryFeed& feed() const { return *m_feed; }
     AppDelegate& delegate() const { return *m_delegate; }
@@ -214,7 +225,10 @@ private:
     void buildLibrary();
     // The decks' DJ memory goes to and comes from the library store.
     void wireDecks();
+    void buildKeyboard();
     void buildPlayer();
+    // The library page's model and what its buttons reach.
+    void buildLibraryPage();
     // The resume offer of the last session and the keeping of this one.
     void attachResume();
     // Hands the player the recomputed list of the source its queue came from.
@@ -223,6 +237,8 @@ private:
     void buildMenu();
     void buildPlaylistActions();
     void startIntro();
+    // The launch argument's mode, once the main window shows: its window size, then its run.
+    void runLaunchMode();
     // What views reach, by name: the state objects, the feed, the player's marker and the
     // progress store. The main window reaches all of them, each auxiliary window its own.
     QHash<QString, QPointer<QObject>> viewObjects() const;
@@ -288,6 +304,12 @@ private:
     std::unique_ptr<SystemMediaControls> m_mediaControls;
     // DJ mode's audio and the hand-over of the player's track, following the UI state.
     std::unique_ptr<DJModeSwitch> m_djMode;
+    // DJ mode's keyboard: the map (its own settings object), what carries the keys out, and
+    // the window filter that hands them over.
+    std::unique_ptr<QSettings> m_djKeymapDefaults;
+    std::unique_ptr<DJKeymap> m_djKeymap;
+    std::unique_ptr<DJKeyboardPerformer> m_djKeyboard;
+    std::unique_ptr<DJKeyMonitor> m_djKeys;
     // Services and the community, which follow the library, the player and the engine.
     std::unique_ptr<AppUpdater> m_updater;
     std::unique_ptr<AppPulse> m_pulse;
@@ -303,6 +325,12 @@ private:
     std::unique_ptr<MusicImport> m_musicImport;
     std::unique_ptr<PlaylistSheetHost> m_playlistSheets;
     std::unique_ptr<MainWindowDrop> m_drops;
+    // The main window's mode and its library page.
+    std::unique_ptr<MainWindowModel> m_windowModel;
+    std::unique_ptr<MainWindowSheets> m_sheets;
+    std::unique_ptr<LibraryPageModel> m_libraryPage;
+    LaunchMode::Value m_launchMode = LaunchMode::none;
+    std::unique_ptr<LibraryBenchmark> m_libraryBenchmark;
     std::unique_ptr<InstanceChannel> m_instanceChannel;
     std::unique_ptr<ToastViewModel> m_toasts;
     std::unique_ptr<RekordboxExportPanel> m_rekordboxExport;

@@ -4,19 +4,24 @@
 
 #include <QAccessible>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QTextStream>
+#include <QTimer>
 
 #include "account/AccountManager.h"
 #include "app/AppDelegate.h"
+#include "app/DJKeyMonitor.h"
 #include "app/InterfaceEvents.h"
-#include "app/LibraryFilter.h"
+#include "ui/library/LibraryFilter.h"
 #include "app/InstanceChannel.h"
 #include "app/IntroSound.h"
+#include "app/LibraryTrackActions.h"
 #include "app/LaunchSequence.h"
 #include "app/MenuModel.h"
 #include "app/MusicImport.h"
@@ -30,6 +35,8 @@
 #include "audio/deck/AnalysisCache.h"
 #include "audio/deck/DJDeck.h"
 #include "audio/engine/DJEngine.h"
+#include "audio/engine/DJKeyboardPerformer.h"
+#include "audio/engine/companions/DJKeymap.h"
 #include "audio/engine/Feedback.h"
 #include "audio/midi/ControllerActions.h"
 #include "audio/midi/MIDIController.h"
@@ -48,6 +55,8 @@
 #include "library/store/LibraryFeed.h"
 #include "library/store/LibraryManager.h"
 #include "services/AppPulse.h"
+#include "ui/library/LibraryBenchmark.h"
+#include "ui/library/LibraryPageModel.h"
 #include "services/AppUpdater.h"
 #include "services/CatalogPulseStore.h"
 #include "services/FeedbackContext.h"
@@ -130,6 +139,20 @@ void MarovelleApp::buildPlaylistActions() {
         ledger->remove(playlistID);
         styles->remove(playlistID);
     };
+}
+
+void MarovelleApp::buildKeyboard() {
+    m_djKeymapDefaults = std::make_unique<QSettings>();
+    m_djKeymap = std::make_unique<DJKeymap>(*m_djKeymapDefaults);
+    m_djKeyboard = std::make_unique<DJKeyboardPerformer>(*m_djEngine, *m_djSettings);
+    // Of the surface's keys only leaving DJ mode has a place yet; the others wait for the console.
+    m_djKeyboard->surface = [this](const DJKeyboardAction& action) {
+        if (action.kind == DJKeyboardAction::Kind::exit)
+            m_ui->requestDJExit(DJExitStakes::collect(djExitSources()));
+    };
+    m_djKeys = std::make_unique<DJKeyMonitor>(*m_ui, *m_djKeymap, *m_djKeyboard);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(m_djKeys.get());
 }
 
 DJExitStakes::Sources MarovelleApp::djExitSources() const {
@@ -335,6 +358,88 @@ void MarovelleApp::startIntro() {
     if (m_introSound)
         m_introSound->start(0.08);
     LaunchSequence::recordFullIntro(defaults, now, version);
+}
+
+void MarovelleApp::buildLibraryPage() {
+    LibraryPageModel::Actions actions;
+    actions.addMusic = [this] { m_musicImport->chooseFiles(); };
+    actions.openPlaylists = [this] {
+        if (!(m_ui->library() == LibraryFilter(LibraryFilter::playlists)))
+            m_ui->setLibrary(LibraryFilter::playlists);
+    };
+    actions.play = [this](const Job& track) {
+        LibraryTrackActions trackActions;
+        trackActions.manager = m_manager.get();
+        trackActions.player = m_player.get();
+        trackActions.ui = m_ui.get();
+        trackActions.feed = m_feed.get();
+        trackActions.play(track);
+    };
+    actions.toolbar = [this](const QString& id) {
+        if (id == u"party") {
+            m_ui->setPartyMode(true);
+        } else if (id == u"dj") {
+            m_ui->setDjMode(true);
+        } else if (id == u"folder") {
+            // A folder that cannot be made is still asked for; the file manager says the rest.
+            m_settings->ensureDestinationFolder();
+            QDesktopServices::openUrl(m_settings->destination());
+        } else if (id == u"settings") {
+            m_ui->openSettings(SettingsTab::general);
+        }
+    };
+    actions.search = [this](const QString& text) { m_ui->setSearchText(text); };
+    actions.sort = [this](TrackSort::Value key, bool ascending) {
+        m_ui->setSort(key);
+        m_ui->setSortAscending(ascending);
+    };
+    m_libraryPage = std::make_unique<LibraryPageModel>(
+        LibraryPageModel::Services{*m_manager, *m_clock, m_feed.get(), m_player.get(), m_work.get(), {}}, std::move(actions));
+    // The page follows the UI state's filter, search and sort, wherever they change.
+    const auto follow = [this] {
+        m_libraryPage->setState({m_ui->library(), m_ui->searchText(), m_ui->sort(), m_ui->sortAscending()});
+    };
+    follow();
+    for (const auto signal : {&UIState::libraryChanged, &UIState::searchTextChanged, &UIState::sortChanged,
+                              &UIState::sortAscendingChanged})
+        connect(m_ui.get(), signal, m_libraryPage.get(), follow);
+}
+
+void MarovelleApp::runLaunchMode() {
+    const LaunchMode::Value mode = m_launchMode;
+    if (!LaunchMode::sizesWindow(mode))
+        return;
+    QTimer::singleShot(0, m_mainWindow, [this] {
+        if (const auto size = LaunchMode::windowSize(qEnvironmentVariable(LaunchMode::windowSizeVariable)))
+            m_mainWindow->resize(*size);
+    });
+    if (mode == LaunchMode::djBenchmark)
+        m_ui->setDjMode(true);
+    const auto applyState = [this](const LibraryPageModel::State& state) {
+        m_ui->setLibrary(state.library);
+        m_ui->setSearchText(state.search);
+        m_ui->setSort(state.sort);
+        m_ui->setSortAscending(state.ascending);
+    };
+    m_clock->after(LaunchMode::startDelayMs(mode).value_or(0), [this, mode, applyState] {
+        switch (mode) {
+        case LaunchMode::libraryShowcase:
+            // The showcase: every track, the best rated first, the first one selected.
+            applyState({LibraryFilter::all, {}, TrackSort::rating, false});
+            m_libraryPage->refresh();
+            m_libraryPage->list()->selectRow(0);
+            break;
+        case LaunchMode::libraryBenchmark:
+            m_libraryBenchmark = std::make_unique<LibraryBenchmark>(*m_clock, *m_libraryPage, applyState, [](const QString& line) {
+                QTextStream(stdout) << line << '\n' << Qt::flush;
+            });
+            m_libraryBenchmark->start();
+            break;
+        default:
+            // The DJ stress test has no script yet: DJ mode is shown and stays.
+            break;
+        }
+    });
 }
 
 }  // namespace marovelle

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/DJExitStakes.h"
-#include "app/LibraryFilter.h"
+#include "ui/library/LibraryFilter.h"
 #include "app/MenuCommand.h"
 #include "audio/player/Player.h"
 #include "library/store/LibraryManager.h"

@@ -18,7 +18,7 @@
 #include "app/DJExitStakes.h"
 #include "app/DJSettingsGroup.h"
 #include "app/FolderPrompt.h"
-#include "app/LibraryFilter.h"
+#include "ui/library/LibraryFilter.h"
 #include "app/PlaylistPrompt.h"
 #include "app/PlaylistSheet.h"
 #include "app/SettingsGeneralGroup.h"

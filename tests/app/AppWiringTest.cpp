@@ -12,6 +12,8 @@
 #include "app/AppDelegate.h"
 #include "app/InterfaceEvents.h"
 #include "app/MarovelleApp.h"
+#include "audio/stems/Corvalind.h"
+#include "services/PerformanceGovernor.h"
 #include "app/MenuModel.h"
 #include "app/PlayingSourceProvider.h"
 #include "app/TooltipController.h"
@@ -108,6 +110,16 @@ TEST(AppWiring, TheStoresAndServicesReachTheApplicationsOwnObjects) {
 
 // Each window reaches the application's own objects it needs, and no others: the main window
 // all of them, each auxiliary window those of its content. Every window has the tooltips.
+// The governor's stance holds the batch preparation back while a performance needs the machine.
+TEST(AppWiring, TheBatchPreparationWaitsWhileTheGovernorAsksForQuiet) {
+    MarovelleApp app;
+    EXPECT_FALSE(app.batchPreparation().currentHoldReason());
+    app.governor().setStance(PerformanceGovernor::Stance::protective);
+    EXPECT_EQ(app.batchPreparation().currentHoldReason(), QStringLiteral("Wartet auf ruhigere Zeiten"));
+    app.governor().setStance(PerformanceGovernor::Stance::free);
+    EXPECT_FALSE(app.batchPreparation().currentHoldReason());
+}
+
 TEST(AppWiring, EachWindowReachesItsOwnSetOfTheApplicationsObjects) {
     MarovelleApp app;
     const std::pair<const char*, QObject*> objects[] = {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/LibraryTrackActions.h"
-#include "app/SmartCrate.h"
+#include "ui/library/SmartCrate.h"
 #include "app/UIState.h"
 #include "audio/engine/Feedback.h"
 #include "library/maintenance/LibraryArtist.h"

@@ -5,9 +5,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
 
+#include "WindowDriving.h"
 #include "app/MarovelleApp.h"
 #include "app/MenuModel.h"
 #include "app/UIState.h"
@@ -53,4 +55,42 @@ TEST(MainWindow, ControlQQuitsThroughTheQuitSequence) {
     QFile library(app.manager().libraryPath());
     ASSERT_TRUE(library.open(QIODevice::ReadOnly));
     EXPECT_TRUE(library.readAll().contains("Vor Strg+Q"));
+}
+
+// At launch the window shows the library page; its mode buttons lay the live stage over it
+// and the stage's way back returns to the same page.
+TEST(MainWindow, ShowsTheLibraryPageAndSwitchesToTheLiveStageAndBack) {
+    MarovelleApp app;
+    ASSERT_TRUE(app.openMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    test::pastIntro(window);
+    auto* page = window->findChild<QQuickItem*>(QStringLiteral("libraryPage"));
+    auto* empty = window->findChild<QQuickItem*>(QStringLiteral("libraryEmptyState"));
+    auto* stage = window->findChild<QQuickItem*>(QStringLiteral("liveStage"));
+    ASSERT_TRUE(page && empty && stage);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_FALSE(stage->isVisible());
+
+    test::click(window, test::findItem(window->contentItem(), [](QQuickItem* item) {
+                    return item->objectName() == u"toolbar-party";
+                }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage->isVisible(); }));
+    EXPECT_TRUE(app.ui().partyMode());
+    test::click(window, window->findChild<QQuickItem*>(QStringLiteral("backToLibrary")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stage->isVisible(); }));
+    EXPECT_FALSE(app.ui().partyMode());
+    EXPECT_TRUE(page->isVisible());
+
+    // A sheet whose view is not built yet shows its frame, and its button closes it.
+    app.ui().setShowWhatsNew(true);
+    QObject* frame = window->findChild<QObject*>(QStringLiteral("sheetFrame"));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->property("opened").toBool(); }));
+    test::click(window, test::findItem(window->contentItem(), [](QQuickItem* item) {
+                    return item->objectName() == u"closeSheet" && item->isVisible();
+                }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->property("visible").toBool(); }));
+    EXPECT_FALSE(app.ui().showWhatsNew());
 }

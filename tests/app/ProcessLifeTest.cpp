@@ -173,3 +173,24 @@ TEST(ProcessLife, LaunchesAtOnceOnOneDataFolderMakeOneInstance) {
     EXPECT_EQ(running->exitCode(), 0) << running->readAllStandardError().toStdString();
     EXPECT_TRUE(LockFile::tryAcquire(QDir(data.path()).filePath(SingleInstance::lockFileName))->has_value());
 }
+
+// "-libraryBenchmark" opens the window without the intro at the size asked for and, a few
+// seconds later, walks the library page through its script, step by step on the terminal.
+TEST(ProcessLife, TheLibraryBenchmarkRunsItsScript) {
+    QTemporaryDir data;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MAROVELLE_DATA_DIR"), data.path());
+    env.insert(QStringLiteral("MAROVELLE_WINDOW_SIZE"), QStringLiteral("1000x700"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(MAROVELLE_PROGRAM), {QStringLiteral("-libraryBenchmark")});
+    QByteArray said;
+    while (!said.contains("library benchmark: done") && program.waitForReadyRead(60000))
+        said += program.readAllStandardOutput();
+    EXPECT_TRUE(said.contains("library benchmark: 0 tracks, 11 steps")) << said.toStdString();
+    EXPECT_TRUE(said.contains("  search tempo: 0 tracks in ")) << said.toStdString();
+    EXPECT_TRUE(said.contains("library benchmark: done")) << said.toStdString();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0);
+}

@@ -85,7 +85,9 @@ TEST(RekordboxImportPanel, TheChosenCollectionIsTakenOverAndTakingItAgainFindsIt
 
     // The library menu's item asks for the open panel; the panel hands its file back.
     RekordboxImportPanel& panel = app.rekordboxImport();
-    const MenuCommand* item = command(app.menu().libraryMenu(), QStringLiteral("Aus rekordbox übernehmen …"));
+    // The menu is held while its item is used: the item lives in it.
+    const MenuGroup libraryMenu = app.menu().libraryMenu();
+    const MenuCommand* item = command(libraryMenu, QStringLiteral("Aus rekordbox übernehmen …"));
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->enabled && item->action);
     QObject* dialog = app.mainWindow()->findChild<QObject*>(QStringLiteral("rekordboxCollection"));

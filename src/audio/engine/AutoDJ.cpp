@@ -10,9 +10,12 @@
 #include "library/settings/StoredValue.h"
 
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSettings>
 
 #include <algorithm>
+#include <numbers>
+#include <random>
 #include <cmath>
 
 namespace marovelle {
@@ -44,6 +47,7 @@ AutoDJ::AutoDJ(DJEngine& engine, DJSettings& settings, QObject* parent)
                  .value_or(Style::smart);
     bars_ = stored::number(defaults.value(QStringLiteral("autoDJBars"))).value_or(8);
     tempoMeet_ = stored::boolean(defaults.value(QStringLiteral("autoDJTempoMeet"))).value_or(true);
+    harmonicOrder_ = stored::boolean(defaults.value(QStringLiteral("autoDJHarmonic"))).value_or(true);
 }
 
 void AutoDJ::setStyle(TransitionStyle style) {
@@ -61,6 +65,14 @@ void AutoDJ::setBars(double bars) {
 void AutoDJ::setTempoMeet(bool on) {
     tempoMeet_ = on;
     storeDefault(QStringLiteral("autoDJTempoMeet"), on);
+    emit changed();
+}
+
+void AutoDJ::setHarmonicOrder(bool on) {
+    harmonicOrder_ = on;
+    storeDefault(QStringLiteral("autoDJHarmonic"), on);
+    if (on && plan_ && !plan_->began)
+        plan_.reset();
     emit changed();
 }
 
@@ -94,13 +106,7 @@ void AutoDJ::setCrossfaderIfChanged(double value) {
 
 // MARK: steering
 
-void AutoDJ::play(const std::vector<PlayerTrack>& tracks, int startIndex, const QString& sourceName, double position) {
-    if (tracks.empty())
-        return;
-    const auto i = std::size_t(std::clamp(startIndex, 0, int(tracks.size()) - 1));
-    upNext_.assign(tracks.begin() + std::ptrdiff_t(i) + 1, tracks.end());
-    if (repeatAll)
-        upNext_.insert(upNext_.end(), tracks.begin(), tracks.begin() + std::ptrdiff_t(i));
+void AutoDJ::beginAfresh(const QString& sourceName) {
     history_.clear();
     sourceName_ = sourceName;
     plan_.reset();
@@ -109,6 +115,16 @@ void AutoDJ::play(const std::vector<PlayerTrack>& tracks, int startIndex, const 
     clock_->setSecondsToTransition(std::nullopt);
     plannedStyle_.reset();
     isActive_ = true;
+}
+
+void AutoDJ::play(const std::vector<PlayerTrack>& tracks, int startIndex, const QString& sourceName, double position) {
+    if (tracks.empty())
+        return;
+    const auto i = std::size_t(std::clamp(startIndex, 0, int(tracks.size()) - 1));
+    upNext_.assign(tracks.begin() + std::ptrdiff_t(i) + 1, tracks.end());
+    if (repeatAll)
+        upNext_.insert(upNext_.end(), tracks.begin(), tracks.begin() + std::ptrdiff_t(i));
+    beginAfresh(sourceName);
     activeSide_ = Side::a;
     engine_.cancelTransition();
     engine_.deckB()->pause();
@@ -136,6 +152,207 @@ void AutoDJ::stop() {
     emit changed();
 }
 
+namespace {
+
+std::optional<double> analysedTempo(const PlayerTrack& track) {
+    return track.analysis ? track.analysis->bpm : std::nullopt;
+}
+
+std::optional<int> analysedKey(const PlayerTrack& track) {
+    if (!track.analysis || !track.analysis->key || *track.analysis->key < 0 || *track.analysis->key > 23)
+        return std::nullopt;
+    return track.analysis->key;
+}
+
+// The Camelot number counted from 0: C major and A minor give 7.
+int camelotNumber(int key) {
+    const int pitch = key % 12;
+    const int major = key < 12 ? pitch : (pitch < 9 ? pitch + 3 : pitch - 9);
+    return (7 * major % 12 + 7) % 12;
+}
+
+int circular(int a, int b) {
+    const int d = std::abs(a - b) % 12;
+    return std::min(d, 12 - d);
+}
+
+// A deck's level toward the master by the take-over rule: volume times its crossfader gain.
+double audibleLevel(const DJDeck& deck, double crossfader, double sharpness) {
+    double x = std::clamp((crossfader + 1) / 2, 0.0, 1.0);
+    if (deck.side == Side::b)
+        x = 1 - x;
+    const double s = std::isfinite(sharpness) ? std::clamp(sharpness, 0.0, 1.0) : 0.0;
+    const double k = 1 - 0.96 * s;
+    const double g = (x - (1 - k)) / k;
+    const double gain = g < 0 ? 1 : std::cos(std::min(g, 1.0) * std::numbers::pi / 2);
+    return deck.controls()->volume() * gain;
+}
+
+}  // namespace
+
+double AutoDJ::matchScore(std::optional<double> referenceTempo, std::optional<int> referenceKey,
+                          std::optional<double> candidateTempo, std::optional<int> candidateKey) {
+    double key = 0.275;
+    if (referenceKey && candidateKey) {
+        const int a = camelotNumber(*referenceKey), b = camelotNumber(*candidateKey);
+        const bool sameMode = (*referenceKey < 12) == (*candidateKey < 12);
+        if (*referenceKey == *candidateKey) {
+            key = 0.55;
+        } else if (circular(a, b) + (sameMode ? 0 : 1) <= 1) {
+            key = sameMode && b == (a + 1) % 12 ? 0.5225 : 0.4675;
+        } else {
+            const double v = 0.5 - 0.07 * circular(a, b);
+            key = v >= 0.1 ? 0.55 * v : 0.055;
+        }
+    }
+    double tempo = 0.225;
+    if (referenceTempo && candidateTempo && *referenceTempo > 0 && *candidateTempo > 0) {
+        const double a = *referenceTempo, b = *candidateTempo;
+        const double m = std::min({std::abs(b / a - 1), std::abs(2 * b / a - 1), std::abs(b / (2 * a) - 1)});
+        const double u = 1 - m / 0.08;
+        tempo = std::isfinite(u) && u >= 0 ? 0.45 * u : 0;
+    }
+    return key + tempo;
+}
+
+void AutoDJ::start(const std::vector<PlayerTrack>& tracks, const QString& sourceName, bool leavePaused) {
+    std::vector<DJDeck*> candidates;
+    for (DJDeck* deck : {engine_.deckA(), engine_.deckB()})
+        if (deck->track())
+            candidates.push_back(deck);
+    activeSide_ = Side::a;
+    if (!candidates.empty()) {
+        DJDeck* chosen = candidates.front();
+        if (candidates.size() == 2) {
+            DJDeck* second = candidates[1];
+            const double cf = engine_.mix()->crossfader(), sharpness = settings_.crossfaderSharpness();
+            if (second->isPlaying() != chosen->isPlaying())
+                chosen = second->isPlaying() ? second : chosen;
+            else if (audibleLevel(*second, cf, sharpness) > audibleLevel(*chosen, cf, sharpness))
+                chosen = second;
+        }
+        activeSide_ = chosen->side;
+    }
+    upNext_ = tracks;
+    beginAfresh(sourceName);
+    setStatus({State::playing});
+    DJDeck& active = activeDeck();
+    if (!active.isPlaying() && !active.track()) {
+        if (!upNext_.empty()) {
+            const PlayerTrack first = upNext_.front();
+            upNext_.erase(upNext_.begin());
+            active.load(first);
+            active.play();
+            engine_.mix()->setCrossfader(activeSide_ == Side::a ? -1 : 1);
+            if (onTrackChange)
+                onTrackChange(first);
+        }
+    } else if (!leavePaused && !active.isPlaying()) {
+        active.play();
+    }
+    emit changed();
+}
+
+void AutoDJ::dropWaitingPlanUnlessFor(const std::optional<QUuid>& id) {
+    if (plan_ && !plan_->began && (!id || plan_->track.id != *id))
+        plan_.reset();
+}
+
+void AutoDJ::queueNext(const PlayerTrack& track) {
+    const auto holds = [&](const PlayerTrack& t) { return t.id == track.id; };
+    const auto playing = current();
+    if (playing && playing->id == track.id && std::ranges::none_of(upNext_, holds))
+        return;
+    if (transitionRunning() && plan_->track.id == track.id)
+        return;
+    std::erase_if(upNext_, holds);
+    const bool behindRunning = transitionRunning() && !upNext_.empty() && upNext_.front().id == plan_->track.id;
+    upNext_.insert(upNext_.begin() + (behindRunning ? 1 : 0), track);
+    requestedNextID_ = track.id;
+    dropWaitingPlanUnlessFor(track.id);
+    emit changed();
+}
+
+void AutoDJ::move(const QUuid& id, const QUuid& before) {
+    if (transitionRunning() || id == before)
+        return;
+    const auto it = std::ranges::find_if(upNext_, [&](const PlayerTrack& t) { return t.id == id; });
+    if (it == upNext_.end())
+        return;
+    const PlayerTrack moved = *it;
+    upNext_.erase(it);
+    const auto to = std::ranges::find_if(upNext_, [&](const PlayerTrack& t) { return t.id == before; });
+    upNext_.insert(to, moved);
+    requestedNextID_ = upNext_.front().id;
+    dropWaitingPlanUnlessFor(requestedNextID_);
+    emit changed();
+}
+
+void AutoDJ::shuffleQueue() {
+    if (transitionRunning())
+        return;
+    std::shuffle(upNext_.begin(), upNext_.end(), *QRandomGenerator::system());
+    requestedNextID_ = upNext_.empty() ? std::nullopt : std::optional(upNext_.front().id);
+    dropWaitingPlanUnlessFor(std::nullopt);
+    emit changed();
+}
+
+void AutoDJ::sortHarmonically() {
+    if (transitionRunning() || upNext_.size() < 3)
+        return;
+    std::optional<double> tempo = activeDeck().effectiveBPM();
+    if (!tempo)
+        tempo = activeDeck().bpm();
+    std::optional<int> key = activeDeck().shiftedKey();
+    std::vector<PlayerTrack> rest = std::move(upNext_), chain;
+    while (!rest.empty()) {
+        std::size_t best = 0;
+        double bestScore = -1;
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            const double score = matchScore(tempo, key, analysedTempo(rest[i]), analysedKey(rest[i]));
+            if (score > bestScore) {
+                bestScore = score;
+                best = i;
+            }
+        }
+        chain.push_back(rest[best]);
+        rest.erase(rest.begin() + std::ptrdiff_t(best));
+        if (const auto t = analysedTempo(chain.back()))
+            tempo = t;
+        if (const auto k = analysedKey(chain.back()))
+            key = k;
+    }
+    upNext_ = std::move(chain);
+    requestedNextID_ = upNext_.front().id;
+    dropWaitingPlanUnlessFor(requestedNextID_);
+    emit changed();
+}
+
+void AutoDJ::harmonicPick() {
+    if (!harmonicOrder_ || requestedNextID_ || upNext_.size() < 2)
+        return;
+    std::optional<double> tempo = activeDeck().effectiveBPM();
+    if (!tempo)
+        tempo = activeDeck().bpm();
+    const std::optional<int> key = activeDeck().shiftedKey();
+    if (!tempo && !key)
+        return;
+    const std::size_t n = std::min<std::size_t>(upNext_.size(), 12);
+    std::size_t best = 0;
+    double bestScore = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Earlier places get a small head start, so the queue's order still counts.
+        const double score = matchScore(tempo, key, analysedTempo(upNext_[i]), analysedKey(upNext_[i])) +
+                             0.12 * double(n - i) / double(n);
+        if (score > bestScore) {
+            bestScore = score;
+            best = i;
+        }
+    }
+    if (best != 0)
+        std::rotate(upNext_.begin(), upNext_.begin() + std::ptrdiff_t(best), upNext_.begin() + std::ptrdiff_t(best) + 1);
+}
+
 void AutoDJ::enqueue(const PlayerTrack& track) {
     if (std::ranges::any_of(upNext_, [&](const PlayerTrack& t) { return t.id == track.id; }))
         return;
@@ -154,10 +371,17 @@ void AutoDJ::remove(const QUuid& id) {
     emit changed();
 }
 
-bool AutoDJ::mixNow() {
-    if ((plan_ && plan_->began) || upNext_.empty())
+bool AutoDJ::mixNow(const std::optional<QUuid>& id) {
+    if (transitionRunning() || upNext_.empty())
         return false;
-    requestedNextID_ = plan_ ? plan_->track.id : upNext_.front().id;
+    if (id) {
+        const auto it = std::ranges::find_if(upNext_, [&](const PlayerTrack& t) { return t.id == *id; });
+        if (it == upNext_.end())
+            return false;
+        queueNext(PlayerTrack(*it));
+    } else {
+        requestedNextID_ = plan_ ? plan_->track.id : upNext_.front().id;
+    }
     if (!activeDeck().track()) {
         play(upNext_, 0, sourceName_, 0);
         return true;
@@ -243,6 +467,7 @@ void AutoDJ::prepareNext() {
     refill();
     if (history_.size() > std::size_t(kHistoryLimit))
         history_.erase(history_.begin(), history_.end() - kHistoryLimit);
+    harmonicPick();
     if (upNext_.empty())
         return;
     Plan plan;

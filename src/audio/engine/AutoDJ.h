@@ -73,6 +73,10 @@ public:
     void setBars(double bars);
     bool tempoMeet() const { return tempoMeet_; }
     void setTempoMeet(bool on);
+    bool harmonicOrder() const { return harmonicOrder_; }
+    // On: a plan that has not begun is dropped so the next tick chooses harmonically.
+    void setHarmonicOrder(bool on);
+    const std::optional<QUuid>& requestedNextID() const { return requestedNextID_; }
     bool repeatAll = true;
     bool tempoGlide = true;
 
@@ -87,9 +91,17 @@ public:
 
     void play(const std::vector<PlayerTrack>& tracks, int startIndex, const QString& sourceName, double position = 0);
     void stop();
+    // Takes over whatever the decks are doing: the louder playing deck stays on air.
+    void start(const std::vector<PlayerTrack>& tracks, const QString& sourceName, bool leavePaused);
     void enqueue(const PlayerTrack& track);
+    void queueNext(const PlayerTrack& track);
     void remove(const QUuid& id);
-    bool mixNow();
+    // Moves a queued track in front of `before`, or to the end when that is not queued.
+    void move(const QUuid& id, const QUuid& before);
+    void shuffleQueue();
+    // The whole queue as a chain, each track the best follower of the one before.
+    void sortHarmonically();
+    bool mixNow(const std::optional<QUuid>& id = std::nullopt);
     void togglePlay();
 
     // Per display frame, from the engine's step.
@@ -97,12 +109,20 @@ public:
 
     // The crossfader curve of every eased style: 0 … 1 over 0 … 1, slow at both ends.
     static double ease(double x);
+    // How well a candidate follows a reference, 0 … 1: key part up to 0.55, tempo part up to 0.45.
+    static double matchScore(std::optional<double> referenceTempo, std::optional<int> referenceKey,
+                             std::optional<double> candidateTempo, std::optional<int> candidateKey);
 
 signals:
     void changed();
 
 private:
+    // A new queue from a list: history, plan and pin cleared, the Auto-DJ active.
+    void beginAfresh(const QString& sourceName);
     void refill();
+    void harmonicPick();
+    bool transitionRunning() const { return plan_ && plan_->began; }
+    void dropWaitingPlanUnlessFor(const std::optional<QUuid>& id);
     void advanceNow();
     void prepareNext();
     void incomingLoaded(const QUuid& id);
@@ -124,6 +144,7 @@ private:
     TransitionStyle style_ = TransitionStyle::smart;
     double bars_ = 8;
     bool tempoMeet_ = true;
+    bool harmonicOrder_ = true;
     std::vector<PlayerTrack> upNext_;
     std::vector<PlayerTrack> history_;
     Status status_;

@@ -145,17 +145,36 @@ DJEngine::DJEngine(BackgroundWork& work, Clock& clock, const Options& options, Q
         watcher.start();
         // The watcher's current list is what the first build sees; only later changes count.
         connect(&watcher, &AudioDeviceWatcher::outputsChanged, this, [this] {
-            if (!isRunning_)
-                return;
             const auto devices = AudioOutputDevice::all(hardware());
-            const bool masterGone = masterDevice_ && std::none_of(devices.begin(), devices.end(), [this](const auto& d) {
-                                        return d.id == *masterDevice_;
-                                    });
-            const bool chosenBack = !settings_->outputDeviceUID().isEmpty() &&
-                                    status_->master().state == MasterStatus::State::fallback &&
-                                    find(devices, settings_->outputDeviceUID()).has_value();
-            if (masterGone || chosenBack)
+            if (isRunning_) {
+                const bool masterGone =
+                    masterDevice_ && std::none_of(devices.begin(), devices.end(), [this](const auto& d) {
+                        return d.id == *masterDevice_;
+                    });
+                const bool chosenBack = !settings_->outputDeviceUID().isEmpty() &&
+                                        status_->master().state == MasterStatus::State::fallback &&
+                                        find(devices, settings_->outputDeviceUID()).has_value();
+                if (masterGone || chosenBack) {
+                    restart(false);
+                    return;
+                }
+            }
+            // A headphone device of its own that comes or goes: joined at once while nothing plays,
+            // otherwise its state says what the next start will find.
+            if (settings_->headphoneRouting() != HeadphoneRouting::device || cueLink_)
+                return;
+            const QString uid = settings_->headphoneDeviceUID();
+            const std::optional<AudioOutputDevice> headphones = uid.isEmpty() ? std::nullopt : find(devices, uid);
+            if (headphones && isRunning_ && !deckA_->isPlaying() && !deckB_->isPlaying()) {
                 restart(false);
+                return;
+            }
+            PhonesStatus phones = status_->phones();
+            if (headphones)
+                phones.transport = headphones->transport;
+            phones.state = !headphones ? (uid.isEmpty() ? PhonesStatus::State::unset : PhonesStatus::State::missing)
+                                       : (isRunning_ ? PhonesStatus::State::pending : PhonesStatus::State::ready);
+            status_->setPhones(phones);
         });
     }
 
@@ -766,6 +785,22 @@ void DJEngine::raiseRenderPriority() {
     // Asked from the frame step: the device's thread exists only once it has rendered.
     if (stream_ && isRunning_ && status_->renderPriority() == RenderPriority::unknown)
         status_->setRenderPriority(stream_->raiseRenderPriority());
+}
+
+void DJEngine::transitionTo(Side side) {
+    const DJDeck* leaving = deck(side == Side::a ? Side::b : Side::a);
+    const double seconds = settings_->transitionBeats() * leaving->secondsPerBeat().value_or(0.5);
+    fadeCrossfader(settings_->applyHamster(side == Side::a ? -1.0 : 1.0), seconds);
+}
+
+void DJEngine::toggleSync(Side side, bool lock) {
+    DJDeck* own = deck(side);
+    DJDeck& other = *deck(side == Side::a ? Side::b : Side::a);
+    const auto state = own->state().syncState();
+    if (lock)
+        own->lockSync(state != DJDeck::SyncState::locked, other);
+    else
+        own->engageSync(state == DJDeck::SyncState::off, other);
 }
 
 void DJEngine::fadeCrossfader(double target, double seconds) {

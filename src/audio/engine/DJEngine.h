@@ -171,6 +171,10 @@ public:
     bool isAutoFading() const { return autoFade_ != nullptr; }
     // Crossfades to `target` over `seconds` on display ticks; a new fade or cancelTransition stops it.
     void fadeCrossfader(double target, double seconds);
+    // Crossfades over to `side` in the settings' transition beats at the leaving deck's tempo.
+    void transitionTo(Side side);
+    // Sync on or off for `side` against the other deck; `lock`: the beat lock instead.
+    void toggleSync(Side side, bool lock = false);
     static double transitionBeats(double defaultBeats, std::optional<double> introBeats,
                                   std::optional<double> outroBeats);
     // Deck gain toward the master for a crossfader position; `forB` picks the side.

@@ -74,8 +74,7 @@ void ControllerActions::perform(const ControlEvent& e) {
         return;
     case syncA: case syncB:
         if (press)
-            deck->engageSync(deck->state().syncState() == DJDeck::SyncState::off,
-                             *m_engine.deck(*side == Side::a ? Side::b : Side::a));
+            m_engine.toggleSync(*side);
         return;
     case pitchA: case pitchB:
         deck->controls()->setPitch(bipolar(v) * m_settings.pitchRange());
@@ -126,11 +125,7 @@ void ControllerActions::perform(const ControlEvent& e) {
     case transitionToA: case transitionToB: {
         if (!press)
             return;
-        const bool toA = e.control == transitionToA;
-        // The transition's beats at the tempo of the deck that fades out.
-        const DJDeck* leaving = toA ? m_engine.deckB() : m_engine.deckA();
-        const double seconds = m_settings.transitionBeats() * leaving->secondsPerBeat().value_or(0.5);
-        m_engine.fadeCrossfader(m_settings.applyHamster(toA ? -1.0 : 1.0), seconds);
+        m_engine.transitionTo(e.control == transitionToA ? Side::a : Side::b);
         return;
     }
     case tempoRange:

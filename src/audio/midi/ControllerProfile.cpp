@@ -1,14 +1,17 @@
 #include "audio/midi/ControllerProfile.h"
 
-#include "text/TextLookup.h"
 #include "library/model/Coding.h"
 #include "library/settings/AppSettings.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
+#include <cmath>
 
 namespace marovelle {
 
@@ -101,10 +104,30 @@ void writeMessage(coding::Writer& w, const Record& record) {
     putByte(w, "number", record.number);
 }
 
-std::optional<QJsonValue> carried(const coding::Reader& r, const char* key) {
+enum class Carried { text, integer, flag, texts };
+
+// A field carried as it stands; a value of the wrong JSON type refuses the whole document.
+std::optional<QJsonValue> carried(const coding::Reader& r, const char* key, Carried type) {
     const QJsonValue v = r.raw(QLatin1StringView(key));
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
+    bool fits = false;
+    switch (type) {
+    case Carried::text: fits = v.isString(); break;
+    case Carried::flag: fits = v.isBool(); break;
+    case Carried::integer: {
+        const double d = v.toDouble();
+        fits = v.isDouble() && std::trunc(d) == d && std::abs(d) < 9.2e18;
+        break;
+    }
+    case Carried::texts: {
+        const QJsonArray list = v.toArray();
+        fits = v.isArray() && std::all_of(list.begin(), list.end(), [](const QJsonValue& e) { return e.isString(); });
+        break;
+    }
+    }
+    if (!fits)
+        coding::fail(CodingError::Kind::typeMismatch, QStringLiteral("Wrong type for %1").arg(QLatin1String(key)));
     return v;
 }
 
@@ -290,12 +313,12 @@ ControllerProfile ControllerProfile::fromJson(const QJsonValue& v) {
     p.heartbeat = r.optional<ProfileHeartbeat>(QLatin1StringView("heartbeat"));
     p.verified = r.optional<bool>(QLatin1StringView("verified"));
     p.audio = r.optional<ProfileAudio>(QLatin1StringView("audio"));
-    p.summary = carried(r, "summary");
-    p.source = carried(r, "source");
-    p.hardwareDecks = carried(r, "hardwareDecks");
-    p.screens = carried(r, "screens");
-    p.jogLights = carried(r, "jogLights");
-    p.setupHints = carried(r, "setupHints");
+    p.summary = carried(r, "summary", Carried::text);
+    p.source = carried(r, "source", Carried::text);
+    p.hardwareDecks = carried(r, "hardwareDecks", Carried::integer);
+    p.screens = carried(r, "screens", Carried::integer);
+    p.jogLights = carried(r, "jogLights", Carried::flag);
+    p.setupHints = carried(r, "setupHints", Carried::texts);
     return p;
 }
 
@@ -320,42 +343,60 @@ QJsonValue ControllerProfile::toJson() const {
     return w.object();
 }
 
-namespace {
-
-void loadFolder(const QString& folder, ControllerProfile::Loaded& into, QSet<QString>& ids) {
+ControllerProfile::Loaded ControllerProfile::loadFolder(const QString& folder) {
+    Loaded loaded;
     const QDir dir(folder);
-    const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    QStringList files;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (QFileInfo(name).suffix().toLower() == u"json")
+            files << name;
+    // Plain code-point order of the normalised names: capitals before small letters.
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        return a.normalized(QString::NormalizationForm_C) < b.normalized(QString::NormalizationForm_C);
+    });
+    constexpr qint64 largest = 1 << 20;
     for (const QString& name : files) {
         QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) {
-            into.problems.push_back(localizedText(QStringLiteral("Controller-Profil „{0}“ ist nicht lesbar."), {name}));
+        if (!file.open(QIODevice::ReadOnly) || file.size() > largest) {
+            loaded.problems << name;
             continue;
         }
-        const auto profile = decodeDocument<ControllerProfile>(file.readAll());
-        if (!profile) {
-            into.problems.push_back(
-                localizedText(QStringLiteral("Controller-Profil „{0}“ ist fehlerhaft: {1}"), {name, profile.error().description()}));
+        const QByteArray bytes = file.read(largest + 1);
+        if (bytes.size() > largest || file.error() != QFileDevice::NoError) {
+            loaded.problems << name;
             continue;
         }
-        if (ids.contains(profile->id))
+        const auto profile = decodeDocument<ControllerProfile>(bytes);
+        if (!profile || !profile->validationProblems().isEmpty()) {
+            loaded.problems << name;
             continue;
-        ids.insert(profile->id);
-        into.profiles.push_back(*profile);
+        }
+        loaded.profiles.push_back(*profile);
     }
+    return loaded;
 }
 
-}  // namespace
+std::vector<ControllerProfile> ControllerProfile::builtInProfiles() { return loadFolder(builtInLocation()).profiles; }
 
 ControllerProfile::Loaded ControllerProfile::loadAll() {
     return loadAll(QDir(AppSettings::dataFolder()).filePath(QStringLiteral("Controller")));
 }
 
-ControllerProfile::Loaded ControllerProfile::loadAll(const QString& userFolder) {
-    Loaded loaded;
+ControllerProfile::Loaded ControllerProfile::loadAll(const QString& userFolder, const QString& builtInFolder) {
+    Loaded user = loadFolder(userFolder);
+    Loaded loaded{{}, user.problems};
     QSet<QString> ids;
-    loadFolder(userFolder, loaded, ids);
-    // Built-in profiles ship as resources; none are bundled yet.
-    loadFolder(QStringLiteral(":/controller-profiles"), loaded, ids);
+    auto keep = [&](const std::vector<ControllerProfile>& profiles) {
+        for (const ControllerProfile& profile : profiles) {
+            const QString id = profile.id.normalized(QString::NormalizationForm_C);
+            if (ids.contains(id))
+                continue;
+            ids.insert(id);
+            loaded.profiles.push_back(profile);
+        }
+    };
+    keep(user.profiles);
+    keep(loadFolder(builtInFolder).profiles);
     return loaded;
 }
 

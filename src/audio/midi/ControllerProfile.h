@@ -20,6 +20,8 @@ struct ProfileAudio {
     std::vector<int> headphones;
     std::optional<int> unsupportedFromMacOS;
 
+    // Device names given, none blank; both pairs an odd channel and its neighbour, apart.
+    bool isValid() const;
     static ProfileAudio fromJson(const QJsonValue& v);
     QJsonValue toJson() const;
     bool operator==(const ProfileAudio&) const = default;
@@ -136,22 +138,31 @@ struct ControllerProfile {
     std::optional<ProfileHeartbeat> heartbeat;
     std::optional<bool> verified;
     std::optional<ProfileAudio> audio;
-    // Carried along unchanged; nothing here reads them.
+    // Carried along unchanged, their JSON types checked when read.
     std::optional<QJsonValue> summary, source, hardwareDecks, screens, jogLights, setupHints;
 
     static ControllerProfile fromJson(const QJsonValue& v);
     QJsonValue toJson() const;
     bool operator==(const ControllerProfile&) const = default;
 
+    // The acceptance check: German problem texts in a fixed order; empty when the profile
+    // may be used.
+    QStringList validationProblems() const;
+
     struct Loaded {
         std::vector<ControllerProfile> profiles;
-        QStringList problems;
+        QStringList problems;  // names of the files that were refused
     };
+    // The ".json" files of one folder in name order; a file that cannot be read, is larger than
+    // 1 MiB, does not decode or fails the check is refused by its name. A missing folder is empty.
+    static Loaded loadFolder(const QString& folder);
+    // The profiles that come with the program (its "Controller" resource folder).
+    static std::vector<ControllerProfile> builtInProfiles();
     // The user's profiles from the "Controller" folder of the data folder, then the built-in
-    // ones; the first profile of an id wins. Every ".json" file that cannot be decoded adds
-    // one problem text. Never fails as a whole.
+    // ones; the first profile of an id wins silently. Problems are the user's folder's only.
     static Loaded loadAll();
-    static Loaded loadAll(const QString& userFolder);
+    static Loaded loadAll(const QString& userFolder, const QString& builtInFolder = builtInLocation());
+    static QString builtInLocation() { return QStringLiteral(":/Controller"); }
 
     // True when a non-empty pattern, lower-cased and taken literally, stands in the
     // lower-cased name as a whole token (no letter a-z or digit right before or after it).

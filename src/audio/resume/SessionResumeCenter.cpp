@@ -6,6 +6,7 @@
 
 #include "audio/deck/DJDeck.h"
 #include "audio/deck/DeckMotion.h"
+#include "audio/engine/AutoDJ.h"
 #include "audio/engine/DJEngine.h"
 #include "audio/player/Player.h"
 #include "audio/resume/SessionKeeper.h"
@@ -49,6 +50,7 @@ void SessionResumeCenter::attach(Services services) {
             connect(deck, &DJDeck::isPlayingChanged, this, changed);
         }
         connect(engine, &DJEngine::isRunningChanged, this, changed);
+        connect(engine->autoDJ(), &AutoDJ::changed, this, changed);
     }
     sessionChanged();
 }
@@ -129,8 +131,14 @@ std::optional<SessionSnapshot> SessionResumeCenter::capture() const {
             s.decks.push_back({deck == engine->deckA() ? QStringLiteral("A") : QStringLiteral("B"), track->id,
                                {track->title, track->subtitle}, keptPosition(deck->motion()->position())});
     }
-    // The engine has no Auto-DJ yet: party mode keeps its decks only.
-    if (s.decks.empty())
+    // DJ mode keeps its decks only, even while the Auto-DJ runs.
+    if (const AutoDJ* autoDJ = engine->autoDJ(); s.mode == SessionSnapshot::Mode::party && autoDJ->isActive()) {
+        SessionSnapshot::AutoDJPart part{autoDJ->sourceName(), {}, autoDJ->activeSide() == Side::b ? QStringLiteral("B") : QStringLiteral("A")};
+        for (const auto& t : autoDJ->upNext())
+            part.upNext.push_back(t.id);
+        s.autoDJ = std::move(part);
+    }
+    if (s.decks.empty() && !(s.autoDJ && !s.autoDJ->upNext.empty()))
         return std::nullopt;
     return s;
 }
@@ -227,9 +235,12 @@ bool SessionResumeCenter::restoreParty(const SessionSnapshot& snapshot, const Se
     }
     if (!start)
         return false;
+    std::erase_if(coming, [&](const Player::Track& t) { return t.id == start->id; });
     deck->load(*start);
     if (position > 0)
         deck->seek(position);
+    m_services.engine->autoDJ()->start(coming, snapshot.autoDJ ? snapshot.autoDJ->name : localizedText(MV_TEXT("Alle Titel")),
+                                       true);
     return true;
 }
 

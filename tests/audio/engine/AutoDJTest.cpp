@@ -15,7 +15,7 @@ namespace {
 class AutoDJTest : public test::DeckFixture {
 protected:
     void TearDown() override {
-        for (const char* key : {"autoDJStyle", "autoDJBars", "autoDJTempoMeet"})
+        for (const char* key : {"autoDJStyle", "autoDJBars", "autoDJTempoMeet", "autoDJHarmonic"})
             stored::userDefaults().remove(QString::fromLatin1(key));
         DeckFixture::TearDown();
     }
@@ -33,6 +33,13 @@ protected:
             if (afterFrame)
                 afterFrame();
         }
+        return out;
+    }
+
+    static QStringList queuedTitles(const AutoDJ& dj) {
+        QStringList out;
+        for (const PlayerTrack& t : dj.upNext())
+            out << t.title;
         return out;
     }
 
@@ -119,12 +126,7 @@ TEST_F(AutoDJTest, PlayingAListWrapsTheQueueRoundItAndACutIsPlannedOnItsOwnFourB
     const std::vector<PlayerTrack> list = {clickTrack(120, 20, 0, QStringLiteral("A")), clickTrack(122, 20, 0, QStringLiteral("B")),
                                            clickTrack(124, 20, 0, QStringLiteral("C"))};
     AutoDJ& dj = *engine->autoDJ();
-    const auto names = [&] {
-        QStringList out;
-        for (const PlayerTrack& t : dj.upNext())
-            out << t.title;
-        return out;
-    };
+    const auto names = [&] { return queuedTitles(dj); };
     const struct {
         int index;
         bool repeat;
@@ -155,6 +157,115 @@ TEST_F(AutoDJTest, PlayingAListWrapsTheQueueRoundItAndACutIsPlannedOnItsOwnFourB
     EXPECT_EQ(dj.status().state, AutoDJ::State::idle);
     EXPECT_EQ(dj.clock()->secondsToTransition(), std::nullopt);
     EXPECT_TRUE(a->isPlaying()) << "the decks play on";
+}
+
+TEST_F(AutoDJTest, QueueOperationsPinTheNextTrackAndSortHarmonically) {
+    // Keys: C major 0, D major 2, F# major 6, G major 7.
+    const auto keyed = [&](const char* name, int key) {
+        PlayerTrack t = clickTrack(124, 20, 0, QString::fromLatin1(name));
+        t.analysis->key = key;
+        return t;
+    };
+    const std::vector<PlayerTrack> list = {keyed("A", 0), keyed("B", 6), keyed("C", 7), keyed("D", 2)};
+    AutoDJ& dj = *engine->autoDJ();
+    const auto names = [&] { return queuedTitles(dj); };
+    dj.repeatAll = false;
+    dj.play(list, 0, QStringLiteral("Liste"));
+    settle();
+
+    dj.queueNext(list[0]);  // playing and not queued
+    EXPECT_EQ(names(), (QStringList{"B", "C", "D"}));
+    dj.queueNext(list[3]);
+    EXPECT_EQ(names(), (QStringList{"D", "B", "C"}));
+    EXPECT_EQ(dj.requestedNextID(), list[3].id);
+    dj.move(list[1].id, QUuid::createUuid());  // before nothing queued: last
+    EXPECT_EQ(names(), (QStringList{"D", "C", "B"}));
+    dj.move(list[1].id, list[3].id);
+    EXPECT_EQ(names(), (QStringList{"B", "D", "C"}));
+    EXPECT_EQ(dj.requestedNextID(), list[1].id);
+    EXPECT_FALSE(dj.mixNow(QUuid::createUuid()));
+    EXPECT_EQ(names(), (QStringList{"B", "D", "C"}));
+
+    // From C major: G (a fifth up), then D (a fifth up from G), then F#.
+    dj.sortHarmonically();
+    EXPECT_EQ(names(), (QStringList{"C", "D", "B"}));
+    EXPECT_EQ(dj.requestedNextID(), list[2].id);
+
+    dj.shuffleQueue();
+    EXPECT_EQ(names().size(), 3);
+    EXPECT_EQ(dj.requestedNextID(), dj.upNext().front().id);
+}
+
+TEST_F(AutoDJTest, TheHarmonicPickLooksAtTheFirstTwelveOnly) {
+    const auto keyed = [&](int n, int key) {
+        PlayerTrack t = clickTrack(124, 20, 0, QString::number(n));
+        t.analysis->key = key;
+        return t;
+    };
+    const struct {
+        int goodAt;    // the one track in C major among F# major ones
+        int expected;  // the track the plan is for
+    } cases[] = {{3, 3}, {13, 1}};
+    for (const auto& c : cases) {
+        std::vector<PlayerTrack> list{keyed(0, 0)};
+        for (int n = 1; n <= 13; ++n)
+            list.push_back(keyed(n, n == c.goodAt ? 0 : 6));
+        AutoDJ& dj = *engine->autoDJ();
+        dj.repeatAll = false;
+        dj.setHarmonicOrder(true);
+        dj.play(list, 0, QStringLiteral("Liste"));
+        settle();
+        run(0.05);
+        ASSERT_TRUE(dj.plan()) << c.goodAt;
+        EXPECT_EQ(dj.plan()->track.title, QString::number(c.expected)) << c.goodAt;
+        dj.stop();
+    }
+}
+
+TEST_F(AutoDJTest, TakingOverKeepsTheLouderPlayingDeckOnAir) {
+    AutoDJ& dj = *engine->autoDJ();
+    a->load(clickTrack(124, 20, 0, QStringLiteral("A")));
+    b->load(clickTrack(124, 20, 0, QStringLiteral("B")));
+    settle();
+    const PlayerTrack queued = clickTrack(124, 20, 0, QStringLiteral("Q"));
+    const struct {
+        bool playA, playB;
+        double crossfader;
+        Side active;
+    } cases[] = {{false, true, 0, Side::b}, {true, true, -1, Side::a}, {true, true, 1, Side::b}, {false, false, 0, Side::a}};
+    for (const auto& c : cases) {
+        c.playA ? a->play() : a->pause();
+        c.playB ? b->play() : b->pause();
+        engine->mix()->setCrossfader(c.crossfader);
+        dj.start({queued}, QStringLiteral("Liste"), true);
+        EXPECT_EQ(dj.activeSide(), c.active) << c.playA << c.playB << c.crossfader;
+        EXPECT_EQ(dj.upNext().size(), 1u);
+        EXPECT_EQ(dj.status().state, AutoDJ::State::playing);
+    }
+    // Left paused, the active deck stays paused unless asked to play.
+    EXPECT_FALSE(a->isPlaying());
+    dj.start({queued}, QStringLiteral("Liste"), false);
+    EXPECT_TRUE(a->isPlaying());
+}
+
+TEST(AutoDJStatic, MatchScoresFromKeysAndTempi) {
+    const std::optional<int> none;
+    const struct {
+        std::optional<double> refTempo;
+        std::optional<int> refKey;
+        std::optional<double> tempo;
+        std::optional<int> key;
+        double score;
+    } cases[] = {
+        {124, 0, 124, 0, 1.0},        {124, 0, 124, 7, 0.9725},  {124, 7, 124, 0, 0.9175},
+        {124, 0, 124, 21, 0.9175},    {124, 0, 124, 16, 0.6865}, {124, 0, 124, 2, 0.648},
+        {124, 0, 124, 6, 0.505},      {124, none, 62, none, 0.725}, {124, 0, 140, 0, 0.55},
+        {std::nullopt, none, std::nullopt, none, 0.5}, {0, 0, 124, 0, 0.775},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(AutoDJ::matchScore(c.refTempo, c.refKey, c.tempo, c.key), c.score, 1e-9)
+            << c.refKey.value_or(-1) << " → " << c.key.value_or(-1);
+    EXPECT_NEAR(AutoDJ::matchScore(124, 0, 128, 0), 0.55 + 0.45 * (1 - (128.0 / 124 - 1) / 0.08), 1e-9);
 }
 
 TEST(AutoDJStatic, TheEasingIsSymmetricAndStylesKeepTheirRawValues) {

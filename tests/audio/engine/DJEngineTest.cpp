@@ -7,6 +7,7 @@
 #include "audio/deck/TestWave.h"
 #include "audio/djsettings/DJSettings.h"
 #include "audio/midi/ControllerAudio.h"
+#include "audio/output/AudioDeviceWatcher.h"
 #include "audio/sets/RecordingFailure.h"
 #include "platform/audio/AudioFileDecoder.h"
 #include "audio/preview/TrackPreviewPlayer.h"
@@ -578,6 +579,35 @@ TEST_F(LiveEngineTest, DeviceRoutingBuildsACueLinkOnlyForARunningEngine) {
     settings->setHeadphoneRouting(HeadphoneRouting::off);
     EXPECT_FALSE(engine.cueLink());
     EXPECT_EQ(hardware.destroyedLinks.size(), 1u);
+}
+
+// Headphones on a device of their own that is plugged in after the start are joined at once while
+// nothing plays; unplugged again, the next change says they are missing.
+TEST_F(LiveEngineTest, AHeadphoneDeviceThatAppearsLaterIsJoined) {
+    hardware.linkChannelsPerRead = {4};
+    AudioDeviceWatcher watcher(hardware, clock);
+    options.watcher = &watcher;
+    settings->setHeadphoneDeviceUID(QStringLiteral("phones"));
+    settings->setHeadphoneRouting(HeadphoneRouting::device);
+    DJEngine engine(work, clock, options);
+    ASSERT_TRUE(engine.start());
+    EXPECT_FALSE(engine.cueLink());
+    EXPECT_EQ(engine.status()->phones().state, PhonesStatus::State::missing);
+
+    hardware.add(3, QStringLiteral("phones"), 2);
+    watcher.refresh();
+    ASSERT_TRUE(engine.cueLink());
+    EXPECT_EQ(engine.status()->phones().state, PhonesStatus::State::active);
+
+    engine.stop();
+    settings->setHeadphoneRouting(HeadphoneRouting::off);
+    settings->setHeadphoneRouting(HeadphoneRouting::device);
+    std::erase_if(hardware.devices, [](const auto& d) { return d.id == 3; });
+    watcher.refresh();
+    EXPECT_EQ(engine.status()->phones().state, PhonesStatus::State::missing);
+    hardware.add(3, QStringLiteral("phones"), 2);
+    watcher.refresh();
+    EXPECT_EQ(engine.status()->phones().state, PhonesStatus::State::ready) << "not running: ready for the start";
 }
 
 TEST_F(LiveEngineTest, ReserveChangeWaitsForBothDecksToStop) {

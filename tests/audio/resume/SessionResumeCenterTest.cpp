@@ -9,6 +9,7 @@
 #include "audio/deck/DJDeck.h"
 #include "audio/deck/DeckMotion.h"
 #include "audio/deck/TestWave.h"
+#include "audio/engine/AutoDJ.h"
 #include "audio/engine/DJEngine.h"
 #include "audio/player/Player.h"
 #include "audio/resume/SessionKeeper.h"
@@ -178,6 +179,60 @@ TEST(SessionResumeCenterTest, APartyThatCannotReachTheDecksGoesOnInThePlayerFrom
     ASSERT_TRUE(state);
     EXPECT_EQ(state->order, (std::vector<QUuid>{b.id, c.id}));
     EXPECT_EQ(state->name, QStringLiteral("Party"));
+}
+
+TEST(SessionResumeCenterTest, APartyGoesOnFromItsActiveDeckWithTheAutoDJsComingTracksAndIsCapturedSo) {
+    Session s;
+    const Job b = s.addTrack("B.wav", 6);
+    const Job c = s.addTrack("C.wav", 2);
+    const Job d = s.addTrack("D.wav", 2);
+    SessionSnapshot saved;
+    saved.saved = QDateTime::fromSecsSinceEpoch(1766000000, Qt::UTC);
+    saved.mode = SessionSnapshot::Mode::party;
+    saved.decks = {{QStringLiteral("A"), c.id, {QStringLiteral("C"), std::nullopt}, 0.5},
+                   {QStringLiteral("B"), b.id, {QStringLiteral("B"), std::nullopt}, 1.5}};
+    // The playing track and a vanished one are left out of the queue; the order stays.
+    saved.autoDJ = SessionSnapshot::AutoDJPart{QStringLiteral("Party"), {d.id, QUuid::createUuid(), b.id, c.id}, QStringLiteral("B")};
+    ASSERT_TRUE(s.store.write(saved));
+    SessionResumeCenter center(s.store, s.clock, s.work);
+    s.attach(center);
+    std::optional<SessionResumeCenter::Result> result;
+    center.resume([&](SessionResumeCenter::Result r) { result = r; });
+    ASSERT_EQ(result, SessionResumeCenter::Result::partyReady);
+    EXPECT_EQ(s.mode, SessionSnapshot::Mode::party);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.engine.deckB()->duration() > 0; }, 20000));
+    EXPECT_EQ(s.engine.deckB()->track()->id, b.id);
+    EXPECT_FALSE(s.engine.deckA()->track());
+    EXPECT_NEAR(s.engine.deckB()->motion()->position(), 1.5, 0.05);
+    EXPECT_FALSE(s.engine.deckB()->isPlaying());  // waits for Play
+
+    const AutoDJ& autoDJ = *s.engine.autoDJ();
+    EXPECT_TRUE(autoDJ.isActive());
+    EXPECT_EQ(autoDJ.activeSide(), Side::b);
+    EXPECT_EQ(autoDJ.sourceName(), QStringLiteral("Party"));
+    std::vector<QUuid> coming;
+    for (const auto& t : autoDJ.upNext())
+        coming.push_back(t.id);
+    EXPECT_EQ(coming, (std::vector<QUuid>{d.id, c.id}));
+
+    // The running Auto-DJ is what the keeper writes for this run.
+    s.clock.advance(1600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.keeper()->sessionWrites() > 0; }, 5000));
+    center.keeper()->drain();
+    const auto written = s.store.read();
+    ASSERT_EQ(written.kind, SessionSnapshotStore::Reading::snapshot);
+    EXPECT_EQ(written.value->mode, SessionSnapshot::Mode::party);
+    ASSERT_EQ(written.value->decks.size(), 1u);
+    EXPECT_EQ(written.value->decks[0].side, QStringLiteral("B"));
+    ASSERT_TRUE(written.value->autoDJ);
+    EXPECT_EQ(*written.value->autoDJ, (SessionSnapshot::AutoDJPart{QStringLiteral("Party"), {d.id, c.id}, QStringLiteral("B")}));
+
+    // DJ mode keeps the decks only, even while the Auto-DJ runs; a stopped Auto-DJ leaves no part.
+    s.mode = SessionSnapshot::Mode::dj;
+    EXPECT_FALSE(center.capture()->autoDJ);
+    s.mode = SessionSnapshot::Mode::party;
+    s.engine.autoDJ()->stop();
+    EXPECT_FALSE(center.capture()->autoDJ);
 }
 
 }  // namespace

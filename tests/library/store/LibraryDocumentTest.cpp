@@ -121,6 +121,7 @@ TEST_P(UnreadableLibraryTest, IsCopiedAsideAndNeverOverwritten) {
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableLibraryTest,
                          ::testing::Values(Unreadable{"garbage", QByteArray("\x01\x02 kein JSON {"), false},
                                            Unreadable{"wrongShape", R"({"jobs":5,"playlists":[]})", false},
+                                           Unreadable{"versionNotANumber", R"({"version":"1","jobs":[],"playlists":[]})", false},
                                            Unreadable{"copyBlocked", R"({"jobs":[{"id":1}],"playlists":[]})", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 

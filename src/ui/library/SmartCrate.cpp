@@ -1,4 +1,4 @@
-#include "app/SmartCrate.h"
+#include "ui/library/SmartCrate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QUuid>
 
-#include "app/SmartCrate.h"
+#include "ui/library/SmartCrate.h"
 
 namespace marovelle {
 

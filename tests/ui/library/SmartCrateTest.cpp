@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/LibraryFilter.h"
-#include "app/SmartCrate.h"
+#include "ui/library/LibraryFilter.h"
+#include "ui/library/SmartCrate.h"
 
 using namespace marovelle;
 
