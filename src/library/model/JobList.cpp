@@ -6,27 +6,58 @@ namespace marovelle {
 
 namespace {
 
-std::shared_ptr<std::vector<JobList::Element>> elementsOf(std::vector<Job>&& jobs) {
-    auto elements = std::make_shared<std::vector<JobList::Element>>();
-    elements->reserve(jobs.size());
-    for (Job& job : jobs)
-        elements->push_back(std::make_shared<Job>(std::move(job)));
-    return elements;
+std::shared_ptr<JobList::Storage> storageOf(std::vector<JobList::Element>&& elements) {
+    auto storage = std::make_shared<JobList::Storage>();
+    storage->setElements(std::move(elements));
+    return storage;
 }
 
-const std::vector<JobList::Element>& noElements() {
-    static const std::vector<JobList::Element> empty;
+std::shared_ptr<JobList::Storage> elementsOf(std::vector<Job>&& jobs) {
+    std::vector<JobList::Element> elements;
+    elements.reserve(jobs.size());
+    for (Job& job : jobs)
+        elements.push_back(std::make_shared<Job>(std::move(job)));
+    return storageOf(std::move(elements));
+}
+
+const JobList::Storage& noElements() {
+    static const JobList::Storage empty;
     return empty;
 }
 
 }  // namespace
+
+std::vector<JobList::Element> JobList::Storage::takeElements() {
+    std::vector<Element> out;
+    out.reserve(size);
+    for (std::shared_ptr<Chunk>& chunk : chunks) {
+        if (chunk.use_count() == 1)
+            std::move(chunk->begin(), chunk->end(), std::back_inserter(out));
+        else
+            out.insert(out.end(), chunk->begin(), chunk->end());
+    }
+    chunks.clear();
+    size = 0;
+    return out;
+}
+
+void JobList::Storage::setElements(std::vector<Element>&& elements) {
+    chunks.clear();
+    chunks.reserve((elements.size() + chunkSize - 1) / chunkSize);
+    for (size_t at = 0; at < elements.size(); at += chunkSize) {
+        const auto from = elements.begin() + std::ptrdiff_t(at);
+        const auto to = elements.begin() + std::ptrdiff_t(std::min(at + chunkSize, elements.size()));
+        chunks.push_back(std::make_shared<Chunk>(std::make_move_iterator(from), std::make_move_iterator(to)));
+    }
+    size = elements.size();
+}
 
 JobList::JobList(std::vector<Job> jobs) : m_elements(elementsOf(std::move(jobs))) {}
 
 JobList::JobList(std::initializer_list<Job> jobs) : JobList(std::vector<Job>(jobs)) {}
 
 JobList JobList::fromElements(std::vector<Element> elements) {
-    return JobList(std::make_shared<std::vector<Element>>(std::move(elements)));
+    return JobList(storageOf(std::move(elements)));
 }
 
 JobList JobList::filtered(const std::function<bool(const Job&)>& keep) const {
@@ -41,7 +72,10 @@ JobList JobList::select(const std::function<bool(size_t)>& keep) const {
         ++first;
     if (first == size())
         return *this;
-    std::vector<Element> kept(m_elements->begin(), m_elements->begin() + std::ptrdiff_t(first));
+    std::vector<Element> kept;
+    kept.reserve(size());
+    for (size_t i = 0; i < first; ++i)
+        kept.push_back(element(i));
     for (size_t i = first + 1; i < size(); ++i) {
         if (keep(i))
             kept.push_back(element(i));
@@ -56,9 +90,15 @@ std::vector<Job> JobList::toVector() const {
 bool JobList::operator==(const JobList& other) const {
     if (size() != other.size())
         return false;
-    if (m_elements == other.m_elements)
+    if (m_elements == other.m_elements || empty())
         return true;
     for (size_t i = 0; i < size(); ++i) {
+        // A chunk both share holds the same elements.
+        const size_t c = i / Storage::chunkSize;
+        if (i % Storage::chunkSize == 0 && m_elements->chunks[c] == other.m_elements->chunks[c]) {
+            i += m_elements->chunks[c]->size() - 1;
+            continue;
+        }
         if (element(i) != other.element(i) && *element(i) != *other.element(i))
             return false;
     }
@@ -84,17 +124,38 @@ JobList::Draft::Draft(JobList& list, std::vector<Element>& retired) : Draft(list
     }
 }
 
-std::vector<JobList::Element>& JobList::Draft::own() {
+JobList::Storage& JobList::Draft::own() {
     m_changed = true;
     if (!m_owned) {
-        // The only holder's list is changed where it is; any other is copied first.
+        // The only holder's list is changed where it is; any other gets its own chunk index,
+        // sharing every chunk until one is written.
         if (m_inPlace && m_read == m_inPlace->m_elements.get())
             m_owned = m_inPlace->m_elements;
         else
-            m_owned = std::make_shared<std::vector<Element>>(*m_read);
+            m_owned = std::make_shared<Storage>(*m_read);
         m_read = m_owned.get();
     }
     return *m_owned;
+}
+
+JobList::Element& JobList::Draft::slot(size_t i) {
+    Storage& storage = own();
+    std::shared_ptr<Storage::Chunk>& chunk = storage.chunks[i / Storage::chunkSize];
+    if (chunk.use_count() != 1)
+        chunk = std::make_shared<Storage::Chunk>(*chunk);
+    return (*chunk)[i % Storage::chunkSize];
+}
+
+template <typename Change>
+auto JobList::Draft::restructure(Change&& change) {
+    Storage& storage = own();
+    std::vector<Element> elements = storage.takeElements();
+    struct Rechunk {
+        Storage& storage;
+        std::vector<Element>& elements;
+        ~Rechunk() { storage.setElements(std::move(elements)); }
+    } rechunk{storage, elements};
+    return change(elements);
 }
 
 // Jobs taken out of a list changed in place live on in `retired`.
@@ -104,20 +165,19 @@ void JobList::Draft::retire(Element element) {
 }
 
 void JobList::Draft::replace(size_t i, Element element) {
-    std::vector<Element>& elements = own();
+    Element& at = slot(i);
     if (!m_structure)
-        m_replaced.emplace_back(i, elements[i]->id);
-    retire(std::exchange(elements[i], std::move(element)));
+        m_replaced.emplace_back(i, at->id);
+    retire(std::exchange(at, std::move(element)));
 }
 
 Job& JobList::Draft::edit(size_t i) {
-    std::vector<Element>& elements = own();
     // Held by this list alone: changed where it is, as a plain list would.
-    if (elements[i].use_count() != 1)
-        replace(i, std::make_shared<Job>(*elements[i]));
+    if (slot(i).use_count() != 1)
+        replace(i, std::make_shared<Job>(*slot(i)));
     else if (!m_structure)
-        m_replaced.emplace_back(i, elements[i]->id);  // the caller may give it another id
-    return const_cast<Job&>(*elements[i]);
+        m_replaced.emplace_back(i, slot(i)->id);  // the caller may give it another id
+    return const_cast<Job&>(*slot(i));
 }
 
 bool JobList::Draft::update(size_t i, const std::function<void(Job&)>& change) {
@@ -134,21 +194,29 @@ void JobList::Draft::set(size_t i, Job job) {
 }
 
 void JobList::Draft::insert(size_t at, Job job) {
-    std::vector<Element>& elements = own();
-    at = std::min(at, elements.size());
-    m_structure = m_structure || at < elements.size();
-    m_appended = true;
-    elements.insert(elements.begin() + std::ptrdiff_t(at), std::make_shared<Job>(std::move(job)));
+    auto element = std::make_shared<Job>(std::move(job));
+    restructure([&](std::vector<Element>& elements) {
+        at = std::min(at, elements.size());
+        m_structure = m_structure || at < elements.size();
+        m_appended = true;
+        elements.insert(elements.begin() + std::ptrdiff_t(at), std::move(element));
+    });
 }
 
 void JobList::Draft::insert(size_t at, const JobList& jobs) {
     if (jobs.empty())
         return;
-    std::vector<Element>& elements = own();
-    at = std::min(at, elements.size());
-    m_structure = m_structure || at < elements.size();
-    m_appended = true;
-    elements.insert(elements.begin() + std::ptrdiff_t(at), jobs.m_elements->begin(), jobs.m_elements->end());
+    restructure([&](std::vector<Element>& elements) {
+        at = std::min(at, elements.size());
+        m_structure = m_structure || at < elements.size();
+        m_appended = true;
+        std::vector<Element> added;
+        added.reserve(jobs.size());
+        for (size_t i = 0; i < jobs.size(); ++i)
+            added.push_back(jobs.element(i));
+        elements.insert(elements.begin() + std::ptrdiff_t(at), std::make_move_iterator(added.begin()),
+                        std::make_move_iterator(added.end()));
+    });
 }
 
 void JobList::Draft::append(Job job) {
@@ -156,32 +224,35 @@ void JobList::Draft::append(Job job) {
 }
 
 void JobList::Draft::erase(size_t i) {
-    std::vector<Element>& elements = own();
-    retire(std::move(elements[i]));
-    elements.erase(elements.begin() + std::ptrdiff_t(i));
-    m_structure = true;
+    restructure([&](std::vector<Element>& elements) {
+        retire(std::move(elements[i]));
+        elements.erase(elements.begin() + std::ptrdiff_t(i));
+        m_structure = true;
+    });
 }
 
 size_t JobList::Draft::eraseIf(const std::function<bool(const Job&)>& matches) {
     if (std::none_of(begin(), end(), matches))
         return 0;
-    std::vector<Element>& elements = own();
-    const size_t removed = std::erase_if(elements, [&](Element& e) {
-        if (!matches(*e))
-            return false;
-        retire(std::move(e));
-        return true;
+    return restructure([&](std::vector<Element>& elements) {
+        const size_t removed = std::erase_if(elements, [&](Element& e) {
+            if (!matches(*e))
+                return false;
+            retire(std::move(e));
+            return true;
+        });
+        m_structure = true;
+        return removed;
     });
-    m_structure = true;
-    return removed;
 }
 
 void JobList::Draft::move(size_t from, size_t to) {
-    std::vector<Element>& elements = own();
-    Element moved = std::move(elements[from]);
-    elements.erase(elements.begin() + std::ptrdiff_t(from));
-    elements.insert(elements.begin() + std::ptrdiff_t(std::min(to, elements.size())), std::move(moved));
-    m_structure = true;
+    restructure([&](std::vector<Element>& elements) {
+        Element moved = std::move(elements[from]);
+        elements.erase(elements.begin() + std::ptrdiff_t(from));
+        elements.insert(elements.begin() + std::ptrdiff_t(std::min(to, elements.size())), std::move(moved));
+        m_structure = true;
+    });
 }
 
 void JobList::Draft::assign(JobList jobs) {
@@ -197,7 +268,7 @@ JobList::Draft::Positions JobList::Draft::positions() const {
         return Positions::moved;
     // A job replaced by one with another id moves that id.
     for (const auto& [i, id] : m_replaced) {
-        if ((*m_read)[i]->id != id)
+        if (m_read->at(i)->id != id)
             return Positions::moved;
     }
     return m_appended ? Positions::appended : Positions::kept;

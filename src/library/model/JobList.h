@@ -21,6 +21,20 @@ class JobList {
 public:
     using Element = std::shared_ptr<const Job>;
 
+    // Elements live in shared chunks of a fixed size, so that changing one job copies the
+    // chunk index and one chunk rather than a reference to every job in the library.
+    struct Storage {
+        static constexpr size_t chunkSize = 256;
+        using Chunk = std::vector<Element>;
+        std::vector<std::shared_ptr<Chunk>> chunks;
+        size_t size = 0;
+
+        const Element& at(size_t i) const { return (*chunks[i / chunkSize])[i % chunkSize]; }
+        // Every element in order; moved out of chunks nobody else holds.
+        std::vector<Element> takeElements();
+        void setElements(std::vector<Element>&& elements);
+    };
+
     class const_iterator {
     public:
         using iterator_concept = std::random_access_iterator_tag;
@@ -31,11 +45,11 @@ public:
         using reference = const Job&;
 
         const_iterator() = default;
-        explicit const_iterator(const Element* at) : m_at(at) {}
+        const_iterator(const Storage* storage, size_t at) : m_storage(storage), m_at(std::ptrdiff_t(at)) {}
 
-        const Job& operator*() const { return **m_at; }
-        const Job* operator->() const { return m_at->get(); }
-        const Job& operator[](difference_type n) const { return *m_at[n]; }
+        const Job& operator*() const { return *m_storage->at(size_t(m_at)); }
+        const Job* operator->() const { return m_storage->at(size_t(m_at)).get(); }
+        const Job& operator[](difference_type n) const { return *m_storage->at(size_t(m_at + n)); }
         const_iterator& operator++() { ++m_at; return *this; }
         const_iterator operator++(int) { auto old = *this; ++m_at; return old; }
         const_iterator& operator--() { --m_at; return *this; }
@@ -50,7 +64,8 @@ public:
         friend auto operator<=>(const const_iterator&, const const_iterator&) = default;
 
     private:
-        const Element* m_at = nullptr;
+        const Storage* m_storage = nullptr;
+        std::ptrdiff_t m_at = 0;
     };
     using iterator = const_iterator;
     using value_type = Job;
@@ -64,14 +79,14 @@ public:
     JobList(std::initializer_list<Job> jobs);
     static JobList fromElements(std::vector<Element> elements);
 
-    size_t size() const { return m_elements ? m_elements->size() : 0; }
+    size_t size() const { return m_elements ? m_elements->size : 0; }
     bool empty() const { return size() == 0; }
-    const Job& operator[](size_t i) const { return *(*m_elements)[i]; }
+    const Job& operator[](size_t i) const { return *m_elements->at(i); }
     const Job& front() const { return (*this)[0]; }
     const Job& back() const { return (*this)[size() - 1]; }
-    const_iterator begin() const { return const_iterator(m_elements ? m_elements->data() : nullptr); }
-    const_iterator end() const { return begin() + std::ptrdiff_t(size()); }
-    const Element& element(size_t i) const { return (*m_elements)[i]; }
+    const_iterator begin() const { return const_iterator(m_elements.get(), 0); }
+    const_iterator end() const { return const_iterator(m_elements.get(), size()); }
+    const Element& element(size_t i) const { return m_elements->at(i); }
 
     // The jobs that pass, sharing their elements with this list.
     JobList filtered(const std::function<bool(const Job&)>& keep) const;
@@ -86,10 +101,10 @@ public:
     bool operator==(const std::vector<Job>& other) const;
 
 private:
-    explicit JobList(std::shared_ptr<std::vector<Element>> elements) : m_elements(std::move(elements)) {}
+    explicit JobList(std::shared_ptr<Storage> elements) : m_elements(std::move(elements)) {}
 
-    // Never changed once another list shares it.
-    std::shared_ptr<std::vector<Element>> m_elements;
+    // Never changed once another list shares it; nor is a chunk another storage holds.
+    std::shared_ptr<Storage> m_elements;
 };
 
 // A list being changed; reads see the changes made so far. A draft of a list that others
@@ -101,11 +116,11 @@ public:
     explicit Draft(JobList from);
     Draft(JobList& list, std::vector<Element>& retired);
 
-    size_t size() const { return m_read->size(); }
+    size_t size() const { return m_read->size; }
     bool empty() const { return size() == 0; }
-    const Job& operator[](size_t i) const { return *(*m_read)[i]; }
-    const_iterator begin() const { return const_iterator(m_read->data()); }
-    const_iterator end() const { return begin() + std::ptrdiff_t(size()); }
+    const Job& operator[](size_t i) const { return *m_read->at(i); }
+    const_iterator begin() const { return const_iterator(m_read, 0); }
+    const_iterator end() const { return const_iterator(m_read, size()); }
 
     // Job `i`, held by this draft alone, to change in place (counts as a change).
     Job& edit(size_t i);
@@ -135,7 +150,12 @@ public:
     JobList finish() &&;
 
 private:
-    std::vector<Element>& own();
+    Storage& own();
+    // Element `i` in a chunk held by this draft alone.
+    Element& slot(size_t i);
+    // Runs a structural change over all elements in order and chunks them again.
+    template <typename Change>
+    auto restructure(Change&& change);
     void replace(size_t i, Element element);
     void retire(Element element);
 
@@ -143,8 +163,8 @@ private:
     JobList* m_inPlace = nullptr;
     std::vector<Element>* m_retired = nullptr;
     JobList m_assigned;
-    std::shared_ptr<std::vector<Element>> m_owned;
-    const std::vector<Element>* m_read = nullptr;
+    std::shared_ptr<Storage> m_owned;
+    const Storage* m_read = nullptr;
     std::vector<std::pair<size_t, QUuid>> m_replaced;  // position and id it held, while nothing moved
     size_t m_originalSize = 0;
     bool m_changed = false;
