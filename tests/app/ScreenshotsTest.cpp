@@ -21,6 +21,7 @@
 #include "library/addins/PlaylistExchangeFile.h"
 #include "platform/audio/GeneratedAudio.h"
 #include "support/TestSupport.h"
+#include "ui/kit/brand/WordmarkView.h"
 
 using namespace marovelle;
 
@@ -33,7 +34,10 @@ TEST(Screenshots, MainWindowIntro) {
     auto* intro = window->findChild<QQuickItem*>(QStringLiteral("introOverlay"));
     ASSERT_NE(intro, nullptr);
     EXPECT_TRUE(intro->isVisible());
-    QTest::qWait(1500);  // the wordmark's fade-in
+    // The wordmark has written itself in.
+    auto* mark = intro->findChild<WordmarkView*>();
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([mark] { return mark->progress() >= 1; }, 10000));
     const QImage shot = window->grabWindow();
     EXPECT_GT(test::colours(shot, shot.rect()), 50);
     test::keepScreenshot(shot, QStringLiteral("main-window-intro"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
 
@@ -28,5 +29,12 @@ struct KitFixture {
     // A window of `size` holding the item `qml` builds, shown and exposed.
     std::unique_ptr<QQuickWindow> show(const QByteArray& qml, QSize size, const QVariantMap& properties = {});
 };
+
+// Waits until every visible row of the window's track tables shows what it loads (cover and
+// waveform) and none of them is still fading or revealing it. Fails the test after 10 s.
+void settle(QQuickWindow& window);
+// Waits until `item` and everything above it are fully opaque and at their own scale: its
+// entrance is over. Fails the test after 10 s.
+void waitUntilShown(const QQuickItem* item);
 
 }  // namespace marovelle::test

@@ -11,39 +11,12 @@
 #include "KitFixture.h"
 #include "audio/engine/DJEngine.h"
 #include "support/TestSupport.h"
-#include "ui/kit/tracktable/TrackCellView.h"
 #include "ui/kit/tracktable/TrackListController.h"
 #include "ui/kit/tracktable/TrackListView.h"
-#include "ui/kit/tracktable/TrackPreviewWaveform.h"
 
 using namespace marovelle;
 
 namespace {
-
-std::vector<TrackCellView*> visibleCells(QQuickItem* item) {
-    std::vector<TrackCellView*> found;
-    if (auto* cell = qobject_cast<TrackCellView*>(item); cell && cell->isVisible())
-        found.push_back(cell);
-    for (QQuickItem* child : item->childItems())
-        for (TrackCellView* c : visibleCells(child))
-            found.push_back(c);
-    return found;
-}
-
-// Waits until every visible row shows what it loads: its cover and its waveform.
-void settle(QQuickWindow& window) {
-    EXPECT_TRUE(QTest::qWaitFor([&window] {
-        for (TrackCellView* cell : visibleCells(window.contentItem())) {
-            if (cell->waitsForCover())
-                return false;
-            TrackPreviewWaveform* wave = cell->previewWave();
-            if (wave->isVisible() && wave->hasWaveform() && !wave->hasBitmap())
-                return false;
-        }
-        return true;
-    }, 10000));
-    QTest::qWait(300);  // the reveal and the covers' fade
-}
 
 struct TableShot {
     const char* name;
@@ -115,7 +88,7 @@ TEST(Screenshots, TrackTableInEveryDensity) {
                 TrackTable { id: table; anchors.fill: parent; anchors.margins: 10 }
             })", shot.size, {{QStringLiteral("list"), QVariant::fromValue(&list)}});
         list.setHoveredRow(5);
-        settle(*window);
+        test::settle(*window);
         const QImage image = window->grabWindow();
         ASSERT_FALSE(image.isNull());
         EXPECT_GT(test::colours(image, QRect(0, 40, image.width(), 100)), 20) << shot.name;
@@ -194,7 +167,6 @@ TEST(Screenshots, KitStyles) {
                 }
             }
         })qml", QSize(980, 520));
-    QTest::qWait(200);
     const QImage image = window->grabWindow();
     EXPECT_GT(test::colours(image, image.rect()), 50);
     test::keepScreenshot(image, QStringLiteral("kit-styles"));

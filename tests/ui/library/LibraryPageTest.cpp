@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "GeneratedTracks.h"
 #include "KitFixture.h"
 #include "library/settings/AppSettings.h"
@@ -130,11 +132,20 @@ TEST(Screenshots, LibraryPageEmpty) {
     PageFixture f;
     auto window = showPage(f, {1120, 720});
     // The tiles enter last.
-    f.kit.clock.advance(2000);
-    QTest::qWait(1200);
     auto* empty = window->findChild<QQuickItem*>(QStringLiteral("libraryEmptyState"));
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isVisible());
+    std::vector<const QQuickItem*> tiles;
+    const std::function<void(const QQuickItem*)> collect = [&](const QQuickItem* item) {
+        if (item->objectName().startsWith(u"tile-"))
+            tiles.push_back(item);
+        for (const QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    collect(empty);
+    ASSERT_EQ(tiles.size(), 4u);
+    for (const QQuickItem* tile : tiles)
+        test::waitUntilShown(tile);
     const QImage shot = window->grabWindow();
     EXPECT_GT(test::colours(shot, QRect(0, shot.height() / 2, shot.width(), shot.height() / 2)), 20);
     test::keepScreenshot(shot, QStringLiteral("library-page-empty"));
@@ -144,7 +155,7 @@ TEST(Screenshots, LibraryPageWith300Tracks) {
     PageFixture f;
     f.fill(300);
     auto window = showPage(f, {1120, 720});
-    QTest::qWait(300);
+    test::settle(*window);
     auto* empty = window->findChild<QQuickItem*>(QStringLiteral("libraryEmptyState"));
     ASSERT_NE(empty, nullptr);
     EXPECT_FALSE(empty->isVisible());
@@ -208,7 +219,7 @@ TEST(Screenshots, LibraryPageWithASearch) {
     f.page->setState({LibraryFilter::all, QStringLiteral("groove"), TrackSort::bpm, true});
     ASSERT_GT(f.page->visibleCount(), 0);
     ASSERT_LT(f.page->visibleCount(), 300);
-    QTest::qWait(300);
+    test::settle(*window);
     const QImage shot = window->grabWindow();
     test::keepScreenshot(shot, QStringLiteral("library-page-search"));
 }
