@@ -21,8 +21,8 @@ struct ChildStart {
     QList<QByteArray> figures;  // the child's line, split at blanks
 };
 
-// One child run on `dataFolder`; none when it printed no line within two minutes.
-inline std::optional<ChildStart> startChild(const QString& dataFolder) {
+// One child run on `dataFolder`, started with the switch `mode`; none when it printed no line within two minutes.
+inline std::optional<ChildStart> startChild(const QString& dataFolder, const QString& mode = QStringLiteral("--start")) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MAROVELLE_DATA_DIR"), dataFolder);
@@ -30,7 +30,7 @@ inline std::optional<ChildStart> startChild(const QString& dataFolder) {
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start")});
+    child.start(QCoreApplication::applicationFilePath(), {mode});
     QByteArray out;
     while (!out.contains('\n') && child.state() != QProcess::NotRunning && timer.elapsed() < 120000) {
         child.waitForReadyRead(100);
