@@ -6,6 +6,7 @@
 #include "ui/kit/motion/MotionCurve.h"
 
 class QQmlEngine;
+class QQuickItem;
 
 namespace marovelle {
 
@@ -47,6 +48,8 @@ public:
 
     // The engine's singleton, for the application and tests to set reduced motion on.
     static Motion* of(QQmlEngine& engine);
+    // Whether the engine `item` lives in asks for reduced motion (no engine: no).
+    static bool reducedFor(const QQuickItem* item);
 
     bool reduceMotion() const { return m_reduceMotion; }
     void setReduceMotion(bool reduce);

@@ -73,12 +73,6 @@ double coverSize(TrackDensity::Value density) {
     return 26;
 }
 
-bool reducedMotion(const QQuickItem* item) {
-    QQmlEngine* engine = qmlEngine(item);
-    Motion* motion = engine ? Motion::of(*engine) : nullptr;
-    return motion && motion->reduceMotion();
-}
-
 bool darkScheme(const QQuickItem* item) {
     QQmlEngine* engine = qmlEngine(item);
     Palette* palette = engine ? Palette::of(*engine) : nullptr;
@@ -198,7 +192,7 @@ void TrackCellView::configure() {
         m_selected = selected;
         m_dirty = true;  // the buttons' plates follow the selection
         m_wave->setHighlighted(selected);
-        if (reducedMotion(this) || !window()) {
+        if (Motion::reducedFor(this) || !window()) {
             setAccent(selected ? 1 : 0);
         } else {
             if (!m_accentAnimation) {
@@ -240,7 +234,7 @@ void TrackCellView::loadCover() {
         if (!self || self->m_artworkURL != url || image.isNull())
             return;
         self->m_cover = image;
-        if (reducedMotion(self)) {
+        if (Motion::reducedFor(self)) {
             self->update();
             return;
         }

@@ -44,8 +44,7 @@ void TrackPreviewButton::setPlate(const QColor& colour) {
 }
 
 void TrackPreviewButton::bounce() {
-    QQmlEngine* engine = qmlEngine(parentItem());
-    if (Motion* motion = engine ? Motion::of(*engine) : nullptr; motion && motion->reduceMotion())
+    if (Motion::reducedFor(parentItem()))
         return;
     if (!m_press) {
         m_press = new QPropertyAnimation(this, "scale", this);

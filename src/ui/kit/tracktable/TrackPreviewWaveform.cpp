@@ -34,12 +34,6 @@ qreal revealCurve(qreal t) {
     return spring.valueAt(t * 0.42);
 }
 
-bool reducedMotion(const QQuickItem* item) {
-    QQmlEngine* engine = qmlEngine(item);
-    Motion* motion = engine ? Motion::of(*engine) : nullptr;
-    return motion && motion->reduceMotion();
-}
-
 }  // namespace
 
 TrackPreviewWaveform::TrackPreviewWaveform(KitServices* services, QQuickItem* parent)
@@ -93,7 +87,7 @@ void TrackPreviewWaveform::loadWaveform() {
         self->m_waveform = std::move(answer);
         self->m_drawnSize = {};
         self->setCursor(self->m_waveform ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        if (self->m_waveform && !reducedMotion(self)) {
+        if (self->m_waveform && !Motion::reducedFor(self)) {
             if (!self->m_revealAnimation) {
                 self->m_revealAnimation = new QVariantAnimation(self);
                 QEasingCurve curve;
@@ -163,7 +157,7 @@ void TrackPreviewWaveform::setHighlighted(bool highlighted) {
 
 void TrackPreviewWaveform::updateEmphasis() {
     const double target = active() ? 1 : 0;
-    if (reducedMotion(this) || !window()) {
+    if (Motion::reducedFor(this) || !window()) {
         if (m_emphasisAnimation)
             m_emphasisAnimation->stop();
         setEmphasis(target);
